@@ -1,0 +1,58 @@
+#include "processor/VeskSamplerAudioProcessor.h"
+
+namespace
+{
+VeskSamplerAudioProcessor::EditorFactory& editorFactory()
+{
+    static VeskSamplerAudioProcessor::EditorFactory factory;
+    return factory;
+}
+} // namespace
+
+VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+}
+
+VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor() = default;
+
+void VeskSamplerAudioProcessor::setEditorFactory (EditorFactory factory)
+{
+    editorFactory() = std::move (factory);
+}
+
+void VeskSamplerAudioProcessor::prepareToPlay (double, int) {}
+
+void VeskSamplerAudioProcessor::releaseResources() {}
+
+bool VeskSamplerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}
+
+juce::AudioProcessorEditor* VeskSamplerAudioProcessor::createEditor()
+{
+    if (auto& factory = editorFactory())
+        return factory (*this);
+    return nullptr;
+}
+
+bool VeskSamplerAudioProcessor::hasEditor() const
+{
+    return static_cast<bool> (editorFactory());
+}
+
+const juce::String VeskSamplerAudioProcessor::getName() const
+{
+    return "VESK Sampler";
+}
+
+void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void VeskSamplerAudioProcessor::setStateInformation (const void*, int) {}
