@@ -22,7 +22,6 @@ function(vesk_use_juce_headers target)
         $<TARGET_PROPERTY:vesk_juce_modules,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PUBLIC
         $<TARGET_PROPERTY:vesk_juce_modules,INTERFACE_COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} INTERFACE vesk_juce_modules)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_config_flags)
 endfunction()
 
