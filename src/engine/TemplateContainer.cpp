@@ -1,0 +1,171 @@
+#include "TemplateContainer.h"
+
+#include "ContainerCipher.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace TemplateContainer
+{
+namespace
+{
+    constexpr size_t blockSize = 8;
+
+    // The framework's own block helpers read the two words in the machine's byte order and, when
+    // deciphering, refuse a block whose padding looks wrong; the container needs little-endian
+    // words on every machine and its own padding rule, so the blocks are handled one by one here.
+    template <typename Operation>
+    void applyToBlocks (juce::uint8* data, size_t size, Operation&& operation)
+    {
+        for (size_t offset = 0; offset + blockSize <= size; offset += blockSize)
+        {
+            auto* block = data + offset;
+            auto left = juce::ByteOrder::littleEndianInt (block);
+            auto right = juce::ByteOrder::littleEndianInt (block + 4);
+
+            operation (left, right);
+
+            left = juce::ByteOrder::swapIfBigEndian (left);
+            right = juce::ByteOrder::swapIfBigEndian (right);
+            std::memcpy (block, &left, 4);
+            std::memcpy (block + 4, &right, 4);
+        }
+    }
+
+    // Bytes copied verbatim into a String, up to the end or the first zero byte. The framework's
+    // UTF-8 strings store bytes as they are, so nothing is decoded or checked here.
+    juce::String textFromBytes (const char* data, size_t size)
+    {
+        if (data == nullptr || size == 0)
+            return {};
+
+        const auto length = (size_t) (std::find (data, data + size, '\0') - data);
+        return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + length));
+    }
+
+    std::optional<juce::String> templateTextFrom (const char* data, size_t size)
+    {
+        if (size > (size_t) INT_MAX)
+            return std::nullopt;
+
+        if (size > 0 && ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+            return std::nullopt;
+
+        auto text = textFromBytes (data, size);
+
+        // The same notion of white space as the JSON reader that parses the text next.
+        if (*text.getCharPointer().findEndOfWhitespace() != '{')
+            return std::nullopt;
+
+        return text;
+    }
+
+    std::optional<juce::String> openPayload (const juce::MemoryBlock& container)
+    {
+        juce::MemoryBlock payload (static_cast<const char*> (container.getData()) + tagSize,
+                                   container.getSize() - tagSize);
+        auto* bytes = static_cast<juce::uint8*> (payload.getData());
+        auto size = payload.getSize();
+
+        // A payload that isn't whole blocks can't have come from lock(); it is judged as stored.
+        if (size % blockSize == 0)
+        {
+            const auto cipher = ContainerCipher::makeCipher();
+            applyToBlocks (bytes, size, [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->decrypt (l, r); });
+
+            const auto padding = (size_t) bytes[size - 1];
+
+            if (padding >= 1 && padding <= blockSize && padding <= size)
+                size -= padding;
+        }
+
+        return templateTextFrom (static_cast<const char*> (payload.getData()), size);
+    }
+}
+
+juce::MemoryBlock lock (const juce::String& text)
+{
+    const auto textSize = text.getNumBytesAsUTF8();
+    const auto padding = blockSize - textSize % blockSize;
+    const auto payloadSize = textSize + padding;
+
+    juce::MemoryBlock container (tagSize + payloadSize);
+    auto* bytes = static_cast<juce::uint8*> (container.getData());
+
+    std::memcpy (bytes, tag, tagSize);
+    std::memcpy (bytes + tagSize, text.toRawUTF8(), textSize);
+    std::fill (bytes + tagSize + textSize, bytes + tagSize + payloadSize, (juce::uint8) padding);
+
+    const auto cipher = ContainerCipher::makeCipher();
+    applyToBlocks (bytes + tagSize, payloadSize, [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->encrypt (l, r); });
+
+    return container;
+}
+
+bool isLocked (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= tagSize && std::memcmp (bytes.getData(), tag, tagSize) == 0;
+}
+
+std::optional<juce::String> unlock (const juce::MemoryBlock& bytes)
+{
+    if (! isLocked (bytes))
+        return textFromBytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    if (bytes.getSize() == tagSize)
+        return std::nullopt;
+
+    return openPayload (bytes);
+}
+
+std::optional<juce::String> readFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    return unlock (bytes);
+}
+
+bool writeFile (const juce::File& file, const juce::String& text, juce::String& error)
+{
+    const auto fail = [&]
+    {
+        error = "Couldn't write template to: " + file.getFullPathName();
+        return false;
+    };
+
+    if (file == juce::File() || file.isDirectory())
+        return fail();
+
+    const auto bytes = lock (text);
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+            return fail();
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return fail();
+    }
+
+    // The stream doesn't report a short write (a full disk) from its buffer, so the size on disk
+    // is the real test that every byte arrived before the old file is given up.
+    if (temp.getFile().getSize() != (juce::int64) bytes.getSize())
+        return fail();
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return fail();
+
+    return true;
+}
+}
