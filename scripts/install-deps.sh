@@ -13,6 +13,8 @@ packages=(
     xvfb xauth
     python3 python3-pycryptodome python3-mido
 )
+# Extra packages a target asks for (the fuzz build wants clang).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
