@@ -11,7 +11,8 @@ packages=(
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    python3 python3-pycryptodome python3-mido
+    python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
+    sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools
 )
 # Extra packages a target asks for (the fuzz build wants clang).
 packages+=("$@")
