@@ -186,6 +186,22 @@ TEST_F (TemplateContainerTest, PlainBytesAreReturnedUnchanged)
 
     const auto utf8 = utf8Of (nonAsciiTemplate);
     expectSameBytes (TemplateContainer::readFile (fileWith ("plain.vtp", utf8)), nonAsciiTemplate);
+
+    // Malformed UTF-8 in a plain file is made safe (each bad byte becomes U+FFFD) rather than
+    // handed on: a lead byte at the very end once let string walkers run past the terminator.
+    const String replacement = String::charToString ((juce::juce_wchar) 0xfffd);
+    struct Case { std::string bytes; String expected; };
+    for (const auto& c : { Case { "{\"a\":1}\xc3", "{\"a\":1}" + replacement },
+                           Case { "\xff\xfe{}", replacement + replacement + "{}" },
+                           Case { "{\"\xe2\x82\"}", "{\"" + replacement + replacement + "\"}" },
+                           Case { "\xed\xa0\x80", replacement + replacement + replacement } })
+    {
+        SCOPED_TRACE (hexOf (bytesOf (c.bytes)));
+        const auto result = TemplateContainer::unlock (bytesOf (c.bytes));
+        ASSERT_TRUE (result.has_value());
+        EXPECT_EQ (*result, c.expected);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (result->toRawUTF8(), (int) result->getNumBytesAsUTF8()));
+    }
 }
 
 TEST_F (TemplateContainerTest, TagAloneHasNoValue)
