@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <vector>
 
 namespace MidiImport
@@ -63,15 +64,15 @@ juce::MidiMessageSequence mergeTracks (const juce::MidiFile& midi)
 }
 } // namespace
 
-ThemeMidiInfo readThemeMidi (const juce::File& file, juce::String& error)
+namespace
 {
-    error.clear();
-    ThemeMidiInfo info;
-
+// Opens and parses a Standard MIDI file, with the reader's three messages on failure.
+bool openMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
+{
     if (! file.existsAsFile())
     {
         error = "MIDI file not found: " + file.getFullPathName();
-        return info;
+        return false;
     }
 
     juce::FileInputStream stream (file);
@@ -79,19 +80,24 @@ ThemeMidiInfo readThemeMidi (const juce::File& file, juce::String& error)
     if (! stream.openedOk())
     {
         error = "Couldn't open MIDI file: " + file.getFullPathName();
-        return info;
+        return false;
     }
 
-    juce::MidiFile midi;
-
-    // Only note-ons are counted here, so note-offs need not be paired with them.
+    // Notes are paired by this reader itself (in one pass), so the framework need not do it.
     if (! midi.readFrom (stream, false))
     {
         error = "Not a valid MIDI file: " + file.getFullPathName();
-        return info;
+        return false;
     }
 
-    midi.convertTimestampTicksToSeconds();
+    return true;
+}
+
+// Tempo, meter and key of a parsed file. None of them depends on event times (the last event of
+// each kind in file order wins, and the key comes from a histogram), so the times stay in ticks.
+ThemeMidiInfo themeInfoOf (const juce::MidiFile& midi)
+{
+    ThemeMidiInfo info;
     const auto merged = mergeTracks (midi);
 
     bool hasKeySignature = false;
@@ -163,6 +169,19 @@ ThemeMidiInfo readThemeMidi (const juce::File& file, juce::String& error)
     }
 
     return info;
+}
+
+} // namespace
+
+ThemeMidiInfo readThemeMidi (const juce::File& file, juce::String& error)
+{
+    error.clear();
+    juce::MidiFile midi;
+
+    if (! openMidiFile (file, midi, error))
+        return {};
+
+    return themeInfoOf (midi);
 }
 
 void detectKey (const juce::MidiMessageSequence& notes, int& root, bool& minor)
@@ -241,5 +260,344 @@ int keySignatureRoot (int sharpsOrFlats, bool minor)
     // Each sharp moves the major tonic up a fifth, each flat down one.
     const auto majorRoot = wrap12 (7 * wrap12 (sharpsOrFlats));
     return minor ? wrap12 (majorRoot + 9) : majorRoot;
+}
+//==================================================================================================
+namespace
+{
+struct NoteEvent
+{
+    double tick;
+    bool on;
+    int channel;
+    int note;
+    std::uint8_t velocity;
+};
+
+// Converts tick positions into beats. With ticks per quarter note the beat is read straight from
+// the tick, so tempo changes inside the file never move a note off its beat; SMPTE files count
+// real time, which becomes beats at the file's tempo.
+struct TickToBeats
+{
+    TickToBeats (short timeFormat, double tempoBpm)
+    {
+        if (timeFormat > 0)
+            factor = 1.0 / timeFormat;
+        else
+        {
+            const auto framesPerSecond = -(timeFormat >> 8);
+            const auto ticksPerFrame = timeFormat & 0xff;
+            const auto ticksPerSecond = (double) framesPerSecond * ticksPerFrame;
+            factor = ticksPerSecond > 0.0 ? tempoBpm / 60.0 / ticksPerSecond : 0.0;
+        }
+    }
+
+    double operator() (double tick) const { return std::isfinite (tick) ? tick * factor : 0.0; }
+
+    double factor = 0.0;
+};
+
+// Each note-on ends at the next note-off of its channel and note; a second note-on of the same
+// key before that ends the first one there. Note-ons that never end are dropped.
+std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const TickToBeats& toBeats)
+{
+    std::vector<NoteEvent> events;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        if (const auto* track = midi.getTrack (t))
+            for (const auto* holder : *track)
+            {
+                const auto& m = holder->message;
+                if (m.isNoteOn() || m.isNoteOff (true))
+                    events.push_back ({ holder->message.getTimeStamp(), m.isNoteOn(),
+                                        m.getChannel() - 1, m.getNoteNumber(), m.getVelocity() });
+            }
+
+    const auto timeOf = [] (const NoteEvent& e) { return std::isfinite (e.tick) ? e.tick : 0.0; };
+    std::stable_sort (events.begin(), events.end(),
+                      [&] (const NoteEvent& a, const NoteEvent& b) { return timeOf (a) < timeOf (b); });
+
+    struct Open
+    {
+        bool sounding = false;
+        double startTick = 0.0;
+        std::uint8_t velocity = 0;
+        size_t order = 0;
+    };
+    std::array<std::array<Open, 128>, 16> open {};
+
+    struct Paired
+    {
+        size_t order;
+        PartMidiSequence::Note note;
+    };
+    std::vector<Paired> paired;
+    size_t order = 0;
+
+    const auto close = [&] (int channel, int note, double endTick)
+    {
+        auto& o = open[(size_t) channel][(size_t) note];
+        if (! o.sounding)
+            return;
+        o.sounding = false;
+
+        PartMidiSequence::Note n;
+        n.start = toBeats (o.startTick);
+        n.length = toBeats (endTick) - n.start;
+        n.note = note;
+        n.velocity = o.velocity;
+        paired.push_back ({ o.order, n });
+    };
+
+    // The framework's reader puts note-offs before note-ons of the same tick, so a note whose
+    // on and off share a tick arrives as an off with nothing sounding, then its on. Such a pair
+    // is taken as the zero-length note it was written as.
+    std::array<std::array<double, 128>, 16> orphanOffTick;
+    for (auto& row : orphanOffTick)
+        row.fill (-1.0);
+
+    for (const auto& e : events)
+    {
+        const auto channel = juce::jlimit (0, 15, e.channel);
+        const auto note = juce::jlimit (0, 127, e.note);
+        const auto tick = timeOf (e);
+        auto& orphan = orphanOffTick[(size_t) channel][(size_t) note];
+
+        if (! e.on)
+        {
+            if (open[(size_t) channel][(size_t) note].sounding)
+                close (channel, note, tick);
+            else
+                orphan = tick;
+            continue;
+        }
+
+        close (channel, note, tick);
+        open[(size_t) channel][(size_t) note] = { true, tick, e.velocity, order++ };
+
+        if (orphan == tick)
+            close (channel, note, tick);
+        orphan = -1.0;
+    }
+
+    // In the order the notes started, as the merged sequence lists them.
+    std::sort (paired.begin(), paired.end(), [] (const Paired& a, const Paired& b) { return a.order < b.order; });
+
+    std::vector<PartMidiSequence::Note> notes;
+    notes.reserve (paired.size());
+    for (auto& p : paired)
+    {
+        p.note.length = p.note.length > 0.001 ? p.note.length : 0.001;
+        notes.push_back (p.note);
+    }
+    return notes;
+}
+
+// The latest end-of-track marker, in beats, of the tracks that hold notes; 0 when none lies after 0.
+double endOfTrackBeats (const juce::MidiFile& midi, const TickToBeats& toBeats)
+{
+    double latest = 0.0;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        const auto* track = midi.getTrack (t);
+        if (track == nullptr)
+            continue;
+
+        bool hasNotes = false;
+        double trackEnd = 0.0;
+        for (const auto* holder : *track)
+        {
+            const auto& m = holder->message;
+            if (m.isNoteOn())
+                hasNotes = true;
+            else if (m.isEndOfTrackMetaEvent() && m.getTimeStamp() > 0.0)
+                trackEnd = std::max (trackEnd, toBeats (m.getTimeStamp()));
+        }
+
+        if (hasNotes)
+            latest = std::max (latest, trackEnd);
+    }
+    return latest;
+}
+} // namespace
+
+PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool melodyOnly, bool snapTriplets)
+{
+    PartMidiSequence sequence;
+    juce::MidiFile midi;
+
+    if (! openMidiFile (file, midi, sequence.error))
+    {
+        sequence.failed = true;
+        return sequence;
+    }
+
+    const auto theme = themeInfoOf (midi);
+    const auto tempo = std::max (theme.tempoBpm, 1.0);
+
+    sequence.keyRoot = theme.keyRoot;
+    sequence.keyMinor = theme.keyMinor;
+    if (const auto named = keyScaleFromName (file.getFileNameWithoutExtension()))
+    {
+        sequence.keyRoot = named->root;
+        sequence.keyMinor = named->minor;
+        if (named->root != theme.keyRoot || named->minor != theme.keyMinor)
+        {
+            sequence.keyNameDiffers = true;
+            sequence.detectedRoot = theme.keyRoot;
+            sequence.detectedMinor = theme.keyMinor;
+        }
+    }
+
+    const TickToBeats toBeats (midi.getTimeFormat(), tempo);
+    auto notes = pairNotes (midi, toBeats);
+
+    if (melodyOnly)
+        notes = extractMelody (notes);
+
+    const auto step = quantizeStep (quantize, snapTriplets);
+    std::stable_sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
+
+    // Quantising keeps at most one note on each grid position: the first of a chord.
+    double end = 0.0;
+    for (auto& n : notes)
+    {
+        if (step > 0.0)
+        {
+            const auto qs = std::round (n.start / step) * step;
+            if (! sequence.notes.empty() && sequence.notes.back().start >= qs)
+                continue;
+
+            const auto qe = std::round ((n.start + n.length) / step) * step;
+            n.start = qs;
+            n.length = std::max (qe, qs + step) - qs;
+        }
+
+        end = std::max (end, n.start + n.length);
+        sequence.notes.push_back (n);
+    }
+
+    std::stable_sort (sequence.notes.begin(), sequence.notes.end(),
+                      [] (const auto& a, const auto& b) { return a.start < b.start; });
+
+    if (! sequence.notes.empty())
+    {
+        // A loop keeps the silence the file ends with.
+        const auto marker = endOfTrackBeats (midi, toBeats);
+        if (marker > end + 0.0001)
+        {
+            end = marker;
+            sequence.lengthFromEndOfTrack = true;
+        }
+    }
+
+    sequence.loopLengthBeats = std::max (0.0, std::ceil (end - 0.0001));
+    return sequence;
+}
+
+std::vector<PartMidiSequence::Note> extractMelody (const std::vector<PartMidiSequence::Note>& notes)
+{
+    struct Event
+    {
+        double time;
+        bool on;
+        size_t index;
+    };
+
+    std::vector<Event> events;
+    events.reserve (notes.size() * 2);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        events.push_back ({ notes[i].start, true, i });
+        events.push_back ({ notes[i].start + notes[i].length, false, i });
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return ! a.on && b.on;
+    });
+
+    // Sounding notes in the order they entered; the top is the highest, the earliest on a tie.
+    std::vector<size_t> sounding;
+    std::vector<PartMidiSequence::Note> segments;
+    bool hasTop = false;
+    size_t top = 0;
+    double segmentStart = 0.0;
+
+    for (const auto& e : events)
+    {
+        if (e.on)
+            sounding.push_back (e.index);
+        else if (auto it = std::find (sounding.begin(), sounding.end(), e.index); it != sounding.end())
+            sounding.erase (it);
+
+        bool hasNewTop = false;
+        size_t newTop = 0;
+        for (auto i : sounding)
+            if (! hasNewTop || notes[i].note > notes[newTop].note)
+            {
+                newTop = i;
+                hasNewTop = true;
+            }
+
+        if (hasNewTop != hasTop || (hasNewTop && newTop != top))
+        {
+            if (hasTop && segmentStart < e.time)
+                segments.push_back ({ segmentStart, e.time - segmentStart, notes[top].note, notes[top].velocity });
+            segmentStart = e.time;
+            hasTop = hasNewTop;
+            top = newTop;
+        }
+    }
+    return segments;
+}
+
+std::optional<NamedKey> keyScaleFromName (const juce::String& name)
+{
+    static const std::regex pattern (R"(([A-Ga-g])(#|b)?\s*(Major|Minor|Maj|Min)\b)",
+                                     std::regex::ECMAScript | std::regex::icase);
+
+    const auto text = name.toStdString();
+    std::optional<NamedKey> result;
+
+    for (auto it = std::sregex_iterator (text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+    {
+        const auto& match = *it;
+        auto root = pitchClassOfLetter ((juce::juce_wchar) match[1].str()[0]);
+        const auto accidental = match[2].str();
+        if (accidental == "#")
+            ++root;
+        else if (accidental == "b")
+            --root;
+
+        const auto mode = juce::String (match[3].str()).toLowerCase();
+        result = NamedKey { wrap12 (root), mode.startsWith ("min") };
+    }
+    return result;
+}
+
+double quantizeStep (int quantize, bool triplets)
+{
+    static constexpr double straight[] = { 0.0, 1.0, 0.5, 0.25, 0.125 };
+    if (quantize < 1 || quantize > 4)
+        return 0.0;
+    return triplets ? straight[quantize] * 2.0 / 3.0 : straight[quantize];
+}
+
+int pitchClassOfLetter (juce::juce_wchar letter)
+{
+    switch (juce::CharacterFunctions::toUpperCase (letter))
+    {
+        case 'C': return 0;
+        case 'D': return 2;
+        case 'E': return 4;
+        case 'F': return 5;
+        case 'G': return 7;
+        case 'A': return 9;
+        case 'B': return 11;
+        default: return -1;
+    }
 }
 } // namespace MidiImport

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/PartMidiSequence.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <optional>
 
 // The musical setting a theme MIDI file implies: its key, tempo and meter. Fields the file does
 // not state keep these defaults.
@@ -45,6 +48,30 @@ double keyProfileScore (const std::array<double, 12>& histogram,
 // The share of the sequence's note-ons whose pitch class lies in the scale of that key (natural
 // minor for minor keys); 1.0 when there are no note-ons.
 double scaleFit (const juce::MidiMessageSequence& notes, int root, bool minor);
+
+// A MIDI file as a MIDI part plays it: all tracks merged into notes in beats, optionally reduced
+// to the top line and quantised (quantize: 0 off, 1 quarter, 2 8th, 3 16th, 4 32nd), with a
+// loop length in whole beats and the key of the music. Never throws; a file that cannot be
+// read comes back failed, with its message.
+PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool melodyOnly, bool snapTriplets);
+
+// The highest sounding note at every moment, as segments in time order.
+std::vector<PartMidiSequence::Note> extractMelody (const std::vector<PartMidiSequence::Note>& notes);
+
+struct NamedKey
+{
+    int root = 0;
+    bool minor = false;
+};
+
+// The key a file name names ("Theme in D minor", "Bb Major loop"); the last one when it names several.
+std::optional<NamedKey> keyScaleFromName (const juce::String& name);
+
+// The grid step in beats of a quantize setting; 0 for off and unknown settings.
+double quantizeStep (int quantize, bool triplets);
+
+// C 0, D 2, E 4, F 5, G 7, A 9, B 11 (either case); -1 for anything else.
+int pitchClassOfLetter (juce::juce_wchar letter);
 
 // The root (0..11) a key signature names: positive counts are sharps, negative ones flats; a
 // minor signature names the relative minor.
