@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the MIDI readers as the content of a MIDI file: the part import with
+// each option set and the theme reader.
+#include "engine/MidiImport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                       .getChildFile ("vesk-fuzz-midi")
+                                       .getChildFile ("C minor fuzz.mid");
+    static const bool folderMade = file.getParentDirectory().createDirectory().wasOk();
+    if (! folderMade || ! file.replaceWithData (data, size))
+        return 0;
+
+    const auto options = size > 0 ? data[size - 1] : 0;
+    MidiImport::loadPartSequence (file, options % 5, (options & 8) != 0, (options & 16) != 0);
+
+    juce::String error;
+    MidiImport::readThemeMidi (file, error);
+    return 0;
+}
