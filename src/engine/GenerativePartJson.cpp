@@ -1,5 +1,6 @@
 #include "engine/GenerativeTemplate.h"
 
+#include "engine/EffectBlockJson.h"
 #include "engine/JsonValues.h"
 
 using namespace JsonValues;
@@ -64,13 +65,6 @@ struct ObjectReader
     {
         if (auto* v = find (key))
             if (const auto index = PartNames::indexOf (names, v->toString()); index >= 0)
-                member = index;
-    }
-
-    void chorusChoice (const char* key, int& member) const
-    {
-        if (auto* v = find (key))
-            if (const auto index = PartNames::chorusTypeIndex (v->toString()); index >= 0)
                 member = index;
     }
 
@@ -271,27 +265,7 @@ void GenerativeTemplate::partFromJson (const juce::var& partObject, GenerativePa
     in.weights ("harmonyRule", part.harmonyRule);
     in.weights ("rhythmRule", part.rhythmRule);
 
-    in.flag ("reverbEnabled", part.reverbEnabled);
-    in.choice ("reverbType", part.reverbType, PartNames::reverbTypes());
-    in.number ("reverbRoomSize", part.reverbRoomSize);
-    in.number ("reverbDamping", part.reverbDamping);
-    in.number ("reverbMix", part.reverbMix);
-    in.flag ("reverbDiffuseSharp", part.reverbDiffuseSharp);
-    in.flag ("reverbBeforeDelay", part.reverbBeforeDelay);
-    in.flag ("delayEnabled", part.delayEnabled);
-    in.choice ("delayType", part.delayType, PartNames::delayTypes());
-    in.number ("delayTimeMs", part.delayTimeMs);
-    in.number ("delayFeedback", part.delayFeedback);
-    in.number ("delayMix", part.delayMix);
-    in.flag ("delaySyncEnabled", part.delaySyncEnabled);
-    in.choice ("delaySyncDivision", part.delaySyncDivision, PartNames::syncDivisions());
-    in.flag ("chorusEnabled", part.chorusEnabled);
-    in.chorusChoice ("chorusType", part.chorusType);
-    in.number ("chorusRate", part.chorusRate);
-    in.number ("chorusDepth", part.chorusDepth);
-    in.number ("chorusMix", part.chorusMix);
-    in.flag ("chorusSyncEnabled", part.chorusSyncEnabled);
-    in.choice ("chorusSyncDivision", part.chorusSyncDivision, PartNames::syncDivisions());
+    EffectBlockJson::visitPart (part, EffectBlockJson::Reader { partObject, false });
 }
 
 juce::var GenerativeTemplate::partToJson (const GenerativePart& p)
@@ -377,27 +351,7 @@ juce::var GenerativeTemplate::partToJson (const GenerativePart& p)
     set ("voicing", PartNames::nameAt (PartNames::voicings(), p.voicing));
     set ("chordRate", real (p.chordRate));
 
-    set ("reverbEnabled", p.reverbEnabled);
-    set ("reverbType", PartNames::nameAt (PartNames::reverbTypes(), p.reverbType));
-    set ("reverbRoomSize", real (p.reverbRoomSize));
-    set ("reverbDamping", real (p.reverbDamping));
-    set ("reverbMix", real (p.reverbMix));
-    set ("reverbDiffuseSharp", p.reverbDiffuseSharp);
-    set ("reverbBeforeDelay", p.reverbBeforeDelay);
-    set ("delayEnabled", p.delayEnabled);
-    set ("delayType", PartNames::nameAt (PartNames::delayTypes(), p.delayType));
-    set ("delayTimeMs", real (p.delayTimeMs));
-    set ("delayFeedback", real (p.delayFeedback));
-    set ("delayMix", real (p.delayMix));
-    set ("delaySyncEnabled", p.delaySyncEnabled);
-    set ("delaySyncDivision", PartNames::nameAt (PartNames::syncDivisions(), p.delaySyncDivision));
-    set ("chorusEnabled", p.chorusEnabled);
-    set ("chorusType", PartNames::nameAt (PartNames::chorusTypes(), p.chorusType));
-    set ("chorusRate", real (p.chorusRate));
-    set ("chorusDepth", real (p.chorusDepth));
-    set ("chorusMix", real (p.chorusMix));
-    set ("chorusSyncEnabled", p.chorusSyncEnabled);
-    set ("chorusSyncDivision", PartNames::nameAt (PartNames::syncDivisions(), p.chorusSyncDivision));
+    EffectBlockJson::visitPart (p, EffectBlockJson::Writer { *o, false });
 
     set ("scaleRule", weightsToJson (p.scaleRule));
     set ("scaleRuleIsDefault", p.scaleRuleIsDefault);

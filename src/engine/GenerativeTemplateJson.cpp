@@ -1,5 +1,6 @@
 #include "engine/GenerativeTemplate.h"
 
+#include "engine/EffectBlockJson.h"
 #include "engine/JsonValues.h"
 #include "engine/MidiImport.h"
 #include "engine/TemplateContainer.h"
@@ -158,66 +159,6 @@ void statesFromJson (const juce::var& array, GenerativeTemplate& t)
 
         t.states.push_back (std::move (s));
     }
-}
-
-// The template-level effect keys: the "master" name wins, the older plain name is accepted.
-struct MasterReader
-{
-    const juce::var& object;
-
-    const juce::var* find (const char* masterKey, const char* olderKey) const
-    {
-        if (const auto* v = ::find (object, masterKey))
-            return v;
-        return ::find (object, olderKey);
-    }
-
-    void flag (const char* masterKey, const char* olderKey, bool& member) const
-    {
-        if (const auto* v = find (masterKey, olderKey))
-            member = (bool) *v;
-    }
-
-    void number (const char* masterKey, const char* olderKey, float& member) const
-    {
-        if (const auto* v = find (masterKey, olderKey))
-            member = toFloat (*v);
-    }
-
-    void choice (const char* masterKey, const char* olderKey, int& member, const juce::StringArray& names) const
-    {
-        if (const auto* v = find (masterKey, olderKey))
-            if (const auto index = PartNames::indexOf (names, v->toString()); index >= 0)
-                member = index;
-    }
-};
-
-void masterEffectsFromJson (const juce::var& object, GenerativeTemplate& t)
-{
-    const MasterReader in { object };
-    in.flag ("masterReverbEnabled", "reverbEnabled", t.masterReverbEnabled);
-    in.choice ("masterReverbType", "reverbType", t.masterReverbType, PartNames::reverbTypes());
-    in.number ("masterReverbRoomSize", "reverbRoomSize", t.masterReverbRoomSize);
-    in.number ("masterReverbDamping", "reverbDamping", t.masterReverbDamping);
-    in.number ("masterReverbMix", "reverbMix", t.masterReverbMix);
-    in.flag ("masterReverbDiffuseSharp", "reverbDiffuseSharp", t.masterReverbDiffuseSharp);
-    in.flag ("masterReverbBeforeDelay", "reverbBeforeDelay", t.masterReverbBeforeDelay);
-    in.flag ("masterDelayEnabled", "delayEnabled", t.masterDelayEnabled);
-    in.choice ("masterDelayType", "delayType", t.masterDelayType, PartNames::delayTypes());
-    in.number ("masterDelayTimeMs", "delayTimeMs", t.masterDelayTimeMs);
-    in.number ("masterDelayFeedback", "delayFeedback", t.masterDelayFeedback);
-    in.number ("masterDelayMix", "delayMix", t.masterDelayMix);
-    in.flag ("masterDelaySyncEnabled", "delaySyncEnabled", t.masterDelaySyncEnabled);
-    in.choice ("masterDelaySyncDivision", "delaySyncDivision", t.masterDelaySyncDivision, PartNames::syncDivisions());
-    in.flag ("masterChorusEnabled", "chorusEnabled", t.masterChorusEnabled);
-    if (const auto* v = in.find ("masterChorusType", "chorusType"))
-        if (const auto index = PartNames::chorusTypeIndex (v->toString()); index >= 0)
-            t.masterChorusType = index;
-    in.number ("masterChorusRate", "chorusRate", t.masterChorusRate);
-    in.number ("masterChorusDepth", "chorusDepth", t.masterChorusDepth);
-    in.number ("masterChorusMix", "chorusMix", t.masterChorusMix);
-    in.flag ("masterChorusSyncEnabled", "chorusSyncEnabled", t.masterChorusSyncEnabled);
-    in.choice ("masterChorusSyncDivision", "chorusSyncDivision", t.masterChorusSyncDivision, PartNames::syncDivisions());
 }
 
 //==================================================================================================
@@ -443,7 +384,7 @@ std::optional<GenerativeTemplate> GenerativeTemplate::fromJson (const juce::var&
         return std::nullopt;
     }
 
-    masterEffectsFromJson (json, t);
+    EffectBlockJson::visitMaster (t, EffectBlockJson::Reader { json, true });
 
     // Every part starts from the template's own top-level keys, which is how single-part files of
     // an older form carried their settings. Top-level effect keys are the master chain's.
@@ -584,27 +525,7 @@ juce::var GenerativeTemplate::toJson (const GenerativeTemplate& t)
         }
     }
 
-    set ("masterReverbEnabled", t.masterReverbEnabled);
-    set ("masterReverbType", PartNames::nameAt (PartNames::reverbTypes(), t.masterReverbType));
-    set ("masterReverbRoomSize", real (t.masterReverbRoomSize));
-    set ("masterReverbDamping", real (t.masterReverbDamping));
-    set ("masterReverbMix", real (t.masterReverbMix));
-    set ("masterReverbDiffuseSharp", t.masterReverbDiffuseSharp);
-    set ("masterReverbBeforeDelay", t.masterReverbBeforeDelay);
-    set ("masterDelayEnabled", t.masterDelayEnabled);
-    set ("masterDelayType", PartNames::nameAt (PartNames::delayTypes(), t.masterDelayType));
-    set ("masterDelayTimeMs", real (t.masterDelayTimeMs));
-    set ("masterDelayFeedback", real (t.masterDelayFeedback));
-    set ("masterDelayMix", real (t.masterDelayMix));
-    set ("masterDelaySyncEnabled", t.masterDelaySyncEnabled);
-    set ("masterDelaySyncDivision", PartNames::nameAt (PartNames::syncDivisions(), t.masterDelaySyncDivision));
-    set ("masterChorusEnabled", t.masterChorusEnabled);
-    set ("masterChorusType", PartNames::nameAt (PartNames::chorusTypes(), t.masterChorusType));
-    set ("masterChorusRate", real (t.masterChorusRate));
-    set ("masterChorusDepth", real (t.masterChorusDepth));
-    set ("masterChorusMix", real (t.masterChorusMix));
-    set ("masterChorusSyncEnabled", t.masterChorusSyncEnabled);
-    set ("masterChorusSyncDivision", PartNames::nameAt (PartNames::syncDivisions(), t.masterChorusSyncDivision));
+    EffectBlockJson::visitMaster (t, EffectBlockJson::Writer { *o, true });
 
     juce::Array<juce::var> parts;
     for (const auto& p : t.parts)
