@@ -173,6 +173,13 @@ ThemeMidiInfo themeInfoOf (const juce::MidiFile& midi)
 
 } // namespace
 
+bool readsAsMidiFile (const juce::File& file)
+{
+    juce::MidiFile midi;
+    juce::String error;
+    return openMidiFile (file, midi, error);
+}
+
 ThemeMidiInfo readThemeMidi (const juce::File& file, juce::String& error)
 {
     error.clear();

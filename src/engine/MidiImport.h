@@ -73,6 +73,9 @@ double quantizeStep (int quantize, bool triplets);
 // C 0, D 2, E 4, F 5, G 7, A 9, B 11 (either case); -1 for anything else.
 int pitchClassOfLetter (juce::juce_wchar letter);
 
+// True when the file exists and parses as a Standard MIDI file.
+bool readsAsMidiFile (const juce::File& file);
+
 // The root (0..11) a key signature names: positive counts are sharps, negative ones flats; a
 // minor signature names the relative minor.
 int keySignatureRoot (int sharpsOrFlats, bool minor);

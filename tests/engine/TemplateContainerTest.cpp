@@ -1,6 +1,8 @@
 #include "engine/ContainerCipher.h"
 #include "engine/TemplateContainer.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -314,17 +316,12 @@ TEST_F (TemplateContainerTest, ShortWriteLeavesOldFileWhole)
     const auto big = "{\"big\":\"" + String::repeatedString ("abcdefgh", 64 * 1024) + "\"}";
     String error;
 
-    rlimit saved {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-    const auto ok = TemplateContainer::writeFile (target, big, error);
-
-    setrlimit (RLIMIT_FSIZE, &saved);
-    std::signal (SIGXFSZ, previousHandler);
+    bool ok = true;
+    {
+        TestSupport::ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.ok);
+        ok = TemplateContainer::writeFile (target, big, error);
+    }
 
     EXPECT_FALSE (ok);
     EXPECT_EQ (error, "Couldn't write template to: " + target.getFullPathName());

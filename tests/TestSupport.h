@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Small helpers shared by the tests.
+namespace TestSupport
+{
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+struct TempFolder
+{
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("vesk-test", "", false);
+    TempFolder() { dir.createDirectory(); }
+    ~TempFolder() { dir.deleteRecursively(); }
+    juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
+};
+
+// Limits the size of files this process may write, as a full disk would, for as long as it
+// lives. Writes past the limit fail instead of raising SIGXFSZ.
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        ok = getrlimit (RLIMIT_FSIZE, &saved) == 0;
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ok = ok && setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool ok = false;
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+// Runs the system's Python (the one with Debian's packages) on a script of tests/tools.
+inline ProcessResult runPythonTool (const juce::String& script, const juce::StringArray& arguments)
+{
+    juce::StringArray args { VESK_SYSTEM_PYTHON, juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools").getChildFile (script).getFullPathName() };
+    args.addArray (arguments);
+
+    ProcessResult result;
+    juce::ChildProcess process;
+    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+} // namespace TestSupport
