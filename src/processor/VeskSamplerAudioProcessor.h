@@ -16,6 +16,11 @@ public:
 
     static void setEditorFactory (EditorFactory factory);
 
+    // The 82 host parameters in the order hosts list them.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState parameters;
+
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
