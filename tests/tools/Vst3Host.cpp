@@ -1,0 +1,113 @@
+// A small VST3 host for the tests: loads a plug-in bundle through the framework's own VST3
+// hosting, the way a host would, and prints what a host sees of it as one JSON object:
+//   "parameters": [{ "name", "label", "default", "steps", "text0", "text1" }] in host order,
+//   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+juce::var describe (juce::AudioPluginInstance& plugin)
+{
+    auto* result = new juce::DynamicObject();
+    juce::var resultVar (result);
+
+    juce::Array<juce::var> parameters;
+    for (auto* p : plugin.getParameters())
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", p->getName (200));
+        o->setProperty ("label", p->getLabel());
+        o->setProperty ("default", p->getDefaultValue());
+        o->setProperty ("steps", p->getNumSteps());
+        o->setProperty ("text0", p->getText (0.0f, 200));
+        o->setProperty ("text1", p->getText (1.0f, 200));
+        parameters.add (juce::var (o));
+    }
+    result->setProperty ("parameters", parameters);
+
+    auto* layouts = new juce::DynamicObject();
+    for (const auto& [name, set] : { std::pair<const char*, juce::AudioChannelSet> { "mono", juce::AudioChannelSet::mono() },
+                                     { "stereo", juce::AudioChannelSet::stereo() },
+                                     { "5.1", juce::AudioChannelSet::create5point1() } })
+    {
+        auto layout = plugin.getBusesLayout();
+        if (layout.outputBuses.isEmpty())
+            layout.outputBuses.add (set);
+        else
+            layout.outputBuses.getReference (0) = set;
+        layouts->setProperty (name, plugin.checkBusesLayoutSupported (layout));
+    }
+    result->setProperty ("layouts", juce::var (layouts));
+
+    // Render a second of audio in 512-sample blocks with a few notes held.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    plugin.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
+    double sumSquares = 0.0;
+    bool finite = true;
+    for (int block = 0; block < (int) (sampleRate / blockSize); ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (int note : { 60, 64, 67 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto s = buffer.getSample (ch, i);
+                finite = finite && std::isfinite (s);
+                sumSquares += (double) s * s;
+            }
+    }
+    plugin.releaseResources();
+    result->setProperty ("rms", std::sqrt (sumSquares / (sampleRate * buffer.getNumChannels())));
+    result->setProperty ("finite", finite);
+    return resultVar;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::String::fromUTF8 (argv[1]));
+    if (types.isEmpty())
+    {
+        std::cerr << "no plug-in found in " << argv[1] << "\n";
+        return 1;
+    }
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "could not create the plug-in: " << error << "\n";
+        return 1;
+    }
+
+    auto description = describe (*plugin);
+    if (auto* o = description.getDynamicObject())
+    {
+        o->setProperty ("pluginName", types[0]->name);
+        o->setProperty ("category", types[0]->category);
+        o->setProperty ("version", types[0]->version);
+        o->setProperty ("isInstrument", types[0]->isInstrument);
+    }
+    plugin = nullptr;
+    std::cout << juce::JSON::toString (description, true) << std::endl;
+    return 0;
+}
