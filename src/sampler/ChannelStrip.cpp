@@ -61,14 +61,11 @@ int ChannelStrip::process (float* const* channels, int numChannels, int numSampl
     // or echo flat.
     const juce::ScopedNoDenormals noDenormals;
 
-    modulation.applyPendingChanges();
-    delay.applyPendingChanges();
-    reverb.applyPendingChanges();
-
+    // Every stage's process runs each block, also when the stage is off: it first carries out
+    // the resets its setter asked for, then returns at once unless the stage is on.
     const auto* const* view = channels;
 
-    if (modulation.isEnabled())
-        modulation.process (channels, numChannels, numSamples);
+    modulation.process (channels, numChannels, numSamples);
 
     auto result = checkFinite (view, numChannels, numSamples, afterModulation);
 

@@ -50,7 +50,8 @@ DelayStage::DelayStage()
 
 int DelayStage::rampSamplesForType (int t) const
 {
-    return (int) std::floor (delayGlideSecondsForType (t) * sampleRate);
+    // The small allowance keeps a whole number of samples whole: 0.015f x 48000 is 719.99998.
+    return (int) std::floor ((double) delayGlideSecondsForType (t) * sampleRate + 1.0e-3);
 }
 
 void DelayStage::restartState (float playableMs)
@@ -116,6 +117,8 @@ void DelayStage::applyPendingChanges()
 
 void DelayStage::process (float* const* channels, int numChannels, int numSamples)
 {
+    applyPendingChanges();
+
     if (! isEnabled() || ! isPrepared())
         return;
 

@@ -47,10 +47,8 @@ public:
     // the echoes of a Digital delay grow without bound.
     void setParameters (bool enabled, int type, float timeMs, float feedback, float mix);
 
-    // Audio thread, once per block before process: carries out requested resets.
-    void applyPendingChanges();
-
-    // Audio thread: processes the channels in place while enabled and prepared. Channels beyond
+    // Audio thread, once per block: first carries out requested resets, then processes the
+    // channels in place while enabled and prepared. Channels beyond
     // the second share the right channel's glide and tone state; channels beyond those the line
     // was prepared for pass unchanged.
     void process (float* const* channels, int numChannels, int numSamples);
@@ -63,6 +61,7 @@ public:
     float getMix() const noexcept      { return mix.load (std::memory_order_relaxed); }
 
 private:
+    void applyPendingChanges();
     int rampSamplesForType (int type) const;
     void restartState (float playableMs);
 

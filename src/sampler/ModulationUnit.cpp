@@ -85,6 +85,8 @@ void ModulationUnit::applyPendingChanges()
 
 void ModulationUnit::process (float* const* buffer, int numChannels, int numSamples)
 {
+    applyPendingChanges();
+
     if (! isEnabled() || ! isPrepared())
         return;
 

@@ -45,11 +45,9 @@ public:
     // Any thread. Rate is limited to 0.01..20 Hz, depth and mix to 0..1.
     void setParameters (bool enabled, int type, float rateHz, float depth, float mix);
 
-    // Audio thread, once per block before process: carries out a requested reset.
-    void applyPendingChanges();
-
-    // Audio thread: processes the channels in place (only while enabled and prepared). Channels
-    // beyond the second share the right channel's state.
+    // Audio thread, once per block: first carries out a requested reset, then processes the
+    // channels in place (only while enabled and prepared). Channels beyond the second share the
+    // right channel's state.
     void process (float* const* channels, int numChannels, int numSamples);
 
     bool isEnabled() const noexcept     { return enabled.load (std::memory_order_relaxed); }
@@ -61,6 +59,8 @@ public:
     float getLfoPhase (int channel) const noexcept { return channels[(size_t) juce::jlimit (0, 1, channel)].lfoPhase; }
 
 private:
+    void applyPendingChanges();
+
     struct Channel
     {
         juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line;

@@ -87,10 +87,10 @@ void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
     resetRequested.store (false);
     captureRequested.store (false);
 
-    roomSize.reset ((int) std::floor (roomSizeRampSeconds * sampleRate));
+    roomSize.reset ((int) std::floor (roomSizeRampSeconds * sampleRate + 1.0e-6));
     roomSize.setCurrentAndTargetValue (0.5f);
     roomSizeTarget.store (0.5f);
-    freezeAmount.reset ((int) std::floor (freezeRampSeconds * sampleRate));
+    freezeAmount.reset ((int) std::floor (freezeRampSeconds * sampleRate + 1.0e-6));
     freezeAmount.setCurrentAndTargetValue (0.0f);
     freezeTarget.store (0.0f);
 
@@ -331,6 +331,8 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
 
 void ReverbUnit::process (float* const* channels, int numChannels, int numSamples)
 {
+    applyPendingChanges();
+
     if (! isEnabled() || ! isPrepared() || numChannels < 1)
         return;
 

@@ -77,12 +77,10 @@ public:
     // Any thread. Room size, damping and mix are limited to 0..1.
     void setParameters (bool enabled, int type, float roomSize, float damping, float mix, bool sharp, bool freeze);
 
-    // Audio thread, once per block before process: requested resets, the freeze capture and the
-    // smoothers' new targets.
-    void applyPendingChanges();
-
-    // Audio thread: processes the channels in place while enabled and prepared. A mono buffer
-    // receives the left side; every channel from the second on receives the right side.
+    // Audio thread, once per block: first carries out requested resets, the freeze capture and
+    // the smoothers' new targets, then processes the channels in place while enabled and
+    // prepared. A mono buffer receives the left side; every channel from the second on receives
+    // the right side.
     void process (float* const* channels, int numChannels, int numSamples);
 
     // One sample through one side of a bank.
@@ -115,6 +113,7 @@ public:
     float getCurrentFreezeAmount() const noexcept { return freezeAmount.getCurrentValue(); }
 
 private:
+    void applyPendingChanges();
     static void copyBank (const Bank& from, Bank& to);
 
     std::atomic<float> lastFeedback { 0.0f };
