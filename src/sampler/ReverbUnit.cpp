@@ -342,7 +342,23 @@ void ReverbUnit::process (float* const* channels, int numChannels, int numSample
     const auto mixNow = getMix();
     float blockPeak = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto n = std::min (chunkSize, numSamples - start);
+
+        if (roomSize.isSmoothing())
+            processChunkSampleBySample (channels, numChannels, start, n, mixNow, blockPeak);
+        else
+            processChunkInBlockForm (channels, numChannels, start, n, mixNow, blockPeak);
+    }
+
+    peak.store (blockPeak, std::memory_order_relaxed);
+}
+
+void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChannels, int start, int n,
+                                             float mixNow, float& blockPeak)
+{
+    for (int i = start; i < start + n; ++i)
     {
         updateDelayTimes (roomSize.getNextValue());
         const auto a = freezeAmount.getNextValue();
@@ -368,6 +384,137 @@ void ReverbUnit::process (float* const* channels, int numChannels, int numSample
         for (int j = 1; j < numChannels; ++j)
             channels[j][i] = (1.0f - mixNow) * inR + mixNow * wetR;
     }
+}
 
-    peak.store (blockPeak, std::memory_order_relaxed);
+void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannels, int start, int n,
+                                          float mixNow, float& blockPeak)
+{
+    // The room size holds still for this run: one delay computation covers it.
+    updateDelayTimes (roomSize.getNextValue());
+    roomSize.skip (n - 1);
+
+    for (int i = 0; i < n; ++i)
+        scratchFreeze[(size_t) i] = freezeAmount.getNextValue();
+
+    // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
+    // bank reads the phase after that advance, one entry later.
+    for (int side = 0; side < 2; ++side)
+    {
+        auto& mod = side == 0 ? scratchModLeft : scratchModRight;
+        auto& phase = lfoPhase[(size_t) side];
+
+        for (int i = 0; i <= n; ++i)
+        {
+            mod[(size_t) i] = lfoDepth > 0.0f ? std::sin (EffectMath::twoPi * phase) * lfoDepth : 0.0f;
+            if (i < n && lfoRate > 0.0f)
+                phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
+        }
+    }
+
+    const float* inL = channels[0] + start;
+    const float* inR = (numChannels > 1 ? channels[1] : channels[0]) + start;
+
+    runChannel (mainBank[0], inL, scratchModLeft.data(), nullptr, scratchLeft.data(), n);
+    runChannel (mainBank[1], inR, scratchModRight.data(), nullptr, scratchRight.data(), n);
+
+    if (frozenBankActive)
+    {
+        runChannel (frozenBank[0], scratchZero.data(), scratchModLeft.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        for (int i = 0; i < n; ++i)
+            scratchLeft[(size_t) i] += scratchFrozen[(size_t) i];
+
+        runChannel (frozenBank[1], scratchZero.data(), scratchModRight.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        for (int i = 0; i < n; ++i)
+            scratchRight[(size_t) i] += scratchFrozen[(size_t) i];
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto sL = scratchLeft[(size_t) i];
+        const auto sR = scratchRight[(size_t) i];
+        const auto wetL = 2.0f * std::tanh (0.5f * sL);
+        const auto wetR = 2.0f * std::tanh (0.5f * sR);
+        blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
+
+        const auto dryL = channels[0][start + i];
+        const auto dryR = numChannels > 1 ? channels[1][start + i] : dryL;
+        channels[0][start + i] = (1.0f - mixNow) * dryL + mixNow * wetL;
+
+        for (int j = 1; j < numChannels; ++j)
+            channels[j][start + i] = (1.0f - mixNow) * dryR + mixNow * wetR;
+    }
+}
+
+void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation,
+                             const float* freezeAmounts, float* out, int n)
+{
+    std::fill (out, out + n, 0.0f);
+    int count = 0;
+
+    for (auto& comb : channel.combs)
+    {
+        const auto f = comb.feedback;
+        if (! (f > 0.0f))
+            continue;
+
+        ++count;
+        const auto size = (int) comb.buffer.size();
+        auto* buffer = comb.buffer.data();
+        const auto maxDelay = (float) (size - 2);
+        const auto damping = comb.damping;
+        const auto gain = inputGain;
+        auto filterState = comb.filterState;
+        auto level = comb.level;
+        auto writeIndex = comb.writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = freezeAmounts != nullptr ? freezeAmounts[i] : 0.0f;
+            const auto d = juce::jlimit (1.0f, maxDelay, comb.delay + modulation[i]);
+            const auto v = readDelayed (buffer, size, writeIndex, d);
+
+            filterState = (1.0f - damping) * v + damping * filterState;
+            const auto o = filterState * (f + (frozenFeedback - f) * a);
+
+            const auto magnitude = std::abs (o);
+            const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
+            const auto k = t < level ? 0.9f : 0.9995f;
+            level = level * k + t * (1.0f - k);
+
+            buffer[writeIndex] = level * o + input[i] * gain;
+            if (++writeIndex == size)
+                writeIndex = 0;
+
+            out[i] += v;
+        }
+
+        comb.filterState = filterState;
+        comb.level = level;
+        comb.writeIndex = writeIndex;
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = count > 0 ? out[i] * makeupGain / (float) count : 0.0f;
+
+    for (auto& allpass : channel.allpasses)
+    {
+        const auto g = allpass.gain;
+        if (! (g > 0.0f))
+            continue;
+
+        const auto size = (int) allpass.buffer.size();
+        auto* buffer = allpass.buffer.data();
+        auto writeIndex = allpass.writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto v = readDelayed (buffer, size, writeIndex, allpass.delay);
+            buffer[writeIndex] = out[i] + g * v;
+            if (++writeIndex == size)
+                writeIndex = 0;
+            out[i] = v - out[i];
+        }
+
+        allpass.writeIndex = writeIndex;
+    }
 }

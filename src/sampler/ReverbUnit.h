@@ -113,8 +113,19 @@ public:
     float getCurrentFreezeAmount() const noexcept { return freezeAmount.getCurrentValue(); }
 
 private:
+    // Runs of samples the block form below works through at a time.
+    static constexpr int chunkSize = 256;
+    using ChunkBuffer = std::array<float, chunkSize>;
+
     void applyPendingChanges();
     static void copyBank (const Bank& from, Bank& to);
+
+    // The same arithmetic as processSample, one comb or allpass at a time over a run of samples
+    // whose delays do not change (the room size is not gliding), so each buffer is streamed
+    // through once per run instead of being revisited every sample.
+    void processChunkSampleBySample (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
+    void processChunkInBlockForm (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
+    void runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts, float* out, int n);
 
     std::atomic<float> lastFeedback { 0.0f };
     std::atomic<float> lastInputGain { 0.0f };
@@ -145,6 +156,9 @@ private:
     std::array<float, 2> lfoPhase { 0.0f, 0.25f };
     float lfoRate = 0.0f;
     float lfoDepth = 0.0f;
+
+    ChunkBuffer scratchLeft {}, scratchRight {}, scratchFrozen {}, scratchFreeze {}, scratchZero {};
+    std::array<float, chunkSize + 1> scratchModLeft {}, scratchModRight {};
 
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> captureRequested { false };
