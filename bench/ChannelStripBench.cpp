@@ -3,6 +3,7 @@
 #include "sampler/ChannelStrip.h"
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -57,12 +58,21 @@ struct StripBank
     }
 };
 
-void reportBlockCounters (benchmark::State& state, int blockSize)
+// Processor time of the calling thread, so that other load on the machine does not count.
+double threadSeconds()
 {
-    state.counters["blockMs"] = 1000.0 * blockSize / sampleRate;
-    // Share of one core the 17 strips take at real time: time per block / block duration.
-    state.counters["loadOfOneCore"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// The block's duration, and the share of it that the 17 strips take of one core.
+void reportBlockCounters (benchmark::State& state, int blockSize, double timedSeconds)
+{
+    const auto blockSeconds = blockSize / sampleRate;
+    const auto secondsPerBlock = timedSeconds / (double) state.iterations();
+    state.counters["blockMs"] = 1000.0 * blockSeconds;
+    state.counters["percentOfBlock"] = 100.0 * secondsPerBlock / blockSeconds;
 }
 
 // Cost of one block through all 17 strips, every stage on.
@@ -70,6 +80,7 @@ void seventeenStrips (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     StripBank bank (blockSize, state.range (1) != 0);
+    const auto began = threadSeconds();
 
     for (auto _ : state)
     {
@@ -77,7 +88,7 @@ void seventeenStrips (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    reportBlockCounters (state, blockSize);
+    reportBlockCounters (state, blockSize, threadSeconds() - began);
 }
 
 // The block in which every strip carries out resets asked for since the last block (all three
@@ -86,6 +97,7 @@ void seventeenStripsAfterSwitchingEverything (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     StripBank bank (blockSize, false);
+    double timed = 0.0;
 
     for (auto _ : state)
     {
@@ -102,11 +114,13 @@ void seventeenStripsAfterSwitchingEverything (benchmark::State& state)
         }
         state.ResumeTiming();
 
+        const auto began = threadSeconds();
         bank.processAll();
         benchmark::ClobberMemory();
+        timed += threadSeconds() - began;
     }
 
-    reportBlockCounters (state, blockSize);
+    reportBlockCounters (state, blockSize, timed);
 }
 } // namespace
 

@@ -4,10 +4,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ctime>
 #include <vector>
 
 namespace
 {
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
 // Measuring a stereo render as the offline loudness pass does: 44.1 kHz, 512-frame blocks,
 // K-weighting of both channels, then the gating once at the end.
 void loudnessOfStereoRender (benchmark::State& state)
@@ -24,6 +32,8 @@ void loudnessOfStereoRender (benchmark::State& state)
         right[(size_t) i] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
     }
 
+    const auto began = threadSeconds();
+
     for (auto _ : state)
     {
         LoudnessMeter meter;
@@ -38,8 +48,9 @@ void loudnessOfStereoRender (benchmark::State& state)
         benchmark::DoNotOptimize (meter.integratedLoudness());
     }
 
-    // Seconds of audio measured per second of processor time.
-    state.counters["timesRealTime"] = benchmark::Counter ((double) state.iterations() * seconds, benchmark::Counter::kIsRate);
+    // Seconds of audio measured per second of processor time on one thread.
+    const auto elapsed = threadSeconds() - began;
+    state.counters["timesRealTime"] = (double) state.iterations() * seconds / elapsed;
 }
 } // namespace
 

@@ -5,7 +5,19 @@
 
 // The replacements below live only in the test binary. They forward to the C library's
 // allocator and count while the calling thread is armed. The per-thread state is plain
-// constant-initialised thread_local data, which needs no allocation to reach.
+// constant-initialised thread_local data, which needs no allocation to reach. A sanitizer
+// build keeps the sanitizer's own allocator, and nothing is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VESK_REPLACE_ALLOCATION 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VESK_REPLACE_ALLOCATION 0
+#endif
+#endif
+#ifndef VESK_REPLACE_ALLOCATION
+#define VESK_REPLACE_ALLOCATION 1
+#endif
+
 namespace
 {
 thread_local bool armed = false;
@@ -34,6 +46,12 @@ std::int64_t AllocationCounter::count() const noexcept
     return allocations - start;
 }
 
+bool AllocationCounter::isAvailable() noexcept
+{
+    return VESK_REPLACE_ALLOCATION != 0;
+}
+
+#if VESK_REPLACE_ALLOCATION
 #if defined(__GLIBC__)
 // glibc lets a program replace malloc and friends; forwarding to its internal entry points keeps
 // one allocator underneath, so memory from either side can be freed by the other.
@@ -166,3 +184,4 @@ void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); 
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+#endif // VESK_REPLACE_ALLOCATION

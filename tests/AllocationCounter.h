@@ -20,6 +20,10 @@ public:
 
     std::int64_t count() const noexcept;
 
+    // False in a sanitizer build, where the sanitizer's allocator stays in place and nothing is
+    // counted; tests that rely on the count skip themselves then.
+    static bool isAvailable() noexcept;
+
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 

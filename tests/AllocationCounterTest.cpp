@@ -16,6 +16,9 @@ void* volatile sink = nullptr;
 
 TEST (AllocationCounter, CountsNewAndMallocOnTheCallingThreadOnly)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+
     {
         AllocationCounter allocations;
         auto p = std::make_unique<int> (3);

@@ -153,6 +153,9 @@ TEST (ChannelStrip, CheckFiniteReportsOnlyAfterTheFirstRecord)
 // type changes, the freeze capture): nothing allocates.
 TEST (ChannelStrip, ProcessingAndSettingsChangesDoNotAllocate)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+
     ChannelStrip strip;
     strip.prepare (stereoSpec (48000.0, 512));
     allStagesOn (strip);
