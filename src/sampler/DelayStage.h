@@ -40,7 +40,8 @@ public:
 
     DelayStage();
 
-    // Sizes the 6-second line for the spec, empties it and resets the glide and tape state.
+    // Sizes the 6-second line for the rate and channel count, empties it and resets the glide
+    // and tape state.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Any thread. Feedback is limited to 0..1, the range of its control: higher values would make
