@@ -1,0 +1,128 @@
+#include <benchmark/benchmark.h>
+
+#include "sampler/ChannelStrip.h"
+
+#include <array>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int numStrips = 17; // 16 parts and the master
+
+struct StripBank
+{
+    std::array<std::unique_ptr<ChannelStrip>, numStrips> strips;
+    std::vector<std::vector<float>> left, right;
+    std::vector<std::array<float*, 2>> pointers;
+    int blockSize;
+
+    StripBank (int block, bool worstCase) : blockSize (block)
+    {
+        juce::Random random (7);
+        left.assign (numStrips, std::vector<float> ((size_t) block));
+        right.assign (numStrips, std::vector<float> ((size_t) block));
+        pointers.resize (numStrips);
+
+        for (int i = 0; i < numStrips; ++i)
+        {
+            auto& strip = strips[(size_t) i];
+            strip = std::make_unique<ChannelStrip>();
+            strip->prepare ({ sampleRate, (juce::uint32) block, 2 });
+
+            // Mixed: every type appears. Worst case: the costliest of each stage, with freeze
+            // holding a tail (which runs a second reverb bank).
+            strip->setModulation (true, worstCase ? 1 : i % 4, 0.7f, 0.5f, 0.4f);
+            strip->setDelay (true, worstCase ? 2 : i % 3, 180.0f + 20.0f * (float) i, 0.45f, 0.3f);
+            strip->setReverb (true, worstCase ? 2 : i % 3, 0.6f, 0.5f, 0.3f, false, worstCase);
+
+            for (int k = 0; k < block; ++k)
+            {
+                left[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+                right[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+            }
+            pointers[(size_t) i] = { left[(size_t) i].data(), right[(size_t) i].data() };
+        }
+
+        // Past the first blocks, so the glides and the freeze capture are done.
+        for (int b = 0; b < 200; ++b)
+            processAll();
+    }
+
+    void processAll()
+    {
+        for (int i = 0; i < numStrips; ++i)
+            strips[(size_t) i]->process (pointers[(size_t) i].data(), 2, blockSize);
+    }
+};
+
+// Processor time of the calling thread, so that other load on the machine does not count.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// The block's duration, and the share of it that the 17 strips take of one core.
+void reportBlockCounters (benchmark::State& state, int blockSize, double timedSeconds)
+{
+    const auto blockSeconds = blockSize / sampleRate;
+    const auto secondsPerBlock = timedSeconds / (double) state.iterations();
+    state.counters["blockMs"] = 1000.0 * blockSeconds;
+    state.counters["percentOfBlock"] = 100.0 * secondsPerBlock / blockSeconds;
+}
+
+// Cost of one block through all 17 strips, every stage on.
+void seventeenStrips (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    StripBank bank (blockSize, state.range (1) != 0);
+    const auto began = threadSeconds();
+
+    for (auto _ : state)
+    {
+        bank.processAll();
+        benchmark::ClobberMemory();
+    }
+
+    reportBlockCounters (state, blockSize, threadSeconds() - began);
+}
+
+// The block in which every strip carries out resets asked for since the last block (all three
+// stages switched off and on again, which empties the 6 s delay lines and both reverb banks).
+void seventeenStripsAfterSwitchingEverything (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    StripBank bank (blockSize, false);
+    double timed = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < numStrips; ++i)
+        {
+            auto& s = *bank.strips[(size_t) i];
+            s.setModulation (false, 0, 0.7f, 0.5f, 0.4f);
+            s.setDelay (false, 0, 200.0f, 0.45f, 0.3f);
+            s.setReverb (false, 0, 0.6f, 0.5f, 0.3f, false, false);
+            s.setModulation (true, i % 4, 0.7f, 0.5f, 0.4f);
+            s.setDelay (true, i % 3, 200.0f, 0.45f, 0.3f);
+            s.setReverb (true, i % 3, 0.6f, 0.5f, 0.3f, false, false);
+        }
+        state.ResumeTiming();
+
+        const auto began = threadSeconds();
+        bank.processAll();
+        benchmark::ClobberMemory();
+        timed += threadSeconds() - began;
+    }
+
+    reportBlockCounters (state, blockSize, timed);
+}
+} // namespace
+
+BENCHMARK (seventeenStrips)->ArgNames ({ "block", "worst" })->ArgsProduct ({ { 64, 256, 512 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (seventeenStripsAfterSwitchingEverything)->ArgNames ({ "block" })->Arg (512)->Unit (benchmark::kMicrosecond);

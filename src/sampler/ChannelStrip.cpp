@@ -1,0 +1,120 @@
+#include "sampler/ChannelStrip.h"
+
+#include "sampler/EffectMath.h"
+
+namespace
+{
+// Index of the first infinite or NaN sample, or -1. The scan ORs whole runs so that it
+// vectorises; only a run that holds such a sample is searched sample by sample.
+int firstNonFinite (const float* samples, int numSamples)
+{
+    constexpr int run = 64;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto end = juce::jmin (numSamples, start + run);
+        bool found = false;
+
+        for (int i = start; i < end; ++i)
+            found |= EffectMath::isNonFinite (samples[i]);
+
+        if (found)
+            for (int i = start; i < end; ++i)
+                if (EffectMath::isNonFinite (samples[i]))
+                    return i;
+    }
+
+    return -1;
+}
+} // namespace
+
+void ChannelStrip::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    delay.prepare (spec);
+    modulation.prepare (spec);
+    reverb.prepare (spec);
+}
+
+void ChannelStrip::setModulation (bool enabled, int type, float rateHz, float depth, float mix)
+{
+    modulation.setParameters (enabled, type, rateHz, depth, mix);
+}
+
+void ChannelStrip::setDelay (bool enabled, int type, float timeMs, float feedback, float mix)
+{
+    delay.setParameters (enabled, type, timeMs, feedback, mix);
+}
+
+void ChannelStrip::setReverb (bool enabled, int type, float roomSize, float damping, float mix, bool sharp, bool freeze)
+{
+    reverb.setParameters (enabled, type, roomSize, damping, mix, sharp, freeze);
+}
+
+void ChannelStrip::processDelay (float* const* channels, int numChannels, int numSamples)
+{
+    delay.process (channels, numChannels, numSamples);
+}
+
+int ChannelStrip::process (float* const* channels, int numChannels, int numSamples)
+{
+    // Decaying tails reach the denormal range; flushing them keeps the cost of a fading reverb
+    // or echo flat.
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Every stage's process runs each block, also when the stage is off: it first carries out
+    // the resets its setter asked for, then returns at once unless the stage is on.
+    const auto* const* view = channels;
+
+    modulation.process (channels, numChannels, numSamples);
+
+    auto result = checkFinite (view, numChannels, numSamples, afterModulation);
+
+    if (reverbBeforeDelay.load())
+    {
+        reverb.process (channels, numChannels, numSamples);
+        result = checkFinite (view, numChannels, numSamples, afterReverb);
+        processDelay (channels, numChannels, numSamples);
+        result = checkFinite (view, numChannels, numSamples, afterDelay);
+    }
+    else
+    {
+        processDelay (channels, numChannels, numSamples);
+        result = checkFinite (view, numChannels, numSamples, afterDelay);
+        reverb.process (channels, numChannels, numSamples);
+        result = checkFinite (view, numChannels, numSamples, afterReverb);
+    }
+
+    return result;
+}
+
+int ChannelStrip::checkFinite (const float* const* channels, int numChannels, int numSamples, int stage)
+{
+    if (const auto recorded = nonFiniteStage.load(); recorded != none)
+        return recorded;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (firstNonFinite (channels[c], numSamples) < 0)
+            continue;
+
+        int expected = none;
+        if (! nonFiniteStage.compare_exchange_strong (expected, stage))
+            return expected;
+
+        nonFiniteChannel.store (c);
+        return none;
+    }
+
+    return none;
+}
+
+const char* ChannelStrip::nonFiniteStageName (int stage)
+{
+    switch (stage)
+    {
+        case afterModulation: return "After Modulation";
+        case afterDelay:      return "After Delay";
+        case afterReverb:     return "After Reverb";
+        default:              return "";
+    }
+}

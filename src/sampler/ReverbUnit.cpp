@@ -1,0 +1,520 @@
+#include "sampler/ReverbUnit.h"
+
+#include "sampler/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double combSeconds = 0.25;
+constexpr double allpassSeconds = 0.035;
+constexpr double roomSizeRampSeconds = 0.15;
+constexpr double freezeRampSeconds = 0.06;
+constexpr float frozenFeedback = 0.995f;
+constexpr float maxFeedback = 0.995f;
+
+int bufferSamples (double seconds, double sampleRate)
+{
+    const auto n = (int) std::lround (seconds * sampleRate);
+    return n < 5 ? 4 : n;
+}
+
+// The sample `delay` samples before writeIndex, linearly interpolated, wrapping around the buffer.
+inline float readDelayed (const float* buffer, int size, int writeIndex, float delay)
+{
+    auto p = (float) writeIndex - delay;
+    if (p < 0.0f)
+        p += (float) size;
+
+    auto i = (int) p;
+    const auto frac = p - (float) i;
+    if (i >= size) // p just below 0 can round up to size itself
+        i -= size;
+
+    const auto j = i + 1 < size ? i + 1 : 0;
+    return buffer[i] + frac * (buffer[j] - buffer[i]);
+}
+} // namespace
+
+const ReverbUnit::Table& ReverbUnit::tableForType (int type)
+{
+    static const Table roomTable { { 29.3f, 34.1f, 37.9f, 41.3f, 0.0f, 0.0f }, 4, 0.55f,
+                                   { 6.5f, 3.8f, 1.7f }, 3, 0.0f, 0.0f, 0.0f };
+    static const Table hallTable { { 45.3f, 52.7f, 60.5f, 67.9f, 74.1f, 81.3f }, 6, 0.84f,
+                                   { 12.0f, 8.9f, 6.3f }, 3, 0.0f, 0.0f, 0.0f };
+    static const Table cathedralTable { { 69.7f, 82.9f, 95.3f, 107.1f, 118.5f, 130.9f }, 6, 0.6f,
+                                        { 21.0f, 16.0f, 11.5f }, 3, 0.15f, 0.35f, 0.83f };
+
+    switch (type)
+    {
+        case hall:      return hallTable;
+        case cathedral: return cathedralTable;
+        default:        return roomTable;
+    }
+}
+
+void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    prepared.store (true);
+
+    const auto combSize = bufferSamples (combSeconds, sampleRate);
+    const auto allpassSize = bufferSamples (allpassSeconds, sampleRate);
+
+    for (auto* bank : { &mainBank, &frozenBank })
+    {
+        for (auto& channel : *bank)
+        {
+            for (auto& comb : channel.combs)
+            {
+                comb.buffer.assign ((size_t) combSize, 0.0f);
+                comb.level = 1.0f;
+                comb.writeIndex = 0;
+                comb.filterState = 0.0f;
+            }
+
+            for (auto& allpass : channel.allpasses)
+            {
+                allpass.buffer.assign ((size_t) allpassSize, 0.0f);
+                allpass.writeIndex = 0;
+                allpass.delay = std::min (allpass.delay, (float) (allpassSize - 2));
+            }
+        }
+    }
+
+    frozenBankActive = false;
+    resetRequested.store (false);
+    captureRequested.store (false);
+
+    roomSize.reset ((int) std::floor (roomSizeRampSeconds * sampleRate + 1.0e-6));
+    roomSize.setCurrentAndTargetValue (0.5f);
+    roomSizeTarget.store (0.5f);
+    freezeAmount.reset ((int) std::floor (freezeRampSeconds * sampleRate + 1.0e-6));
+    freezeAmount.setCurrentAndTargetValue (0.0f);
+    freezeTarget.store (0.0f);
+
+    blockType = getType();
+    updateFeedback();
+    updateDelayTimes (0.5f);
+    reset();
+}
+
+void ReverbUnit::reset()
+{
+    for (auto& channel : mainBank)
+    {
+        for (auto& comb : channel.combs)
+        {
+            std::fill (comb.buffer.begin(), comb.buffer.end(), 0.0f);
+            comb.writeIndex = 0;
+            comb.filterState = 0.0f;
+            comb.level = 1.0f;
+        }
+
+        for (auto& allpass : channel.allpasses)
+        {
+            std::fill (allpass.buffer.begin(), allpass.buffer.end(), 0.0f);
+            allpass.writeIndex = 0;
+        }
+    }
+}
+
+void ReverbUnit::copyBank (const Bank& from, Bank& to)
+{
+    // Element by element into buffers of the same size, so the copy never allocates.
+    for (size_t ch = 0; ch < from.size(); ++ch)
+    {
+        for (size_t k = 0; k < from[ch].combs.size(); ++k)
+        {
+            const auto& src = from[ch].combs[k];
+            auto& dst = to[ch].combs[k];
+            jassert (src.buffer.size() == dst.buffer.size());
+            std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
+            dst.writeIndex = src.writeIndex;
+            dst.delay = src.delay;
+            dst.feedback = src.feedback;
+            dst.damping = src.damping;
+            dst.filterState = src.filterState;
+            dst.level = src.level;
+        }
+
+        for (size_t k = 0; k < from[ch].allpasses.size(); ++k)
+        {
+            const auto& src = from[ch].allpasses[k];
+            auto& dst = to[ch].allpasses[k];
+            std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
+            dst.writeIndex = src.writeIndex;
+            dst.delay = src.delay;
+            dst.gain = src.gain;
+        }
+    }
+}
+
+void ReverbUnit::setParameters (bool shouldBeEnabled, int newType, float newRoomSize, float newDamping,
+                                float newMix, bool shouldBeSharp, bool shouldFreeze)
+{
+    const bool isReady = prepared.load();
+    bool needsReset = false;
+
+    if (enabled.exchange (shouldBeEnabled) != shouldBeEnabled && isReady)
+        needsReset = true;
+
+    if (type.exchange (newType) != newType && isReady)
+        needsReset = true;
+
+    // Before prepare the room size is ignored: prepare starts it at 0.5.
+    if (isReady)
+        roomSizeTarget.store (EffectMath::clampSetting (newRoomSize, 0.0f, 1.0f), std::memory_order_relaxed);
+
+    damping.store (EffectMath::clampSetting (newDamping, 0.0f, 1.0f), std::memory_order_relaxed);
+    mix.store (EffectMath::clampSetting (newMix, 0.0f, 1.0f), std::memory_order_relaxed);
+
+    if (sharp.exchange (shouldBeSharp) != shouldBeSharp && isReady)
+        needsReset = true;
+
+    const bool wasFrozen = freeze.exchange (shouldFreeze);
+
+    if (isReady)
+    {
+        freezeTarget.store (shouldFreeze ? 1.0f : 0.0f, std::memory_order_relaxed);
+
+        if (shouldFreeze && ! wasFrozen)
+            captureRequested.store (true, std::memory_order_release);
+    }
+
+    if (needsReset)
+        resetRequested.store (true, std::memory_order_release);
+}
+
+void ReverbUnit::applyPendingChanges()
+{
+    // A reset requested together with a capture happens first, as it does within one call of
+    // the setter.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false, std::memory_order_acquire))
+        reset();
+
+    if (captureRequested.load (std::memory_order_relaxed) && captureRequested.exchange (false, std::memory_order_acquire))
+    {
+        copyBank (mainBank, frozenBank);
+        frozenBankActive = true;
+        reset();
+    }
+
+    roomSize.setTargetValue (roomSizeTarget.load (std::memory_order_relaxed));
+    freezeAmount.setTargetValue (freezeTarget.load (std::memory_order_relaxed));
+}
+
+void ReverbUnit::updateFeedback()
+{
+    const auto& table = tableForType (blockType);
+    const auto r = roomSize.getCurrentValue();
+    const auto fb = juce::jlimit (0.0f, maxFeedback, (r - 0.5f) * 0.12f + table.baseFeedback);
+    const auto dampingFloor = table.dampingBoost * juce::jlimit (0.0f, 1.0f, 1.0f - r / 0.3f) + 0.05f;
+    const auto combDamping = std::max (getDamping(), dampingFloor);
+    const auto allpassGain = isSharp() ? 0.2f : 0.5f;
+
+    for (auto& channel : mainBank)
+    {
+        for (int k = 0; k < maxCombs; ++k)
+        {
+            auto& comb = channel.combs[(size_t) k];
+            comb.feedback = k < table.combsUsed ? fb : 0.0f;
+            if (k < table.combsUsed)
+                comb.damping = combDamping;
+        }
+
+        for (int k = 0; k < maxAllpasses; ++k)
+            channel.allpasses[(size_t) k].gain = k < table.allpassesUsed ? allpassGain : 0.0f;
+    }
+
+    lfoRate = table.modulationRateHz;
+    lfoDepth = (float) (table.modulationDepthMs * 0.001 * sampleRate);
+    inputGain = juce::jlimit (0.1f, 1.0f, (1.0f - fb) * 3.0f);
+    makeupGain = 1.0f / std::sqrt (juce::jlimit (0.1f, 1.0f, (1.0f - table.baseFeedback) * 3.0f));
+
+    lastFeedback.store (fb, std::memory_order_relaxed);
+    lastInputGain.store (inputGain, std::memory_order_relaxed);
+    lastMakeupGain.store (makeupGain, std::memory_order_relaxed);
+    lastRoomSize.store (r, std::memory_order_relaxed);
+}
+
+void ReverbUnit::updateDelayTimes (float r)
+{
+    if (r == timesRoomSize && blockType == timesType && sampleRate == timesSampleRate)
+        return;
+
+    timesRoomSize = r;
+    timesType = blockType;
+    timesSampleRate = sampleRate;
+
+    const auto& table = tableForType (blockType);
+    const auto scale = (double) r + 0.5;
+
+    for (int k = 0; k < table.combsUsed; ++k)
+    {
+        const auto samples = table.combMs[(size_t) k] * 0.001 * sampleRate * scale;
+        mainBank[0].combs[(size_t) k].delay = (float) (samples * 0.9925);
+        mainBank[1].combs[(size_t) k].delay = (float) (samples * 1.0075);
+    }
+
+    for (int k = 0; k < table.allpassesUsed; ++k)
+    {
+        for (auto& channel : mainBank)
+        {
+            auto& allpass = channel.allpasses[(size_t) k];
+            const auto c = (float) (table.allpassMs[(size_t) k] * 0.001 * sampleRate * scale);
+            allpass.delay = c < 1.0f ? 1.0f : std::min (c, (float) allpass.buffer.size() - 2.0f);
+        }
+    }
+}
+
+float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool advanceModulation)
+{
+    auto& channel = bank[(size_t) ch];
+    const auto mod = lfoDepth > 0.0f ? std::sin (EffectMath::twoPi * lfoPhase[(size_t) ch]) * lfoDepth : 0.0f;
+
+    float sum = 0.0f;
+    int count = 0;
+
+    for (auto& comb : channel.combs)
+    {
+        const auto f = comb.feedback;
+        if (! (f > 0.0f))
+            continue;
+
+        const auto size = (int) comb.buffer.size();
+        auto* buffer = comb.buffer.data();
+        const auto d = juce::jlimit (1.0f, (float) (size - 2), comb.delay + mod);
+        const auto v = readDelayed (buffer, size, comb.writeIndex, d);
+
+        comb.filterState = (1.0f - comb.damping) * v + comb.damping * comb.filterState;
+        const auto o = comb.filterState * (f + (frozenFeedback - f) * a);
+
+        // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
+        // slowly, so even a frozen comb at 0.995 stays bounded.
+        const auto magnitude = std::abs (o);
+        const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
+        const auto k = t < comb.level ? 0.9f : 0.9995f;
+        comb.level = comb.level * k + t * (1.0f - k);
+
+        buffer[comb.writeIndex] = comb.level * o + x * inputGain;
+        if (++comb.writeIndex == size)
+            comb.writeIndex = 0;
+
+        sum += v;
+        ++count;
+    }
+
+    auto y = count > 0 ? sum * makeupGain / (float) count : 0.0f;
+
+    for (auto& allpass : channel.allpasses)
+    {
+        const auto g = allpass.gain;
+        if (! (g > 0.0f))
+            continue;
+
+        const auto size = (int) allpass.buffer.size();
+        auto* buffer = allpass.buffer.data();
+        const auto v = readDelayed (buffer, size, allpass.writeIndex, allpass.delay);
+        buffer[allpass.writeIndex] = y + g * v;
+        if (++allpass.writeIndex == size)
+            allpass.writeIndex = 0;
+        y = v - y;
+    }
+
+    if (advanceModulation && lfoRate > 0.0f)
+        lfoPhase[(size_t) ch] = EffectMath::advancePhase (lfoPhase[(size_t) ch], (float) (lfoRate / sampleRate));
+
+    return y;
+}
+
+void ReverbUnit::process (float* const* channels, int numChannels, int numSamples)
+{
+    applyPendingChanges();
+
+    if (! isEnabled() || ! isPrepared() || numChannels < 1)
+        return;
+
+    blockType = getType();
+    updateFeedback();
+
+    const auto mixNow = getMix();
+    float blockPeak = 0.0f;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto n = std::min (chunkSize, numSamples - start);
+
+        if (roomSize.isSmoothing())
+            processChunkSampleBySample (channels, numChannels, start, n, mixNow, blockPeak);
+        else
+            processChunkInBlockForm (channels, numChannels, start, n, mixNow, blockPeak);
+    }
+
+    peak.store (blockPeak, std::memory_order_relaxed);
+}
+
+void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChannels, int start, int n,
+                                             float mixNow, float& blockPeak)
+{
+    for (int i = start; i < start + n; ++i)
+    {
+        updateDelayTimes (roomSize.getNextValue());
+        const auto a = freezeAmount.getNextValue();
+
+        const auto inL = channels[0][i];
+        const auto inR = numChannels > 1 ? channels[1][i] : inL;
+
+        auto sL = processSample (mainBank, 0, inL, 0.0f, true);
+        auto sR = processSample (mainBank, 1, inR, 0.0f, true);
+
+        if (frozenBankActive)
+        {
+            sL += processSample (frozenBank, 0, 0.0f, a, false);
+            sR += processSample (frozenBank, 1, 0.0f, a, false);
+        }
+
+        const auto wetL = 2.0f * std::tanh (0.5f * sL);
+        const auto wetR = 2.0f * std::tanh (0.5f * sR);
+        blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
+
+        channels[0][i] = (1.0f - mixNow) * inL + mixNow * wetL;
+
+        for (int j = 1; j < numChannels; ++j)
+            channels[j][i] = (1.0f - mixNow) * inR + mixNow * wetR;
+    }
+}
+
+void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannels, int start, int n,
+                                          float mixNow, float& blockPeak)
+{
+    // The room size holds still for this run: one delay computation covers it.
+    updateDelayTimes (roomSize.getNextValue());
+    roomSize.skip (n - 1);
+
+    for (int i = 0; i < n; ++i)
+        scratchFreeze[(size_t) i] = freezeAmount.getNextValue();
+
+    // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
+    // bank reads the phase after that advance, one entry later.
+    for (int side = 0; side < 2; ++side)
+    {
+        auto& mod = side == 0 ? scratchModLeft : scratchModRight;
+        auto& phase = lfoPhase[(size_t) side];
+
+        for (int i = 0; i <= n; ++i)
+        {
+            mod[(size_t) i] = lfoDepth > 0.0f ? std::sin (EffectMath::twoPi * phase) * lfoDepth : 0.0f;
+            if (i < n && lfoRate > 0.0f)
+                phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
+        }
+    }
+
+    const float* inL = channels[0] + start;
+    const float* inR = (numChannels > 1 ? channels[1] : channels[0]) + start;
+
+    runChannel (mainBank[0], inL, scratchModLeft.data(), nullptr, scratchLeft.data(), n);
+    runChannel (mainBank[1], inR, scratchModRight.data(), nullptr, scratchRight.data(), n);
+
+    if (frozenBankActive)
+    {
+        runChannel (frozenBank[0], scratchZero.data(), scratchModLeft.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        for (int i = 0; i < n; ++i)
+            scratchLeft[(size_t) i] += scratchFrozen[(size_t) i];
+
+        runChannel (frozenBank[1], scratchZero.data(), scratchModRight.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        for (int i = 0; i < n; ++i)
+            scratchRight[(size_t) i] += scratchFrozen[(size_t) i];
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto sL = scratchLeft[(size_t) i];
+        const auto sR = scratchRight[(size_t) i];
+        const auto wetL = 2.0f * std::tanh (0.5f * sL);
+        const auto wetR = 2.0f * std::tanh (0.5f * sR);
+        blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
+
+        const auto dryL = channels[0][start + i];
+        const auto dryR = numChannels > 1 ? channels[1][start + i] : dryL;
+        channels[0][start + i] = (1.0f - mixNow) * dryL + mixNow * wetL;
+
+        for (int j = 1; j < numChannels; ++j)
+            channels[j][start + i] = (1.0f - mixNow) * dryR + mixNow * wetR;
+    }
+}
+
+void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation,
+                             const float* freezeAmounts, float* out, int n)
+{
+    std::fill (out, out + n, 0.0f);
+    int count = 0;
+
+    for (auto& comb : channel.combs)
+    {
+        const auto f = comb.feedback;
+        if (! (f > 0.0f))
+            continue;
+
+        ++count;
+        const auto size = (int) comb.buffer.size();
+        auto* buffer = comb.buffer.data();
+        const auto maxDelay = (float) (size - 2);
+        const auto damping = comb.damping;
+        const auto gain = inputGain;
+        auto filterState = comb.filterState;
+        auto level = comb.level;
+        auto writeIndex = comb.writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = freezeAmounts != nullptr ? freezeAmounts[i] : 0.0f;
+            const auto d = juce::jlimit (1.0f, maxDelay, comb.delay + modulation[i]);
+            const auto v = readDelayed (buffer, size, writeIndex, d);
+
+            filterState = (1.0f - damping) * v + damping * filterState;
+            const auto o = filterState * (f + (frozenFeedback - f) * a);
+
+            const auto magnitude = std::abs (o);
+            const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
+            const auto k = t < level ? 0.9f : 0.9995f;
+            level = level * k + t * (1.0f - k);
+
+            buffer[writeIndex] = level * o + input[i] * gain;
+            if (++writeIndex == size)
+                writeIndex = 0;
+
+            out[i] += v;
+        }
+
+        comb.filterState = filterState;
+        comb.level = level;
+        comb.writeIndex = writeIndex;
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = count > 0 ? out[i] * makeupGain / (float) count : 0.0f;
+
+    for (auto& allpass : channel.allpasses)
+    {
+        const auto g = allpass.gain;
+        if (! (g > 0.0f))
+            continue;
+
+        const auto size = (int) allpass.buffer.size();
+        auto* buffer = allpass.buffer.data();
+        auto writeIndex = allpass.writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto v = readDelayed (buffer, size, writeIndex, allpass.delay);
+            buffer[writeIndex] = out[i] + g * v;
+            if (++writeIndex == size)
+                writeIndex = 0;
+            out[i] = v - out[i];
+        }
+
+        allpass.writeIndex = writeIndex;
+    }
+}

@@ -1,0 +1,260 @@
+#include "sampler/ReverbUnit.h"
+
+#include "EffectTestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void prepareReverb (ReverbUnit& reverb, int type, float size, double rate = 48000.0, float mix = 1.0f,
+                    float damping = 0.5f, bool freeze = false)
+{
+    reverb.prepare (stereoSpec (rate));
+    reverb.setParameters (true, type, size, damping, mix, false, freeze);
+}
+
+// Runs silence until the room-size glide has settled and the feedback has followed it.
+void settle (ReverbUnit& reverb, double rate = 48000.0)
+{
+    TestSignal silence (2, (int) (0.2 * rate));
+    runInBlocks (reverb, silence);
+}
+} // namespace
+
+TEST (ReverbUnit, CombDelaysFollowTypeRoomSizeAndRate)
+{
+    struct Case
+    {
+        int type;
+        float size;
+        double rate;
+        int comb;
+        double left, right; // samples
+    };
+
+    const Case cases[] = {
+        { ReverbUnit::room, 0.5f, 44100.0, 0, 1282.44, 1301.82 },
+        // 130.9 ms x 48 x 1.5, spread by 0.9925 and 1.0075
+        { ReverbUnit::cathedral, 1.0f, 48000.0, 5, 9354.114, 9495.486 },
+        // 45.3 ms x 48 x 0.5
+        { ReverbUnit::hall, 0.0f, 48000.0, 0, 1079.046, 1095.354 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("type " + juce::String (c.type) + " size " + juce::String (c.size));
+        ReverbUnit reverb;
+        prepareReverb (reverb, c.type, c.size, c.rate);
+        settle (reverb, c.rate);
+
+        const auto& bank = reverb.getMainBank();
+        EXPECT_NEAR (bank[0].combs[(size_t) c.comb].delay, c.left, 0.01);
+        EXPECT_NEAR (bank[1].combs[(size_t) c.comb].delay, c.right, 0.01);
+    }
+}
+
+TEST (ReverbUnit, TypeTablesSetFeedbackGainsAndActiveCombs)
+{
+    struct Case
+    {
+        int type;
+        float size;
+        float feedback, inputGain, makeupGain, damping;
+        int combsUsed;
+    };
+
+    const Case cases[] = {
+        { ReverbUnit::hall, 0.0f, 0.78f, 0.66f, 1.443f, 0.5f, 6 },
+        { ReverbUnit::hall, 0.5f, 0.84f, 0.48f, 1.443f, 0.5f, 6 },
+        { ReverbUnit::hall, 1.0f, 0.90f, 0.30f, 1.443f, 0.5f, 6 },
+        { ReverbUnit::room, 0.5f, 0.55f, 1.0f, 1.0f, 0.5f, 4 },
+        // Cathedral darkens small rooms: damping 0.88 at size 0, the setting from size 0.3 up.
+        { ReverbUnit::cathedral, 0.0f, 0.54f, 1.0f, 1.0f, 0.88f, 6 },
+        { ReverbUnit::cathedral, 0.5f, 0.60f, 1.0f, 1.0f, 0.5f, 6 },
+        { 5, 0.5f, 0.55f, 1.0f, 1.0f, 0.5f, 4 }, // unknown types are rooms
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("type " + juce::String (c.type) + " size " + juce::String (c.size));
+        ReverbUnit reverb;
+        prepareReverb (reverb, c.type, c.size);
+        settle (reverb);
+
+        EXPECT_NEAR (reverb.getLastFeedback(), c.feedback, 1.0e-5f);
+        EXPECT_NEAR (reverb.getLastInputGain(), c.inputGain, 1.0e-5f);
+        EXPECT_NEAR (reverb.getLastMakeupGain(), c.makeupGain, 1.0e-3f);
+        EXPECT_NEAR (reverb.getLastRoomSize(), c.size, 1.0e-6f);
+
+        for (const auto& channel : reverb.getMainBank())
+        {
+            for (int k = 0; k < ReverbUnit::maxCombs; ++k)
+            {
+                EXPECT_EQ (channel.combs[(size_t) k].feedback > 0.0f, k < c.combsUsed) << "comb " << k;
+                if (k < c.combsUsed)
+                    EXPECT_NEAR (channel.combs[(size_t) k].damping, c.damping, 1.0e-6f);
+            }
+            for (const auto& allpass : channel.allpasses)
+                EXPECT_EQ (allpass.gain, 0.5f);
+        }
+    }
+}
+
+TEST (ReverbUnit, RoomSizeGlidesOverAHundredAndFiftyMilliseconds)
+{
+    ReverbUnit reverb;
+    prepareReverb (reverb, ReverbUnit::room, 0.5f);
+    reverb.setParameters (true, ReverbUnit::room, 1.0f, 0.5f, 1.0f, false, false);
+
+    TestSignal silence (2, 3600); // 75 ms
+    runInBlocks (reverb, silence);
+    EXPECT_NEAR (reverb.getCurrentRoomSize(), 0.75f, 1.0e-3f);
+    EXPECT_NEAR (reverb.getMainBank()[0].combs[0].delay, 29.3 * 48.0 * 1.25 * 0.9925, 1.0);
+
+    runInBlocks (reverb, silence);
+    EXPECT_EQ (reverb.getCurrentRoomSize(), 1.0f);
+    EXPECT_NEAR (reverb.getMainBank()[0].combs[0].delay, 29.3 * 48.0 * 1.5 * 0.9925, 0.01);
+}
+
+TEST (ReverbUnit, MixZeroPassesTheInputAndADisabledReverbLeavesItAlone)
+{
+    const auto input = TestSignal::noise (2, 4800);
+
+    ReverbUnit dry;
+    prepareReverb (dry, ReverbUnit::hall, 0.8f, 48000.0, 0.0f);
+    auto s = input;
+    runInBlocks (dry, s);
+    EXPECT_EQ (s.channels, input.channels);
+
+    ReverbUnit off;
+    prepareReverb (off, ReverbUnit::hall, 0.8f);
+    off.setParameters (false, ReverbUnit::hall, 0.8f, 0.5f, 1.0f, false, false);
+    s = input;
+    runInBlocks (off, s);
+    EXPECT_EQ (s.channels, input.channels);
+}
+
+TEST (ReverbUnit, MonoBufferGetsTheLeftSide)
+{
+    const auto mono = TestSignal::noise (1, 9600);
+    TestSignal stereo (2, 9600);
+    stereo.channels[0] = mono.channels[0];
+    stereo.channels[1] = mono.channels[0];
+
+    ReverbUnit a, b;
+    prepareReverb (a, ReverbUnit::cathedral, 0.7f, 48000.0, 0.5f);
+    prepareReverb (b, ReverbUnit::cathedral, 0.7f, 48000.0, 0.5f);
+
+    auto m = mono;
+    runInBlocks (a, m);
+    runInBlocks (b, stereo);
+    EXPECT_EQ (m.channels[0], stereo.channels[0]);
+    EXPECT_NE (stereo.channels[0], stereo.channels[1]); // the sides differ by their spread
+}
+
+// A noise burst, then freeze, then silence: the frozen tail holds while an unfrozen one dies.
+TEST (ReverbUnit, FreezeSustainsTheTailUntilReleased)
+{
+    constexpr double rate = 48000.0;
+    const int burst = 9600, second = 48000;
+
+    auto run = [&] (bool freezeAfterBurst, float inputLevel)
+    {
+        ReverbUnit reverb;
+        prepareReverb (reverb, ReverbUnit::hall, 0.9f, rate, 1.0f);
+        settle (reverb);
+
+        auto s = TestSignal::noise (2, burst + 6 * second, inputLevel);
+        for (auto& c : s.channels)
+            std::fill (c.begin() + burst, c.end(), 0.0f);
+
+        runInBlocks (reverb, s, 512, 0, burst);
+        reverb.setParameters (true, ReverbUnit::hall, 0.9f, 0.5f, 1.0f, false, freezeAfterBurst);
+        EXPECT_FALSE (reverb.isFrozenBankActive()) << "the capture waits for the audio thread";
+        runInBlocks (reverb, s, 512, burst, (int) s.numSamples());
+        EXPECT_EQ (reverb.isFrozenBankActive(), freezeAfterBurst);
+        return s;
+    };
+
+    const auto frozen = run (true, 0.5f);
+    const auto firstSecond = frozen.rms (0, burst, burst + second);
+    const auto sixthSecond = frozen.rms (0, burst + 5 * second, burst + 6 * second);
+    ASSERT_GT (firstSecond, 0.01);
+    EXPECT_GT (sixthSecond, 0.3 * firstSecond);
+
+    const auto free = run (false, 0.5f);
+    EXPECT_LT (free.rms (0, burst + 5 * second, burst + 6 * second), 1.0e-2 * free.rms (0, burst, burst + second));
+
+    // A loud input into a frozen hall: the level guards and the output saturation keep the wet
+    // signal within 2.
+    const auto loud = run (true, 20.0f);
+    EXPECT_LE (loud.peak (burst), 2.0f);
+    EXPECT_GT (loud.peak (burst + 5 * second), 0.1f);
+}
+
+TEST (ReverbUnit, ReleasingFreezeLetsTheHeldTailDie)
+{
+    ReverbUnit reverb;
+    prepareReverb (reverb, ReverbUnit::room, 0.5f);
+
+    auto burst = TestSignal::noise (2, 4800);
+    runInBlocks (reverb, burst);
+    reverb.setParameters (true, ReverbUnit::room, 0.5f, 0.5f, 1.0f, false, true);
+
+    TestSignal held (2, 48000);
+    runInBlocks (reverb, held);
+    ASSERT_GT (held.rms (0, 38400, 48000), 1.0e-3);
+
+    reverb.setParameters (true, ReverbUnit::room, 0.5f, 0.5f, 1.0f, false, false);
+    TestSignal released (2, 96000);
+    runInBlocks (reverb, released);
+    EXPECT_EQ (reverb.getCurrentFreezeAmount(), 0.0f);
+    EXPECT_LT (released.rms (0, 86400, 96000), 1.0e-4 * held.rms (0, 38400, 48000));
+}
+
+TEST (ReverbUnit, FreezeLeftOnAcrossPrepareHoldsNothing)
+{
+    ReverbUnit reverb;
+    prepareReverb (reverb, ReverbUnit::room, 0.5f, 48000.0, 1.0f, 0.5f, true);
+    TestSignal first (2, 512);
+    runInBlocks (reverb, first);
+    ASSERT_TRUE (reverb.isFrozenBankActive());
+    reverb.prepare (stereoSpec());
+    reverb.setParameters (true, ReverbUnit::room, 0.5f, 0.5f, 1.0f, false, true);
+
+    auto s = TestSignal::noise (2, 48000 * 4);
+    for (auto& c : s.channels)
+        std::fill (c.begin() + 4800, c.end(), 0.0f);
+    runInBlocks (reverb, s);
+
+    EXPECT_FALSE (reverb.isFrozenBankActive());
+    EXPECT_LT (s.peak (48000 * 3), 1.0e-4f);
+}
+
+// A type change asked for from another thread leaves the bank alone; the audio thread's next
+// block empties it.
+TEST (ReverbUnit, ResetsWaitForTheAudioThread)
+{
+    ReverbUnit reverb;
+    prepareReverb (reverb, ReverbUnit::hall, 0.5f);
+    auto burst = TestSignal::noise (2, 4800);
+    runInBlocks (reverb, burst);
+
+    auto bankHoldsSound = [&]
+    {
+        for (const auto& channel : reverb.getMainBank())
+            for (const auto& comb : channel.combs)
+                for (auto v : comb.buffer)
+                    if (v != 0.0f)
+                        return true;
+        return false;
+    };
+
+    reverb.setParameters (true, ReverbUnit::cathedral, 0.5f, 0.5f, 1.0f, false, false);
+    EXPECT_TRUE (bankHoldsSound());
+
+    TestSignal silence (2, 512);
+    runInBlocks (reverb, silence);
+    EXPECT_FALSE (bankHoldsSound());
+    EXPECT_EQ (silence.peak(), 0.0f);
+}
