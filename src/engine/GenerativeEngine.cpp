@@ -171,9 +171,14 @@ void GenerativeEngine::recordSoundingInterval (int part)
     if (! list.empty() && list.back() == slot)
         return;
 
-    const auto oldest = position - EngineMath::truncate (sampleRate * 8.0);
-    list.erase (std::remove_if (list.begin(), list.end(), [oldest] (const SoundingInterval& s) { return s.end < oldest; }),
-                list.end());
+    // Slots that ended more than 8 seconds ago can no longer match any query; they are dropped
+    // whenever the list's storage is full, so an append costs the same however fast a part plays.
+    if (list.size() == list.capacity())
+    {
+        const auto oldest = position - EngineMath::truncate (sampleRate * 8.0);
+        list.erase (std::remove_if (list.begin(), list.end(), [oldest] (const SoundingInterval& s) { return s.end < oldest; }),
+                    list.end());
+    }
     list.push_back (slot);
 }
 
