@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 using namespace EngineFixtures;
 using juce::int64;
@@ -332,39 +333,42 @@ TEST (GenerativeEngineRender, ChordNotesKeepTheMuteOfTheirScheduling)
 
 TEST (GenerativeEngineRender, SampleRateChangeLandsOnTheSameMeasure)
 {
-    // 7/8 at 97 BPM: neither measure length is a whole number of samples.
-    auto t = templateInC ({ chordPart (0), melodyPart (1) });
+    // 97 BPM: a measure is 109113.4 samples at 44.1 kHz and 118762.9 at 48 kHz. Part 0 plays a
+    // chord on every measure, part 1 whole-measure notes that follow each other without alignment.
+    auto melody = melodyPart (1);
+    melody.rhythmRule = { 100, 0, 0, 0, 0, 0, 0, 0, 0 };
+    auto t = templateInC ({ chordPart (0), melody });
     t.tempoBpm = 97.0;
-    t.meterNumerator = 7;
-    t.meterDenominator = 8;
 
     EngineHarness h (44100.0, 512, 7);
     h.load (t);
     const auto oldMeasure = h.engine.roundedMeasureSamples();
+    ASSERT_EQ (oldMeasure, 109113);
     h.renderUntil (oldMeasure * 5 / 2); // into the middle of measure 3
 
-    const auto chordsBefore = h.notesOnChannel (1);
-    ASSERT_FALSE (chordsBefore.empty());
-    for (const auto& n : chordsBefore)
+    for (const auto& n : h.notes())
         EXPECT_EQ (n.start % oldMeasure, 0) << n.start;
 
     const auto switchedAt = h.events.size();
     const auto positionBefore = h.engine.position;
     h.engine.setSampleRate (48000.0);
     const auto newMeasure = h.engine.roundedMeasureSamples();
-    ASSERT_EQ (newMeasure, 103918);
+    ASSERT_EQ (newMeasure, 118763);
 
     h.renderMeasures (10);
 
-    std::vector<int64> chordStarts;
+    std::map<int, std::vector<int64>> starts;
     for (size_t i = switchedAt; i < h.events.size(); ++i)
-        if (h.events[i].on && h.events[i].channel == 1)
-            chordStarts.push_back (h.events[i].time);
-    ASSERT_FALSE (chordStarts.empty());
+        if (h.events[i].on)
+            starts[h.events[i].channel].push_back (h.events[i].time);
+    ASSERT_FALSE (starts[1].empty());
+    ASSERT_FALSE (starts[2].empty());
 
-    // The next chord comes exactly at measure 4 of the new grid, then one on every measure.
-    EXPECT_EQ (chordStarts.front(), 3 * newMeasure);
-    for (auto s : chordStarts)
+    // Both parts come back exactly at the start of measure 4 of the new grid; the chords stay on
+    // every measure.
+    EXPECT_EQ (starts[1].front(), 3 * newMeasure);
+    EXPECT_EQ (starts[2].front(), 3 * newMeasure);
+    for (auto s : starts[1])
         EXPECT_EQ (s % newMeasure, 0) << s;
     EXPECT_NEAR ((double) h.engine.position / newMeasure, (double) positionBefore / oldMeasure + 10.0, 0.01);
 }
