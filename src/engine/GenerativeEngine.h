@@ -139,7 +139,6 @@ public:
                 notes[(size_t) size++] = note;
         }
         void sort() noexcept { std::sort (notes.begin(), notes.begin() + size); }
-        std::vector<int> toVector() const { return { notes.begin(), notes.begin() + size }; }
     };
 
     int chooseChordRoot (int part, juce::int64 length, juce::int64 time);

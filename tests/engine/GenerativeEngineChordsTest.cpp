@@ -25,7 +25,11 @@ struct ChordFixture
     }
 
     GenerativePart& part() { return h.engine.tmpl->parts[0]; }
-    std::vector<int> chord (int root) { return h.engine.buildChord (part(), root).toVector(); }
+    std::vector<int> chord (int root)
+    {
+        const auto c = h.engine.buildChord (part(), root);
+        return { c.notes.begin(), c.notes.begin() + c.size };
+    }
 
     EngineHarness h;
 };

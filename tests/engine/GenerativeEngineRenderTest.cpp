@@ -93,17 +93,14 @@ GenerativeTemplate silentParts (int count)
 
 TEST (GenerativeEngineRender, SameSeedSameEventsAndAReadableMidiFile)
 {
-    const auto first = renderDense (1234, 4000);
-    const auto again = renderDense (1234, 4000);
-    const auto other = renderDense (99, 4000);
-
-    ASSERT_GT (first.size(), 1000u);
-    EXPECT_TRUE (sameEvents (first, again));
-    EXPECT_FALSE (sameEvents (first, other));
-
     EngineHarness h (48000.0, 512, 1234);
     h.load (denseTemplate());
     h.renderBlocks (4000);
+
+    ASSERT_GT (h.events.size(), 1000u);
+    EXPECT_TRUE (sameEvents (h.events, renderDense (1234, 4000)));
+    EXPECT_FALSE (sameEvents (h.events, renderDense (99, 4000)));
+
     int64 previous = 0;
     for (const auto& e : h.events)
     {
