@@ -2,6 +2,11 @@
 
 #include "engine/GenerativeEngine.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -84,19 +89,40 @@ void renderDenseTemplate (benchmark::State& state)
         engine.renderNextBlock (out, blockSize);
     }
 
+    // Single blocks vary: one that holds several parts' events (a chord, a leader's look-ahead)
+    // costs more than the average. A histogram in steps of 0.1 us gives the rare slow blocks.
+    std::array<int64_t, 20001> histogram {};
     int64_t events = 0;
+    double slowest = 0.0;
     for (auto _ : state)
     {
+        const auto started = std::chrono::steady_clock::now();
         out.clear();
         engine.renderNextBlock (out, blockSize);
+        const auto us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - started).count();
+        slowest = std::max (slowest, us);
+        ++histogram[(size_t) std::min (us * 10.0, 20000.0)];
         events += out.getNumEvents();
         benchmark::DoNotOptimize (out);
     }
+
+    const auto percentile = [&] (double share)
+    {
+        const auto wanted = (int64_t) std::ceil (share * (double) state.iterations());
+        int64_t seen = 0;
+        for (size_t i = 0; i < histogram.size(); ++i)
+            if ((seen += histogram[i]) >= wanted)
+                return (double) i / 10.0;
+        return slowest;
+    };
 
     // The share of the block's real-time budget (512 / 48000 s) one block takes, in percent.
     const auto budgetSeconds = blockSize / sampleRate;
     state.counters["budget%"] = benchmark::Counter ((double) state.iterations() * budgetSeconds / 100.0,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["p99_us"] = percentile (0.99);
+    state.counters["p99.99_us"] = percentile (0.9999);
+    state.counters["slowest_us"] = slowest;
     state.counters["events/block"] = benchmark::Counter ((double) events / (double) state.iterations());
 }
 } // namespace

@@ -96,6 +96,17 @@ public:
 
     //==============================================================================================
     // Time units, from the template's tempo and meter and the sample rate, at the moment of use.
+    //
+    // Tempos are read through these limits: a template tempo of 1..1000 BPM and a part tempo
+    // (its multiplier times the template tempo) of 0.01..4000 BPM. Files may hold any tempo, and
+    // the number of events in a block grows with it; nothing the program sets comes near the
+    // upper limits (at most 400 BPM times 4).
+    static constexpr double maxTemplateTempo = 1000.0;
+    static constexpr double maxPartTempo = 4000.0;
+    static double limitTemplateTempo (double bpm) noexcept;
+    double templateTempo() const;
+    double partTempo (const GenerativePart& part) const;
+
     double beatsPerMeasure() const;
     juce::int64 measureSamples() const;        // truncated; arrangement measures
     juce::int64 roundedMeasureSamples() const; // rounded; chords, drum starts, look-ahead windows

@@ -365,7 +365,7 @@ double GenerativeEngine::chooseNoteLengthBeats (int r, bool inRun)
 int GenerativeEngine::nearestOtherPartNote (int r, int64 a) const
 {
     const auto& part = tmpl->parts[(size_t) r];
-    const auto window = EngineMath::truncate (EngineMath::atLeast (15.0 / EngineMath::atLeast (tmpl->tempoBpm, 1.0) * sampleRate, 1.0));
+    const auto window = EngineMath::truncate (EngineMath::atLeast (15.0 / templateTempo() * sampleRate, 1.0));
 
     int best = -1;
     int64 bestDistance = 0;

@@ -62,8 +62,7 @@ int64 GenerativeEngine::eventHorizon (int part, int64 blockEnd) const
     int64 extra = 0;
     if (isLookAheadFollower (part) || isLookAheadLeader (part))
     {
-        const auto tempo = EngineMath::atLeast (tmpl->tempoBpm, 1.0);
-        extra = EngineMath::truncate (EngineMath::atLeast (4.0 * beatsPerMeasure() * 60.0 / tempo * sampleRate, 1.0));
+        extra = EngineMath::truncate (EngineMath::atLeast (4.0 * beatsPerMeasure() * 60.0 / templateTempo() * sampleRate, 1.0));
     }
 
     if (isPart (part))

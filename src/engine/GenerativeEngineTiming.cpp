@@ -20,7 +20,7 @@ double beatsPerMeasureOf (const GenerativeTemplate& t)
 
 double secondsPerBeatOf (const GenerativeTemplate& t)
 {
-    return 60.0 / atLeast (t.tempoBpm, 1.0);
+    return 60.0 / GenerativeEngine::limitTemplateTempo (t.tempoBpm);
 }
 
 // The exact length of a measure in samples at a given rate.
@@ -58,10 +58,25 @@ int64 GenerativeEngine::roundedBeatSamples() const
     return roundedAtLeastOne (secondsPerBeatOf (t) * sampleRate);
 }
 
-double GenerativeEngine::partBeatLength (const GenerativePart& part) const
+double GenerativeEngine::limitTemplateTempo (double bpm) noexcept
+{
+    return EngineMath::clampNumber (bpm, 1.0, maxTemplateTempo);
+}
+
+double GenerativeEngine::templateTempo() const
+{
+    return limitTemplateTempo (tmpl.has_value() ? tmpl->tempoBpm : defaultTemplate().tempoBpm);
+}
+
+double GenerativeEngine::partTempo (const GenerativePart& part) const
 {
     const auto tempo = tmpl.has_value() ? tmpl->tempoBpm : defaultTemplate().tempoBpm;
-    return 60.0 / atLeast ((double) part.tempoMultiplier * tempo, 0.01) * sampleRate;
+    return EngineMath::clampNumber ((double) part.tempoMultiplier * tempo, 0.01, maxPartTempo);
+}
+
+double GenerativeEngine::partBeatLength (const GenerativePart& part) const
+{
+    return 60.0 / partTempo (part) * sampleRate;
 }
 
 double GenerativeEngine::drumStepLength (const GenerativePart& part) const

@@ -428,6 +428,14 @@ TEST (GenerativeEngineRender, HostileTemplateValuesStayBounded)
         { "NaN probabilities", [] (GenerativeTemplate&, GenerativePart& p) { p.restProbability = (double) notANumber; p.runProbability = notANumber; } },
         { "NaN tempo", [] (GenerativeTemplate& t, GenerativePart&) { t.tempoBpm = (double) notANumber; } },
         { "infinite tempo", [] (GenerativeTemplate& t, GenerativePart&) { t.tempoBpm = (double) infinite; } },
+        { "huge tempo with chords", [] (GenerativeTemplate& t, GenerativePart& p) { t.tempoBpm = 1.0e300; p.chordMode = true; } },
+        { "huge tempo multiplier on a look-ahead leader",
+          [] (GenerativeTemplate& t, GenerativePart& p)
+          {
+              p.tempoMultiplier = 1.0e30f;
+              t.parts[1].lookAheadEnabled = true;
+              t.parts[1].lookAheadWatchPart = 0;
+          } },
         { "zero meter", [] (GenerativeTemplate& t, GenerativePart&) { t.meterNumerator = 0; t.meterDenominator = 0; } },
         { "huge meter", [] (GenerativeTemplate& t, GenerativePart&) { t.meterNumerator = maxInt; t.meterDenominator = 1; } },
         { "key outside 0..11", [] (GenerativeTemplate& t, GenerativePart&) { t.key = -7000; } },

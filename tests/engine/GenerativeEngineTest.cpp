@@ -221,7 +221,8 @@ TEST (GenerativeEngine, TimeUnits)
         { 97.0, 7, 8, 44100.0, 95474, 95474, 27278 },
         { 123.0, 5, 8, 48000.0, 58536, 58537, 23415 },
         { 0.0, 4, 4, 48000.0, 11520000, 11520000, 2880000 }, // a tempo below 1 counts as 1
-        { 1.0e12, 4, 4, 48000.0, 1, 1, 1 },                  // every length at least 1
+        { 1.0e12, 4, 4, 48000.0, 11520, 11520, 2880 },       // and one above 1000 as 1000
+        { 120.0, 0, 4, 48000.0, 1, 1, 24000 },               // every length at least 1
     };
 
     for (const auto& c : cases)
@@ -250,6 +251,8 @@ TEST (GenerativeEngine, TimeUnits)
     EXPECT_DOUBLE_EQ (e.partBeatLength (p), 60.0 / 0.01 * 48000.0);
     p.tempoMultiplier = std::numeric_limits<float>::quiet_NaN();
     EXPECT_DOUBLE_EQ (e.partBeatLength (p), 60.0 / 0.01 * 48000.0);
+    p.tempoMultiplier = 1.0e9f; // limited to 4000 BPM
+    EXPECT_DOUBLE_EQ (e.partBeatLength (p), 720.0);
 }
 
 TEST (GenerativeEngine, IsResting)
