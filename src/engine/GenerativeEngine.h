@@ -48,8 +48,9 @@ public:
     void reset();
 
     // Changes the sample rate. While playing, every stored time is rescaled so that playback goes
-    // on in place, times on the measure or beat grid staying exactly on it; a rate that is not
-    // above 0 (or not a number) is stored as 0 and resets the engine.
+    // on in place, times on the measure or beat grid staying exactly on it. A rate that is not
+    // above 0 (not a number counts as 0) resets the engine, which then plays nothing until it
+    // gets a real rate.
     void setSampleRate (double newRate);
 
     // The rules a part is reset to under the current template's mode.
@@ -199,8 +200,9 @@ private:
     void queueNoteOn (const PendingNoteOn& note);
     int drawWeightedNote (int count);
 
-    // Steps of the engine that later features fill in. Until then they keep every part in play:
-    // nothing rests, no schedule ends, Drum and MIDI parts stay silent and look again a second later.
+    // Steps of the block loop that later features fill in. Until then the key/scale schedule
+    // neither moves nor ends, look-ahead followers never follow, automation stays where it is, and
+    // Drum and MIDI parts stay silent and look again a second later.
     void updateKeyScaleSchedule (juce::int64 time);
     void updateLookAheadWindow (int part, juce::int64 time);
     void triggerFollowers (int leader, juce::int64 time, juce::int64 length, int note);

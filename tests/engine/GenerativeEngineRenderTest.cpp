@@ -393,6 +393,13 @@ TEST (GenerativeEngineRender, SteadyRenderingAllocatesNothing)
     EXPECT_EQ (AllocationCounter::count(), 0u);
     EXPECT_GT (events, 10000);
 
+    // The processor restarts playback from the audio thread.
+    AllocationCounter::start();
+    engine.reset();
+    engine.renderNextBlock (out, 512);
+    AllocationCounter::stop();
+    EXPECT_EQ (AllocationCounter::count(), 0u);
+
     // The counter does see allocations.
     AllocationCounter::start();
     std::vector<int> grows (100);
