@@ -1,0 +1,226 @@
+#pragma once
+
+#include "engine/GenerativeTemplate.h"
+#include "engine/PartMidiSequence.h"
+#include "engine/PartPlayState.h"
+#include "engine/SharedText.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+// Turns the current template into timed MIDI note events, one audio block at a time; part i plays
+// on its own MIDI channel. renderNextBlock runs on the audio thread; every other operation runs on
+// the message thread while the processor has suspended audio, so the engine takes no lock of its
+// own. The template name is the exception: it is read on other threads and kept in a SharedText.
+//
+// Times are int64 sample counts since playback started (sample 0 is measure 1, beat 1); a beat is a
+// quarter note. Every random decision comes from the one generator `random`, which the owner seeds;
+// the order of the draws decides the music a seed produces.
+class GenerativeEngine
+{
+public:
+    static constexpr int flagCount = 16; // per-part flags; a template holds at most 15 parts
+
+    GenerativeEngine();
+
+    //==============================================================================================
+    // Lifecycle (message thread, audio suspended).
+
+    // An empty template (no parts) becomes current; the flags and MIDI loops are cleared; reset().
+    void clearTemplate();
+
+    // Reads a template file. On failure returns false with the reader's message in error and
+    // leaves the engine as it was.
+    bool loadTemplate (const juce::File& file, juce::String& error);
+
+    // Renames the template. Safe while other threads read the name through getTemplateName.
+    void setTemplateName (const juce::String& newName);
+    juce::String getTemplateName() const;
+    bool tryGetTemplateName (juce::String& out) const; // never waits; for the audio thread
+
+    // Back to the start: time 0, no pending notes, every part's play state at its start values.
+    // Allocates nothing while the part count is unchanged, so the audio thread may call it.
+    void reset();
+
+    // Changes the sample rate. While playing, every stored time is rescaled so that playback goes
+    // on in place, times on the measure or beat grid staying exactly on it. A rate that is not
+    // above 0 (not a number counts as 0) resets the engine, which then plays nothing until it
+    // gets a real rate.
+    void setSampleRate (double newRate);
+
+    // The rules a part is reset to under the current template's mode.
+    PartRules stockPartRules() const;
+
+    //==============================================================================================
+    // Rendering (audio thread).
+
+    // Appends the block's note-ons and note-offs to out at offsets 0..numSamples-1 (out is never
+    // cleared) and advances position by numSamples. Allocates nothing unless a queue must grow,
+    // and the buffer itself only when it lacks room (size it ahead with MidiBuffer::ensureSize).
+    void renderNextBlock (juce::MidiBuffer& out, int numSamples);
+
+    // The time before which a part's next event is taken in a block ending at blockEnd: leaders
+    // and followers plan four measures ahead, a part with a pause target 5 ms ahead.
+    juce::int64 eventHorizon (int part, juce::int64 blockEnd) const;
+
+    bool isLookAheadFollower (int part) const;
+    bool isLookAheadLeader (int part) const;
+    bool goesFirstOnTie (int part) const;
+
+    // The part's note-on at t is silenced because a part pausing it sounds (or is about to).
+    bool isPaused (int part, juce::int64 t) const;
+
+    // The part has an arrangement and does not play in the measure of t.
+    bool isResting (int part, juce::int64 t) const;
+
+    //==============================================================================================
+    // Shared queries.
+
+    // The note the part sounds at t (the lowest of the earliest started), or -1. A drum note counts
+    // as sounding for one step only.
+    int soundingNote (int part, juce::int64 t) const;
+
+    // The note moved by whole octaves into low..high, or -1 when no octave of it fits.
+    static int foldIntoRange (int note, int low, int high);
+
+    // Adds the slot of the note being placed (noteWindowStart..noteWindowEnd) to the part's
+    // sounding intervals, dropping intervals older than 8 seconds.
+    void recordSoundingInterval (int part);
+
+    // A velocity drawn from the part's range (bounds in either order, limited to 1..127).
+    int randomVelocity (int part);
+
+    //==============================================================================================
+    // Time units, from the template's tempo and meter and the sample rate, at the moment of use.
+    //
+    // Tempos are read through these limits: a template tempo of 1..1000 BPM and a part tempo
+    // (its multiplier times the template tempo) of 0.01..4000 BPM. Files may hold any tempo, and
+    // the number of events in a block grows with it; nothing the program sets comes near the
+    // upper limits (at most 400 BPM times 4).
+    static constexpr double maxTemplateTempo = 1000.0;
+    static constexpr double maxPartTempo = 4000.0;
+    static double limitTemplateTempo (double bpm) noexcept;
+    double templateTempo() const;
+    double partTempo (const GenerativePart& part) const;
+
+    double beatsPerMeasure() const;
+    juce::int64 measureSamples() const;        // truncated; arrangement measures
+    juce::int64 roundedMeasureSamples() const; // rounded; chords, drum starts, look-ahead windows
+    juce::int64 roundedBeatSamples() const;    // rounded; runs and MIDI loops
+    double partBeatLength (const GenerativePart& part) const;
+    double drumStepLength (const GenerativePart& part) const;
+    double measurePosition (int measure, double beat) const;
+
+    //==============================================================================================
+    // Generative parts.
+
+    // The work at a Generative part's event: aligns chords and runs, places a note or a chord, and
+    // moves the part on by one slot. May end the pass without placing anything (the part is then
+    // past the horizon, or another part must go first).
+    void playGenerativeEvent (int part, juce::int64 blockEnd);
+
+    // Places a note (or a chord in chord mode) of length L at time a; the note, or -1 for a rest.
+    int startGenerativeNote (int part, juce::int64 length, juce::int64 time);
+
+    // Draws a note from the part's range by its rule tables; anchor >= 0 is then the only harmony
+    // reference; excluded is never chosen. -1 (and no draw) when nothing is allowed.
+    int chooseNote (int part, juce::int64 time, int anchor, int excluded);
+
+    double chooseNoteLengthBeats (int part, bool inRun);
+    int nearestOtherPartNote (int part, juce::int64 time) const;
+    int pauserNextNote (int part, juce::int64 time) const;
+
+    //==============================================================================================
+    // Chords and arpeggios.
+
+    // The notes of a chord, ascending. At most a root and five tones, or root, fifth and octave.
+    struct ChordNotes
+    {
+        static constexpr int capacity = 8;
+        std::array<int, capacity> notes {};
+        int size = 0;
+
+        void add (int note) noexcept
+        {
+            if (size < capacity)
+                notes[(size_t) size++] = note;
+        }
+        void sort() noexcept { std::sort (notes.begin(), notes.begin() + size); }
+    };
+
+    int chooseChordRoot (int part, juce::int64 length, juce::int64 time);
+    ChordNotes buildChord (const GenerativePart& part, int root) const;
+    bool playChord (int partIndex, const GenerativePart& part, int root, juce::int64 time, juce::int64 length);
+
+    //==============================================================================================
+    // Engine state. Read by the processor (position, scheduleEnded, the lane slots) and written by
+    // it (mute, solo, reverb freeze) on the message thread.
+    juce::int64 noteWindowStart = -1;
+    juce::int64 noteWindowEnd = -1;
+    std::optional<GenerativeTemplate> tmpl;
+    double sampleRate = 44100.0;
+    juce::int64 position = 0;
+    juce::int64 blockStart = 0;
+    int appliedChangeIndex = -1;
+    bool scheduleEnded = false;
+    std::vector<PartPlayState> playStates;
+    std::vector<PendingNoteOff> pendingNoteOffs;
+    std::vector<PendingNoteOn> pendingNoteOns;
+    std::vector<PartMidiSequence> midiSequences;
+    std::array<bool, flagCount> partMuted {};
+    std::array<bool, flagCount> partSoloed {};
+    int keyChangeCutCountdown = 0;
+    std::array<bool, flagCount> partReverbFreeze {};
+    juce::Random random;
+
+private:
+    // Room the note queues keep, so that steady playing never grows them.
+    static constexpr size_t reservedNotes = 2048;
+
+    int partCount() const noexcept;
+    bool isPart (int index) const noexcept { return index >= 0 && index < partCount(); }
+    bool isDrumPart (int index) const noexcept;
+    bool informsHarmony (int index) const noexcept; // not a Drum part, or drums inform harmony
+    bool isFollowing (int part) const noexcept;
+    bool isSilencedByMuteSolo (int part) const noexcept;
+    bool isSilenced (const PendingNoteOn& note) const;
+    void clearFlags();
+    void reservePlayStates();
+
+    void performNoteOff (juce::MidiBuffer& out, size_t index, int numSamples);
+    void performNoteOn (juce::MidiBuffer& out, size_t index, int numSamples);
+    void performPartEvent (int part, juce::int64 time, juce::int64 blockEnd);
+    bool mustYieldTo (int part, juce::int64 time, juce::int64 blockEnd) const;
+    juce::int64 articulatedLength (const GenerativePart& part, juce::int64 slot) const;
+    void queueNoteOn (const PendingNoteOn& note);
+    int drawWeightedNote (int count);
+
+    // Steps of the block loop that later features fill in. Until then the key/scale schedule
+    // neither moves nor ends, look-ahead followers never follow, automation stays where it is, and
+    // Drum and MIDI parts stay silent and look again a second later.
+    void updateKeyScaleSchedule (juce::int64 time);
+    void updateLookAheadWindow (int part, juce::int64 time);
+    void triggerFollowers (int leader, juce::int64 time, juce::int64 length, int note);
+    void playDrumStep (int part, juce::int64 time);
+    void playMidiPartStep (int part, juce::int64 time);
+    void updateAutomation (juce::int64 time);
+    bool startsPastScheduleEnd (int part, juce::int64 start) const;
+
+    SharedText templateName;
+
+    // Scratch for chooseNote: the pitch classes other parts sound, and the kept candidates.
+    std::vector<int> soundingPitchClasses;
+    struct Candidate
+    {
+        int note;
+        double weight;
+    };
+    std::array<Candidate, 128> candidates {};
+
+    JUCE_DECLARE_NON_COPYABLE (GenerativeEngine)
+};
