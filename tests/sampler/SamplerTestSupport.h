@@ -65,10 +65,13 @@ inline String mustRun (const StringArray& args)
     return result.output;
 }
 
-// sox -n <format options> out synth <synth arguments>
+// sox <format options> -n <format options> out synth <synth arguments>: the options go on the null
+// input too, so that sox makes the signal at the output's rate instead of resampling it.
 inline File soxSynth (const File& out, const StringArray& formatOptions, const StringArray& synthArguments)
 {
-    StringArray args { "sox", "-n" };
+    StringArray args { "sox" };
+    args.addArray (formatOptions);
+    args.add ("-n");
     args.addArray (formatOptions);
     args.add (out.getFullPathName());
     args.add ("synth");
