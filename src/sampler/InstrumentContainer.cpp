@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace InstrumentContainer
 {
@@ -17,17 +18,59 @@ namespace
     constexpr int maxManifestNesting = 256;
     constexpr int writeBufferSize = 16 * 1024;
 
-    // Bytes copied verbatim into a String, up to the end or the first zero byte.
-    juce::String textFromBytes (const juce::MemoryBlock& block)
+    // The bytes before the first zero byte, or all of them.
+    std::pair<const char*, int> textBytes (const juce::MemoryBlock& block)
     {
         const auto* data = static_cast<const char*> (block.getData());
         const auto size = std::min (block.getSize(), (size_t) INT_MAX);
 
         if (data == nullptr || size == 0)
-            return {};
+            return { "", 0 };
 
-        const auto length = (size_t) (std::find (data, data + size, '\0') - data);
-        return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + length));
+        return { data, (int) (std::find (data, data + size, '\0') - data) };
+    }
+
+    // The framework's strings walk UTF-8 by trusting lead bytes, so a damaged sequence could lead
+    // them past the end of the text; a damaged name keeps its readable characters and shows
+    // U+FFFD for every byte that doesn't start a valid sequence.
+    juce::String nameFromBytes (const juce::MemoryBlock& block)
+    {
+        const auto [data, size] = textBytes (block);
+
+        if (juce::CharPointer_UTF8::isValidString (data, size))
+            return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
+
+        juce::MemoryOutputStream valid;
+
+        for (int i = 0; i < size;)
+        {
+            const auto lead = (juce::uint8) data[i];
+            const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+
+            if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (data + i, length))
+            {
+                valid.write (data + i, (size_t) length);
+                i += length;
+            }
+            else
+            {
+                valid.write ("\xef\xbf\xbd", 3);
+                ++i;
+            }
+        }
+
+        return valid.toUTF8();
+    }
+
+    // The manifest as text, or nothing when it isn't valid UTF-8 (which no writer produces).
+    std::optional<juce::String> manifestFromBytes (const juce::MemoryBlock& block)
+    {
+        const auto [data, size] = textBytes (block);
+
+        if (! juce::CharPointer_UTF8::isValidString (data, size))
+            return std::nullopt;
+
+        return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
     }
 
     juce::MemoryBlock encipheredUtf8 (const juce::String& text)
@@ -269,17 +312,17 @@ std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
         return failure ("Instrument file is truncated (name block): ");
 
     ContainerCipher::decipherInPlace (nameBlock);
-    const auto storedName = textFromBytes (nameBlock);
+    const auto storedName = nameFromBytes (nameBlock);
 
     if (! readLengthPrefixedBlock (*stream, manifestBlock))
         return failure ("Instrument file is truncated (manifest block): ");
 
     ContainerCipher::decipherInPlace (manifestBlock);
-    const auto manifestText = textFromBytes (manifestBlock);
+    const auto manifestText = manifestFromBytes (manifestBlock);
     juce::var manifest;
 
-    if (! nestingWithinLimit (manifestText, maxManifestNesting)
-        || juce::JSON::parse (manifestText, manifest).failed() || manifest.getDynamicObject() == nullptr)
+    if (! manifestText || ! nestingWithinLimit (*manifestText, maxManifestNesting)
+        || juce::JSON::parse (*manifestText, manifest).failed() || manifest.getDynamicObject() == nullptr)
         return failure ("Instrument file's manifest is corrupt: ");
 
     const auto* zones = manifest["zones"].getArray();
@@ -345,7 +388,7 @@ juce::String readName (const juce::File& file)
         return {};
 
     ContainerCipher::decipherInPlace (nameBlock);
-    return textFromBytes (nameBlock);
+    return nameFromBytes (nameBlock);
 }
 
 bool isInstrumentFile (const juce::File& file)

@@ -223,6 +223,7 @@ TEST_F (InstrumentContainerTest, DamagedFilesGiveTheirError)
           "Instrument file's manifest is corrupt: " },
         { "nested past a quote", instrumentBytes (enciphered ("x"), enciphered ("{\"a\":['\"'," + String::repeatedString ("[", 200000))),
           "Instrument file's manifest is corrupt: " },
+        { "manifest not UTF-8", instrumentBytes (enciphered ("x"), encipheredBytes ("{\"zones\":[{\"name\":\"\xff\xfe\"}]}")), "Instrument file's manifest is corrupt: " },
         { "no zones", instrumentBytes (enciphered ("x"), enciphered ("{\"name\":\"x\"}")), "Instrument manifest is missing its \"zones\" array: " },
         { "zones an object", instrumentBytes (enciphered ("x"), enciphered ("{\"zones\":{}}")), "Instrument manifest is missing its \"zones\" array: " },
         { "zones empty", instrumentBytes (enciphered ("x"), enciphered ("{\"zones\":[]}")), "Instrument file contained no valid zones: " },
@@ -320,7 +321,8 @@ TEST_F (InstrumentContainerTest, NameComesFromTheNameBlockOrElseTheManifest)
     for (const auto& c : { Case { "empty block", MemoryBlock(), "From manifest" },
                            Case { "padding only", enciphered (""), "From manifest" },
                            Case { "stored plain (not whole blocks)", bytesOf ("Plain"), "Plain" },
-                           Case { "enciphered", enciphered ("Block"), "Block" } })
+                           Case { "enciphered", enciphered ("Block"), "Block" },
+                           Case { "damaged UTF-8", encipheredBytes ("\xff" "AB\xe2\x82" "C\xf0"), "\xef\xbf\xbd" "AB\xef\xbf\xbd\xef\xbf\xbd" "C\xef\xbf\xbd" } })
     {
         SCOPED_TRACE (c.what);
         // Bytes after the last audio block don't disturb reading.
@@ -328,8 +330,9 @@ TEST_F (InstrumentContainerTest, NameComesFromTheNameBlockOrElseTheManifest)
         String error;
         const auto inst = InstrumentContainer::read (file, error);
         ASSERT_NE (inst, nullptr) << error;
-        EXPECT_EQ (inst->name, c.expected);
-        EXPECT_EQ (InstrumentContainer::readName (file), String (c.expected) == "From manifest" ? "" : c.expected);
+        const auto expected = String::fromUTF8 (c.expected);
+        EXPECT_EQ (inst->name, expected);
+        EXPECT_EQ (InstrumentContainer::readName (file), expected == "From manifest" ? String() : expected);
     }
 }
 

@@ -176,6 +176,12 @@ inline MemoryBlock enciphered (const String& text)
     return ContainerCipher::encipherWithPadding (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+// Bytes as they are (a String made from a char literal would reinterpret bytes above 127).
+inline MemoryBlock encipheredBytes (const std::string& bytes)
+{
+    return ContainerCipher::encipherWithPadding (bytes.data(), bytes.size());
+}
+
 inline MemoryBlock concat (std::initializer_list<MemoryBlock> parts)
 {
     MemoryBlock out;
