@@ -1,6 +1,7 @@
 #include "InstrumentContainer.h"
 
 #include "ManifestValues.h"
+#include "SampleContainer.h"
 #include "engine/ContainerCipher.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -104,14 +105,28 @@ namespace
     {
         if (! converter)
         {
-            if (zone.sampleFile == juce::File() || ! zone.sampleFile.existsAsFile()
-                || ! zone.sampleFile.loadFileAsData (bytes))
+            const auto& file = zone.sampleFile;
+            bool ok = file != juce::File() && file.existsAsFile();
+
+            // An audio block holds an ordinary audio file, so a sample container gives the audio
+            // file it holds; stored as it is, the block would decode to nothing.
+            if (ok && file.getFileExtension().equalsIgnoreCase (".vsmp") && SampleContainer::beginsWithTag (file))
             {
-                fail (error, "Couldn't read sample: ", zone.sampleFile);
-                return false;
+                auto stream = SampleContainer::openDeciphered (file);
+                ok = stream != nullptr;
+
+                if (ok)
+                    bytes.replaceAll (stream->getData(), stream->getDataSize());
+            }
+            else if (ok)
+            {
+                ok = file.loadFileAsData (bytes);
             }
 
-            return true;
+            if (! ok)
+                fail (error, "Couldn't read sample: ", file);
+
+            return ok;
         }
 
         double ratio = 1.0;

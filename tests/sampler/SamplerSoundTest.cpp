@@ -156,7 +156,11 @@ TEST_F (SamplerSoundTest, EverySourceOfAZoneGivesTheSameAudio)
         const auto inst = writeAndRead (instrumentOf ({ source }), scratch.file ("one.vin"));
         ASSERT_NE (inst, nullptr);
 
-        for (const auto& other : { buildFromFile (vsmp), build (inst->zones[0]) })
+        // An instrument saved from a zone whose sample is a container holds the audio inside it.
+        const auto fromContainer = writeAndRead (instrumentOf ({ vsmp }), scratch.file ("via-container.vin"));
+        ASSERT_NE (fromContainer, nullptr);
+
+        for (const auto& other : { buildFromFile (vsmp), build (inst->zones[0]), build (fromContainer->zones[0]) })
         {
             EXPECT_EQ (other->numFrames, direct->numFrames);
             EXPECT_EQ (other->numChannels, 2);
