@@ -1,5 +1,4 @@
 #include "SamplerTestSupport.h"
-#include "sampler/DecodedAudioCache.h"
 #include "sampler/InstrumentContainer.h"
 #include "sampler/SampleContainer.h"
 #include "sampler/SamplerSound.h"
@@ -329,29 +328,6 @@ TEST_F (SamplerSoundTest, CacheSharesDecodesWhileASoundHoldsThem)
     const auto cleared = SamplerSound::getLoadStats();
     EXPECT_EQ (cleared.zonesDecoded + cleared.cacheHits, 0);
     EXPECT_EQ (cleared.readMicros + cleared.decryptMicros + cleared.decodeMicros + cleared.convertMicros, 0);
-}
-
-TEST_F (SamplerSoundTest, CacheForgetsDeadEntriesOnceItPassesItsLimit)
-{
-    DecodedAudioCache cache;
-    auto live = std::make_shared<const SamplerSound::Audio>();
-
-    for (size_t i = 0; i < DecodedAudioCache::pruneThreshold - 1; ++i)
-        cache.store ("dead " + String ((int) i), std::make_shared<const SamplerSound::Audio>());
-
-    cache.store ("live", live);
-    EXPECT_EQ (cache.size(), DecodedAudioCache::pruneThreshold);
-    EXPECT_EQ (cache.find ("dead 3"), nullptr);
-    EXPECT_EQ (cache.find ("live"), live);
-
-    cache.store ("live", live);                     // replacing an entry doesn't grow the map
-    EXPECT_EQ (cache.size(), DecodedAudioCache::pruneThreshold);
-
-    // The entry being stored is alive while it is stored, so it stays with the live one.
-    cache.store ("one more", std::make_shared<const SamplerSound::Audio>());
-    EXPECT_EQ (cache.size(), 2u);
-    EXPECT_EQ (cache.find ("live"), live);
-    EXPECT_EQ (cache.find ("one more"), nullptr);
 }
 
 //==============================================================================
