@@ -52,13 +52,15 @@ private:
     std::uint32_t state = 0x5645534Bu;
 };
 
-// Scales, clamps and rounds (halves to even); NaN, which no real source holds, is silence.
+// Clamps and rounds to the nearest whole number, halves to even, as the default rounding mode
+// does: adding and taking away 1.5 x 2^52 leaves no fraction bits in a double. NaN, which no
+// real source holds, is silence. Written without calls or branches so the loops vectorise.
 inline int quantise (double scaled, double lo, double hi) noexcept
 {
-    if (std::isnan (scaled))
-        return 0;
-
-    return (int) std::nearbyint (std::clamp (scaled, lo, hi));
+    constexpr double roundingShift = 6755399441055744.0;
+    const auto finite = scaled == scaled ? scaled : 0.0;
+    const auto clamped = finite < lo ? lo : (finite > hi ? hi : finite);
+    return (int) ((clamped + roundingShift) - roundingShift);
 }
 
 void convertBlock (const float* source, int count, std::uint8_t* dest, StoredForm form, DitherSource& dither)
@@ -66,30 +68,30 @@ void convertBlock (const float* source, int count, std::uint8_t* dest, StoredFor
     switch (form)
     {
         case StoredForm::twentyFour:
-            for (int i = 0; i < count; ++i, dest += 3)
+            for (int i = 0; i < count; ++i)
             {
                 const auto v = quantise ((double) source[i] * 8388608.0, -8388608.0, 8388607.0);
-                dest[0] = (std::uint8_t) v;
-                dest[1] = (std::uint8_t) (v >> 8);
-                dest[2] = (std::uint8_t) (v >> 16);
+                dest[3 * i] = (std::uint8_t) v;
+                dest[3 * i + 1] = (std::uint8_t) (v >> 8);
+                dest[3 * i + 2] = (std::uint8_t) (v >> 16);
             }
             break;
 
         case StoredForm::sixteen:
-            for (int i = 0; i < count; ++i, dest += 2)
+            for (int i = 0; i < count; ++i)
             {
                 const auto v = quantise ((double) source[i] * 32768.0, -32768.0, 32767.0);
-                dest[0] = (std::uint8_t) v;
-                dest[1] = (std::uint8_t) (v >> 8);
+                dest[2 * i] = (std::uint8_t) v;
+                dest[2 * i + 1] = (std::uint8_t) (v >> 8);
             }
             break;
 
         case StoredForm::sixteenDithered:
-            for (int i = 0; i < count; ++i, dest += 2)
+            for (int i = 0; i < count; ++i)
             {
                 const auto v = quantise ((double) source[i] * 32768.0 + dither.nextTriangular(), -32768.0, 32767.0);
-                dest[0] = (std::uint8_t) v;
-                dest[1] = (std::uint8_t) (v >> 8);
+                dest[2 * i] = (std::uint8_t) v;
+                dest[2 * i + 1] = (std::uint8_t) (v >> 8);
             }
             break;
     }
