@@ -34,6 +34,13 @@ struct Fixtures
             wav.deleteFile();
         }
 
+        // A clip of 10 ms per file measures what starting ffmpeg costs, apart from decoding.
+        for (int i = 0; i < filesPerFormat; ++i)
+        {
+            tiny.push_back (folder.getChildFile ("tiny" + juce::String (i) + ".flac"));
+            run ("sox -r 44100 -c 2 -b 16 -n -r 44100 -c 2 -b 16 '" + tiny.back().getFullPathName() + "' synth 0.01 sine 440");
+        }
+
         for (const auto& f : flac)
             instrument.zones.push_back (zoneFor (f));
         for (const auto& f : ogg)
@@ -66,7 +73,7 @@ struct Fixtures
 
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-decode-bench", "") };
     juce::AudioFormatManager formats;
-    std::vector<juce::File> flac, ogg;
+    std::vector<juce::File> flac, ogg, tiny;
     std::vector<Zone> stored;
     juce::String failed;
 };
@@ -87,6 +94,7 @@ void decodeZones (benchmark::State& state, const std::vector<Zone>& zones)
     }
 
     juce::int64 frames = 0;
+    SamplerSound::resetLoadStats();
 
     for (auto _ : state)
         for (const auto& zone : zones)
@@ -98,6 +106,14 @@ void decodeZones (benchmark::State& state, const std::vector<Zone>& zones)
 
     state.SetItemsProcessed (frames);
     state.counters["audio_seconds_per_second"] = benchmark::Counter ((double) frames / 44100.0, benchmark::Counter::kIsRate);
+
+    // Where the time goes, in milliseconds per iteration.
+    const auto stats = SamplerSound::getLoadStats();
+    const auto perIteration = [&state] (juce::int64 micros) { return (double) micros / 1000.0 / (double) state.iterations(); };
+    state.counters["read_ms"] = perIteration (stats.readMicros);
+    state.counters["decrypt_ms"] = perIteration (stats.decryptMicros);
+    state.counters["decode_ms"] = perIteration (stats.decodeMicros);
+    state.counters["convert_ms"] = perIteration (stats.convertMicros);
 }
 
 std::vector<Zone> zonesOf (const std::vector<juce::File>& files)
@@ -108,7 +124,7 @@ std::vector<Zone> zonesOf (const std::vector<juce::File>& files)
     return zones;
 }
 
-void ffmpegDecode (benchmark::State& state, const std::vector<juce::File>& files)
+void ffmpegDecode (benchmark::State& state, const std::vector<juce::File>& files, double secondsPerClip = secondsPerFile)
 {
     auto& f = fixtures();
     if (f.failed.isNotEmpty())
@@ -122,7 +138,7 @@ void ffmpegDecode (benchmark::State& state, const std::vector<juce::File>& files
             if (std::system (("ffmpeg -nostdin -v error -threads 1 -i '" + file.getFullPathName() + "' -f null -").toRawUTF8()) != 0)
                 state.SkipWithError ("ffmpeg failed");
 
-    const auto frames = (double) state.iterations() * (double) files.size() * secondsPerFile * 44100.0;
+    const auto frames = (double) state.iterations() * (double) files.size() * secondsPerClip * 44100.0;
     state.SetItemsProcessed ((int64_t) frames);
     state.counters["audio_seconds_per_second"] = benchmark::Counter (frames / 44100.0, benchmark::Counter::kIsRate);
 }
@@ -133,6 +149,7 @@ void decodeFlacFromInstrument (benchmark::State& s)   { decodeZones (s, { fixtur
 void decodeOggFromInstrument (benchmark::State& s)    { decodeZones (s, { fixtures().stored.begin() + filesPerFormat, fixtures().stored.end() }); }
 void ffmpegFlac (benchmark::State& s)                 { ffmpegDecode (s, fixtures().flac); }
 void ffmpegOgg (benchmark::State& s)                  { ffmpegDecode (s, fixtures().ogg); }
+void ffmpegStartup (benchmark::State& s)              { ffmpegDecode (s, fixtures().tiny, 0.01); }
 }
 
 BENCHMARK (decodeFlacFiles)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
@@ -141,3 +158,4 @@ BENCHMARK (ffmpegFlac)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (
 BENCHMARK (decodeOggFiles)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
 BENCHMARK (decodeOggFromInstrument)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
 BENCHMARK (ffmpegOgg)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (ffmpegStartup)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
