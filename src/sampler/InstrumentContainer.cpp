@@ -3,6 +3,7 @@
 #include "ManifestValues.h"
 #include "SampleContainer.h"
 #include "engine/ContainerCipher.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -110,7 +111,7 @@ namespace
 
             // An audio block holds an ordinary audio file, so a sample container gives the audio
             // file it holds; stored as it is, the block would decode to nothing.
-            if (ok && file.getFileExtension().equalsIgnoreCase (".vsmp") && SampleContainer::beginsWithTag (file))
+            if (ok && SampleContainer::isContainerFile (file))
             {
                 auto stream = SampleContainer::openDeciphered (file);
                 ok = stream != nullptr;
@@ -224,7 +225,7 @@ namespace
         return out.writeInt ((int) (juce::uint32) block.getSize()) && out.write (block.getData(), block.getSize());
     }
 
-    // The temporary file is hidden and lacks the ".vin" extension, so listings never show it.
+    // The temporary file is hidden and lacks the instrument extension, so listings never show it.
     juce::File temporaryFileFor (const juce::File& target)
     {
         return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_writing",
@@ -408,7 +409,7 @@ juce::String readName (const juce::File& file)
 
 bool isInstrumentFile (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (".vin") && openAndCheckMagic (file) != nullptr;
+    return file.getFileExtension().equalsIgnoreCase (FileConstants::instrumentExtension) && openAndCheckMagic (file) != nullptr;
 }
 
 std::vector<AvailableInstrument> listAvailable (const juce::File& folder)
@@ -418,7 +419,7 @@ std::vector<AvailableInstrument> listAvailable (const juce::File& folder)
     if (! folder.isDirectory())
         return found;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.vin"))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + FileConstants::instrumentExtension))
         if (auto name = readName (file); name.isNotEmpty())
             found.push_back ({ file, name });
 

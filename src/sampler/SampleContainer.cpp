@@ -1,6 +1,7 @@
 #include "SampleContainer.h"
 
 #include "engine/ContainerCipher.h"
+#include "processor/ParameterIds.h"
 
 #include <cstring>
 
@@ -15,6 +16,11 @@ bool beginsWithTag (const juce::File& file)
     char head[tagSize];
 
     return in.openedOk() && in.read (head, (int) tagSize) == (int) tagSize && std::memcmp (head, tag, tagSize) == 0;
+}
+
+bool isContainerFile (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (FileConstants::sampleContainerExtension) && beginsWithTag (file);
 }
 
 std::unique_ptr<juce::MemoryInputStream> openDeciphered (const juce::File& file)

@@ -18,6 +18,9 @@ namespace SampleContainer
     /** True when the file can be opened and its first 8 bytes are the tag. */
     bool beginsWithTag (const juce::File& file);
 
+    /** True when the file has the ".vsmp" extension (any letter case) and begins with the tag. */
+    bool isContainerFile (const juce::File& file);
+
     /** A stream over the deciphered audio file held in a container, or null when the file can't
         be read whole or doesn't begin with the tag.
     */

@@ -150,7 +150,7 @@ Source openSampleFile (const Zone& zone, juce::AudioFormatManager& formats)
     if (file == juce::File() || ! file.existsAsFile())
         return source;
 
-    if (file.getFileExtension().equalsIgnoreCase (".vsmp") && SampleContainer::beginsWithTag (file))
+    if (SampleContainer::isContainerFile (file))
     {
         if (auto stream = SampleContainer::openDeciphered (file))
         {
