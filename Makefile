@@ -29,7 +29,7 @@ bench: build
 fuzz:
 	@bash scripts/install-deps.sh clang libclang-rt-14-dev
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fsanitize-recover=signed-integer-overflow" \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
 		"-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link,address,undefined" \
 		"-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
 		-DVESK_BUILD_FUZZ=ON -DVESK_BUILD_PLUGIN=OFF -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null

@@ -1,6 +1,8 @@
 #include "ContainerCipher.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -77,6 +79,27 @@ namespace
         static State s;
         return s;
     }
+
+    // The framework's own block helpers read the two words in the machine's byte order and, when
+    // deciphering, refuse a block whose padding looks wrong; containers need little-endian words
+    // on every machine and their own padding rule, so the blocks are handled one by one here.
+    template <typename Operation>
+    void applyToBlocks (std::uint8_t* data, size_t size, Operation&& operation)
+    {
+        for (size_t offset = 0; offset + blockSize <= size; offset += blockSize)
+        {
+            auto* block = data + offset;
+            auto left = juce::ByteOrder::littleEndianInt (block);
+            auto right = juce::ByteOrder::littleEndianInt (block + 4);
+
+            operation (left, right);
+
+            left = juce::ByteOrder::swapIfBigEndian (left);
+            right = juce::ByteOrder::swapIfBigEndian (right);
+            std::memcpy (block, &left, 4);
+            std::memcpy (block + 4, &right, 4);
+        }
+    }
 }
 
 juce::MemoryBlock key()
@@ -128,5 +151,38 @@ std::unique_ptr<juce::BlowFish> makeCipher()
     auto cipher = std::make_unique<juce::BlowFish> (k.getData(), (int) k.getSize());
     wipe (k);
     return cipher;
+}
+
+juce::MemoryBlock encipherWithPadding (const void* data, size_t size)
+{
+    const auto padding = blockSize - size % blockSize;
+    juce::MemoryBlock result (size + padding);
+    auto* bytes = static_cast<std::uint8_t*> (result.getData());
+
+    if (size > 0)
+        std::memcpy (bytes, data, size);
+
+    std::fill (bytes + size, bytes + size + padding, (std::uint8_t) padding);
+
+    const auto cipher = makeCipher();
+    applyToBlocks (bytes, result.getSize(), [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->encrypt (l, r); });
+    return result;
+}
+
+void decipherInPlace (juce::MemoryBlock& bytes)
+{
+    const auto size = bytes.getSize();
+
+    if (size == 0 || size % blockSize != 0)
+        return;
+
+    auto* data = static_cast<std::uint8_t*> (bytes.getData());
+    const auto cipher = makeCipher();
+    applyToBlocks (data, size, [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->decrypt (l, r); });
+
+    const auto padding = (size_t) data[size - 1];
+
+    if (padding >= 1 && padding <= blockSize && padding <= size)
+        bytes.setSize (size - padding);
 }
 }

@@ -40,4 +40,20 @@ namespace ContainerCipher
 
     /** A freshly keyed cipher for one operation. The caller owns it and discards it afterwards. */
     std::unique_ptr<juce::BlowFish> makeCipher();
+
+    /** Size of one cipher block in bytes. */
+    constexpr size_t blockSize = 8;
+
+    /** The bytes padded with 1 to 8 bytes, each holding the padding's length, then enciphered
+        block by block (Blowfish, ECB, each block read as two little-endian 32-bit words) under a
+        freshly keyed cipher. The result is always a whole number of blocks, at least one.
+    */
+    juce::MemoryBlock encipherWithPadding (const void* data, size_t size);
+
+    /** The reverse of encipherWithPadding(), in place. A block whose size isn't a whole number of
+        cipher blocks can't have been enciphered and is left as stored. Otherwise every block is
+        deciphered and, when the last byte v is 1 to 8 (and no more than the size), the last v
+        bytes are dropped without being compared; any other last byte drops nothing.
+    */
+    void decipherInPlace (juce::MemoryBlock& bytes);
 }

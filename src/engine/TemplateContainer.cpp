@@ -10,29 +10,6 @@ namespace TemplateContainer
 {
 namespace
 {
-    constexpr size_t blockSize = 8;
-
-    // The framework's own block helpers read the two words in the machine's byte order and, when
-    // deciphering, refuse a block whose padding looks wrong; the container needs little-endian
-    // words on every machine and its own padding rule, so the blocks are handled one by one here.
-    template <typename Operation>
-    void applyToBlocks (juce::uint8* data, size_t size, Operation&& operation)
-    {
-        for (size_t offset = 0; offset + blockSize <= size; offset += blockSize)
-        {
-            auto* block = data + offset;
-            auto left = juce::ByteOrder::littleEndianInt (block);
-            auto right = juce::ByteOrder::littleEndianInt (block + 4);
-
-            operation (left, right);
-
-            left = juce::ByteOrder::swapIfBigEndian (left);
-            right = juce::ByteOrder::swapIfBigEndian (right);
-            std::memcpy (block, &left, 4);
-            std::memcpy (block + 4, &right, 4);
-        }
-    }
-
     // Invalid UTF-8 is never let into a String: the framework's string walkers trust the encoding
     // (and its own validity test does not look at continuation bytes), so a stray lead byte would
     // send them past the terminator. Each malformed sequence becomes U+FFFD; `wasValid` tells
@@ -124,43 +101,19 @@ namespace
 
     std::optional<juce::String> openPayload (const juce::MemoryBlock& container)
     {
+        // A payload that isn't whole blocks can't have come from lock(); it is judged as stored.
         juce::MemoryBlock payload (static_cast<const char*> (container.getData()) + tagSize,
                                    container.getSize() - tagSize);
-        auto* bytes = static_cast<juce::uint8*> (payload.getData());
-        auto size = payload.getSize();
-
-        // A payload that isn't whole blocks can't have come from lock(); it is judged as stored.
-        if (size % blockSize == 0)
-        {
-            const auto cipher = ContainerCipher::makeCipher();
-            applyToBlocks (bytes, size, [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->decrypt (l, r); });
-
-            const auto padding = (size_t) bytes[size - 1];
-
-            if (padding >= 1 && padding <= blockSize && padding <= size)
-                size -= padding;
-        }
-
-        return templateTextFrom (static_cast<const char*> (payload.getData()), size);
+        ContainerCipher::decipherInPlace (payload);
+        return templateTextFrom (static_cast<const char*> (payload.getData()), payload.getSize());
     }
 }
 
 juce::MemoryBlock lock (const juce::String& text)
 {
-    const auto textSize = text.getNumBytesAsUTF8();
-    const auto padding = blockSize - textSize % blockSize;
-    const auto payloadSize = textSize + padding;
-
-    juce::MemoryBlock container (tagSize + payloadSize);
-    auto* bytes = static_cast<juce::uint8*> (container.getData());
-
-    std::memcpy (bytes, tag, tagSize);
-    std::memcpy (bytes + tagSize, text.toRawUTF8(), textSize);
-    std::fill (bytes + tagSize + textSize, bytes + tagSize + payloadSize, (juce::uint8) padding);
-
-    const auto cipher = ContainerCipher::makeCipher();
-    applyToBlocks (bytes + tagSize, payloadSize, [&cipher] (juce::uint32& l, juce::uint32& r) { cipher->encrypt (l, r); });
-
+    const auto payload = ContainerCipher::encipherWithPadding (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    juce::MemoryBlock container (tag, tagSize);
+    container.append (payload.getData(), payload.getSize());
     return container;
 }
 

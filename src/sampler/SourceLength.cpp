@@ -1,0 +1,29 @@
+#include "SourceLength.h"
+
+#include <algorithm>
+
+namespace SourceLength
+{
+juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 encodedBytes)
+{
+    if (reader.lengthInSamples <= 0 || encodedBytes <= 0 || reader.numChannels == 0)
+        return 0;
+
+    const auto format = reader.getFormatName();
+    juce::int64 limit;
+
+    if (format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName())
+    {
+        const auto bytesPerSample = std::max<juce::int64> (1, (juce::int64) reader.bitsPerSample / 8);
+        limit = encodedBytes / (bytesPerSample * (juce::int64) reader.numChannels);
+    }
+    else
+    {
+        limit = encodedBytes > std::numeric_limits<juce::int64>::max() / maxCompressedFramesPerByte
+                    ? std::numeric_limits<juce::int64>::max()
+                    : encodedBytes * maxCompressedFramesPerByte;
+    }
+
+    return std::min (reader.lengthInSamples, limit);
+}
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+// Helpers shared by the sampler tests: a scratch folder, the independent tools (sox, flac, oggenc,
+// soxi, the Python cipher tool) that make and check fixtures, and process-level probes.
+
+#include "engine/ContainerCipher.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+
+namespace SamplerTestSupport
+{
+using juce::File;
+using juce::MemoryBlock;
+using juce::String;
+using juce::StringArray;
+
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder (const String& name = "vesk-sampler-test")
+        : folder (File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile (name, ""))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder()    { folder.deleteRecursively(); }
+
+    File file (const String& name) const    { return folder.getChildFile (name); }
+    const File& get() const                 { return folder; }
+
+private:
+    File folder;
+};
+
+struct ToolResult
+{
+    int exitCode = -1;
+    String output;
+};
+
+inline ToolResult runTool (const StringArray& args)
+{
+    ToolResult result;
+    juce::ChildProcess process;
+
+    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+// Runs a tool and fails the current test (with the tool's output) when it doesn't succeed.
+inline String mustRun (const StringArray& args)
+{
+    const auto result = runTool (args);
+    EXPECT_EQ (result.exitCode, 0) << args.joinIntoString (" ") << "\n" << result.output;
+    return result.output;
+}
+
+// sox <format options> -n <format options> out synth <synth arguments>: the options go on the null
+// input too, so that sox makes the signal at the output's rate instead of resampling it.
+inline File soxSynth (const File& out, const StringArray& formatOptions, const StringArray& synthArguments)
+{
+    StringArray args { "sox" };
+    args.addArray (formatOptions);
+    args.add ("-n");
+    args.addArray (formatOptions);
+    args.add (out.getFullPathName());
+    args.add ("synth");
+    args.addArray (synthArguments);
+    mustRun (args);
+    return out;
+}
+
+inline File flacEncode (const File& wav, const File& out)
+{
+    mustRun ({ "flac", "-s", "-f", "-o", out.getFullPathName(), wav.getFullPathName() });
+    return out;
+}
+
+inline File oggEncode (const File& wav, const File& out)
+{
+    mustRun ({ "oggenc", "-Q", "-o", out.getFullPathName(), wav.getFullPathName() });
+    return out;
+}
+
+// The file decoded by sox into raw signed little-endian interleaved PCM of the given width, with
+// no dither, after any further effects (such as "remix 1 2").
+inline MemoryBlock soxRaw (const File& source, int bits, const File& scratch, const StringArray& effects = {})
+{
+    StringArray args { "sox", "-D", source.getFullPathName(), "-t", "raw", "-e", "signed-integer",
+                       "-b", String (bits), "-L", scratch.getFullPathName() };
+    args.addArray (effects);
+    mustRun (args);
+    MemoryBlock raw;
+    scratch.loadFileAsData (raw);
+    return raw;
+}
+
+inline File toolScript (const char* name)
+{
+    return File (VESK_TEST_SOURCE_DIR).getChildFile ("tools").getChildFile (name);
+}
+
+inline String keyHex()
+{
+    const auto key = ContainerCipher::key();
+    return String::toHexString (key.getData(), (int) key.getSize(), 0);
+}
+
+// The independent container tool (pycryptodome): sample containers and instrument file dumps.
+inline ToolResult containerTool (const StringArray& arguments)
+{
+    StringArray args { VESK_SYSTEM_PYTHON, toolScript ("sampler_containers.py").getFullPathName() };
+    args.addArray (arguments);
+    return runTool (args);
+}
+
+// Bytes this process has read through read() and similar calls so far (Linux /proc).
+inline juce::int64 bytesReadByProcess()
+{
+    std::ifstream io ("/proc/self/io");
+    std::string field;
+    long long value = 0;
+
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+
+    return -1;
+}
+
+// Caps the address space for a scope, so that reserving memory for an unchecked length (gigabytes)
+// fails instead of quietly succeeding on an overcommitting system.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap (juce::int64 headroomBytes)
+    {
+        getrlimit (RLIMIT_AS, &saved);
+        std::ifstream statm ("/proc/self/statm");
+        long long pages = 0;
+        statm >> pages;
+        rlimit capped = saved;
+        capped.rlim_cur = (rlim_t) (pages * 4096 + headroomBytes);
+        active = setrlimit (RLIMIT_AS, &capped) == 0;
+    }
+
+    ~AddressSpaceCap()    { setrlimit (RLIMIT_AS, &saved); }
+
+    bool isActive() const noexcept    { return active; }
+
+private:
+    rlimit saved {};
+    bool active = false;
+};
+
+inline MemoryBlock bytesOf (const std::string& s)    { return MemoryBlock (s.data(), s.size()); }
+
+inline MemoryBlock littleEndian32 (juce::uint32 v)
+{
+    const juce::uint8 b[4] { (juce::uint8) v, (juce::uint8) (v >> 8), (juce::uint8) (v >> 16), (juce::uint8) (v >> 24) };
+    return MemoryBlock (b, 4);
+}
+
+inline MemoryBlock enciphered (const String& text)
+{
+    return ContainerCipher::encipherWithPadding (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// Bytes as they are (a String made from a char literal would reinterpret bytes above 127).
+inline MemoryBlock encipheredBytes (const std::string& bytes)
+{
+    return ContainerCipher::encipherWithPadding (bytes.data(), bytes.size());
+}
+
+inline MemoryBlock concat (std::initializer_list<MemoryBlock> parts)
+{
+    MemoryBlock out;
+    for (const auto& p : parts)
+        out.append (p.getData(), p.getSize());
+    return out;
+}
+
+inline File writeBytes (const File& f, const MemoryBlock& bytes)
+{
+    f.deleteFile();
+    if (bytes.isEmpty())
+        f.create();
+    else
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+    return f;
+}
+} // namespace SamplerTestSupport
