@@ -3,31 +3,18 @@
 #include "engine/MidiImport.h"
 #include "engine/TemplateContainer.h"
 #include "processor/ParameterIds.h"
+#include "sampler/InstrumentContainer.h"
 
 #include <map>
 
 namespace
 {
-constexpr const char* instrumentTag = "VESKGIN1";
-
 // An entry name that stays inside its folder on every system that unpacks the archive: no
 // separators of any kind, and never a name made only of dots.
 juce::String safeEntryName (const juce::String& name, const juce::String& fallback)
 {
     const auto legal = juce::File::createLegalFileName (name).trim();
     return legal.isEmpty() || legal.containsOnly (".") ? fallback : legal;
-}
-
-// Only a saved instrument file (by its tag) may go into a package: a template from someone else
-// could otherwise name any readable file and have it sent on.
-bool isInstrumentFile (const juce::File& file)
-{
-    if (! file.existsAsFile() || ! file.hasFileExtension (FileConstants::instrumentExtension))
-        return false;
-
-    juce::FileInputStream in (file);
-    char head[8] = {};
-    return in.openedOk() && in.read (head, 8) == 8 && std::memcmp (head, instrumentTag, 8) == 0;
 }
 
 // A name for the file inside its folder of the package: the same file keeps the name it was
@@ -102,7 +89,9 @@ bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray
 
         if (part.instrument != juce::File())
         {
-            if (! isInstrumentFile (part.instrument))
+            // Only a saved instrument file (by its tag) goes into a package: a template from
+            // someone else could otherwise name any readable file and have it sent on.
+            if (! InstrumentContainer::isInstrumentFile (part.instrument))
                 return fail (error, label + "'s instrument isn't a saved VESK instrument, so it can't be sent to VESK Player. "
                                             "Save it to your VESK Library first, then export again.");
 
