@@ -22,8 +22,10 @@ using juce::StringArray;
 class ScratchFolder
 {
 public:
+    // A random suffix keeps test processes that run side by side out of each other's folders.
     explicit ScratchFolder (const String& name = "vesk-sampler-test")
-        : folder (File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile (name, ""))
+        : folder (File::getSpecialLocation (File::tempDirectory)
+                      .getNonexistentChildFile (name + "-" + String::toHexString (juce::Random::getSystemRandom().nextInt64()), ""))
     {
         folder.createDirectory();
     }
