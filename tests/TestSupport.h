@@ -4,16 +4,27 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Small helpers shared by the tests.
 namespace TestSupport
 {
+// A new folder under the temporary folder whose name no other test process can choose: the
+// tests run side by side in separate processes, which would otherwise pick the same free name.
+inline juce::File makeScratchFolder (const juce::String& prefix)
+{
+    const auto name = prefix + "-" + juce::String ((int) getpid()) + "-"
+                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "", false);
+    dir.createDirectory();
+    return dir;
+}
+
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 struct TempFolder
 {
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("vesk-test", "", false);
-    TempFolder() { dir.createDirectory(); }
+    juce::File dir = makeScratchFolder ("vesk-test");
+    TempFolder() = default;
     ~TempFolder() { dir.deleteRecursively(); }
     juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
 };

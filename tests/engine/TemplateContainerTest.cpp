@@ -93,7 +93,7 @@ protected:
     void SetUp() override
     {
         ContainerCipher::clearKeyOverride();
-        folder = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("vesk-container-test", "");
+        folder = TestSupport::makeScratchFolder ("vesk-container-test");
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 

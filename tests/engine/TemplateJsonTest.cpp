@@ -1,6 +1,7 @@
 #include "engine/GenerativeTemplate.h"
 #include "engine/TemplateContainer.h"
 #include "TemplateFixtures.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@ using TemplateFixtures::read;
 
 namespace
 {
-struct TempFolder
-{
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("vesk-template-test", "", false);
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-};
+using TestSupport::TempFolder;
 
 // The first line where two JSON texts differ, to make a failed round trip readable.
 juce::String firstDifference (const juce::String& a, const juce::String& b)

@@ -1,5 +1,7 @@
 #include "engine/MidiImport.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,8 +170,7 @@ static bool makeUnopenable (const juce::File& file)
 
 TEST (ThemeMidi, UnopenableFileReportsCouldNotOpen)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("vesk_theme", "");
+    const auto dir = TestSupport::makeScratchFolder ("vesk-theme");
     ASSERT_TRUE (dir.createDirectory());
     const auto file = dir.getChildFile ("theme.mid");
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,8 +109,7 @@ class LoudnessMeterCrossCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("vesk-loudness", "", false);
+        folder = TestSupport::makeScratchFolder ("vesk-loudness");
         ASSERT_TRUE (folder.createDirectory());
     }
 

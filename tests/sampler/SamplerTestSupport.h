@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 // Helpers shared by the sampler tests: a scratch folder, the independent tools (sox, flac, oggenc,
 // soxi, the Python cipher tool) that make and check fixtures, and process-level probes.
 
@@ -22,10 +24,8 @@ using juce::StringArray;
 class ScratchFolder
 {
 public:
-    // A random suffix keeps test processes that run side by side out of each other's folders.
     explicit ScratchFolder (const String& name = "vesk-sampler-test")
-        : folder (File::getSpecialLocation (File::tempDirectory)
-                      .getNonexistentChildFile (name + "-" + String::toHexString (juce::Random::getSystemRandom().nextInt64()), ""))
+        : folder (TestSupport::makeScratchFolder (name))
     {
         folder.createDirectory();
     }
