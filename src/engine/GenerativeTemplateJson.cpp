@@ -235,38 +235,6 @@ juce::var stateToJson (const TemplateState& s)
     return juce::var (o);
 }
 
-// The framework's parser recurses once per nesting level; a hostile file of deeply nested
-// brackets would exhaust the stack, so such text is refused before it is parsed.
-bool nestingWithinLimit (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                ++p;
-                if (p.isEmpty())
-                    break;
-            }
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
 } // namespace
 
 //==================================================================================================
@@ -448,7 +416,7 @@ std::optional<GenerativeTemplate> GenerativeTemplate::loadFromFile (const juce::
 std::optional<GenerativeTemplate> GenerativeTemplate::fromJsonText (const juce::String& text, const juce::File& baseFolder,
                                                                     const juce::String& fallbackName, juce::String& error)
 {
-    if (! nestingWithinLimit (text, 256))
+    if (! JsonValues::nestingWithinLimit (text, 256))
     {
         error = "Failed to parse template JSON: the text is nested too deeply";
         return std::nullopt;

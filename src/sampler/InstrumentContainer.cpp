@@ -1,6 +1,6 @@
 #include "InstrumentContainer.h"
 
-#include "ManifestValues.h"
+#include "engine/JsonValues.h"
 #include "SampleContainer.h"
 #include "engine/ContainerCipher.h"
 #include "processor/ParameterIds.h"
@@ -88,7 +88,7 @@ namespace
     // Rounds to the nearest whole frame, halves to even, within the range of a frame count.
     juce::int64 scaledFrame (juce::int64 frame, double ratio)
     {
-        return ManifestValues::truncate<juce::int64> (std::nearbyint ((double) frame * ratio));
+        return JsonValues::truncate<juce::int64> (std::nearbyint ((double) frame * ratio));
     }
 
     // Frames in the audio file a converter gave, or -1 when no known format reads it.
@@ -184,7 +184,7 @@ namespace
     // Fills the zone's mapping from its manifest object; keys that are missing keep the defaults.
     void readZoneFields (const juce::var& object, Zone& zone)
     {
-        using namespace ManifestValues;
+        using namespace JsonValues;
 
         const auto readInt = [&object] (const char* key, int& target)
         {
@@ -308,7 +308,7 @@ juce::var buildManifest (const Instrument& instrument, const std::vector<juce::i
 //==============================================================================
 std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
 {
-    using namespace ManifestValues;
+    using namespace JsonValues;
     error.clear();
 
     const auto failure = [&] (const char* message)

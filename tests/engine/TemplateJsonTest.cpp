@@ -215,6 +215,11 @@ TEST (TemplateJson, ReadErrors)
     deep.replaceWithText ("{\"a\":" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "}");
     EXPECT_FALSE (GenerativeTemplate::loadFromFile (deep, error).has_value());
     EXPECT_TRUE (error.startsWith ("Failed to parse template JSON: ")) << error;
+    // The parser also takes single-quoted strings: a double quote inside one must not hide the
+    // brackets that follow from the nesting count.
+    deep.replaceWithText ("{\"a\":['\"'," + juce::String::repeatedString ("[", 100000) + "}");
+    EXPECT_FALSE (GenerativeTemplate::loadFromFile (deep, error).has_value());
+    EXPECT_TRUE (error.startsWith ("Failed to parse template JSON: ")) << error;
 
     // The text of a locked file whose payload is damaged.
     auto locked = TemplateContainer::lock (R"({"key": "C"})");
