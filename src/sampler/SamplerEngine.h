@@ -120,6 +120,11 @@ public:
         void renderVoices (juce::AudioBuffer<float>& ignored, int startSample, int numSamples) override;
         using juce::Synthesiser::renderVoices;
 
+        /** The framework's stealing rule, with a working list that is never freed: the
+            framework's own empties (and so frees) its list on every steal.
+        */
+        juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
+
     private:
         struct Candidate
         {
@@ -133,6 +138,7 @@ public:
 
         std::vector<Candidate> candidates;
         std::vector<Candidate> chosen;
+        mutable std::vector<juce::SynthesiserVoice*> stealable;
 
         JUCE_DECLARE_NON_COPYABLE (PolySynth)
     };

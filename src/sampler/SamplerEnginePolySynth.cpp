@@ -21,6 +21,7 @@ SamplerEngine::PolySynth::PolySynth()
     candidates.reserve (initialNoteOnCapacity);
     chosen.reserve (initialNoteOnCapacity);
     roundRobinCounters.reserve (initialGroupCapacity);
+    stealable.reserve (256);
 }
 
 void SamplerEngine::PolySynth::reserveNoteOnStorage()
@@ -178,4 +179,61 @@ void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int star
             }
         }
     }
+}
+
+juce::SynthesiserVoice* SamplerEngine::PolySynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
+{
+    // Protected from stealing unless there is no other choice: the lowest and the highest note
+    // still held (not released).
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    stealable.clear();
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        stealable.push_back (voice);
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote();
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    // Oldest first.
+    std::sort (stealable.begin(), stealable.end(),
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    if (top == low)
+        top = nullptr;
+
+    for (auto* voice : stealable)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return voice;
+
+    for (auto* voice : stealable)
+        if (voice != low && voice != top && voice->isPlayingButReleased())
+            return voice;
+
+    for (auto* voice : stealable)
+        if (voice != low && voice != top && ! voice->isKeyDown())
+            return voice;
+
+    for (auto* voice : stealable)
+        if (voice != low && voice != top)
+            return voice;
+
+    if (top != nullptr)
+        return top;
+
+    return low;
 }

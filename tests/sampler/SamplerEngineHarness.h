@@ -52,7 +52,7 @@ public:
 
     File sine (double hz, double seconds = 1.0, double rate = 44100.0)
     {
-        return fixture ("sine" + String (hz) + "_" + String ((int) rate) + ".wav",
+        return fixture ("sine" + String (hz) + "_" + String (seconds) + "_" + String ((int) rate) + ".wav",
                         { String (seconds), "sine", String (hz) }, rate);
     }
 
