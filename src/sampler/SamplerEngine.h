@@ -1,0 +1,223 @@
+#pragma once
+
+#include "ChannelStrip.h"
+#include "ChannelStripSettings.h"
+#include "SamplerSound.h"
+#include "SamplerVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+/*  The sample player: MIDI channels 1 to 16, each with its own instrument, sound settings and
+    effect chain, mixed into one output.
+
+    Per-channel arrays have 17 entries indexed directly by MIDI channel; entry 0 holds nothing.
+    The audio thread calls renderNextBlock and applyOutputFade and pushes the channels' settings
+    between blocks; everything else runs on the message thread. The only lock the audio thread
+    takes is the synthesiser's own, held for each whole block.
+*/
+class SamplerEngine
+{
+public:
+    static constexpr int numChannelSlots = 17;
+    static constexpr int numVoices = 64;
+
+    /** Path, last-write time and size of an instrument file; empty for anything else. */
+    struct FileIdentity
+    {
+        juce::String path;
+        juce::int64 modificationTimeMs = 0;
+        juce::int64 size = 0;
+
+        static FileIdentity of (const juce::File& file);
+
+        bool matches (const FileIdentity& other) const noexcept
+        {
+            return path == other.path && modificationTimeMs == other.modificationTimeMs && size == other.size;
+        }
+    };
+
+    /** What getChannelStats reports about the sounds of one channel. */
+    struct InstrumentStats
+    {
+        int sampleCount = 0;
+        int lowestRoot = 0;
+        int highestRoot = 0;
+        int velocityLayers = 0;
+        int maxChannels = 0;
+        double maxSampleRate = 0.0;
+        bool hasLoops = false;
+        bool hasRoundRobins = false;
+        double longestSeconds = 0.0;
+    };
+
+    /*  The engine's synthesiser: 64 SamplerVoices and the sounds of all 16 channels in one list.
+        It keeps per-channel sound settings and hands them to a voice at note-on, takes one member
+        of each round-robin group in turn, and renders every voice into the buffer of its MIDI
+        channel instead of the output.
+
+        The synthesiser's lock guards the voice list, the sound list, the round-robin counters and
+        the per-channel tables.
+    */
+    class PolySynth : public juce::Synthesiser
+    {
+    public:
+        PolySynth();
+
+        void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
+        /** Grows the note-on working lists and the round-robin table so that note-ons over the
+            current sound list allocate nothing. Call after the sound list changed (message thread).
+        */
+        void reserveNoteOnStorage();
+
+        /** The synthesiser's own lock, for the engine's live setters. */
+        const juce::CriticalSection& getLock() const noexcept    { return lock; }
+
+        int getNumSoundsInList() const noexcept    { return sounds.size(); }
+        SamplerSound* getSamplerSound (int index) const noexcept;
+
+        /** The take counter of a round-robin group, or -1 when the group has not been played. */
+        int getRoundRobinCounter (int channel, int loNote, int hiNote, int loVelocity, int hiVelocity) const;
+
+        struct GroupKey
+        {
+            int channel, loNote, hiNote, loVelocity, hiVelocity;
+
+            bool operator< (const GroupKey& o) const noexcept
+            {
+                if (channel != o.channel)       return channel < o.channel;
+                if (loNote != o.loNote)         return loNote < o.loNote;
+                if (hiNote != o.hiNote)         return hiNote < o.hiNote;
+                if (loVelocity != o.loVelocity) return loVelocity < o.loVelocity;
+                return hiVelocity < o.hiVelocity;
+            }
+
+            bool operator== (const GroupKey& o) const noexcept    { return ! (*this < o) && ! (o < *this); }
+        };
+
+        /** Ordered by key; entries are created at 0 on first use and never removed. */
+        std::vector<std::pair<GroupKey, int>> roundRobinCounters;
+
+        std::array<bool, numChannelSlots> channelGlideOn {};
+        std::array<float, numChannelSlots> channelGlideSeconds {};
+        std::array<juce::ADSR::Parameters, numChannelSlots> channelEnvelope {};
+        std::array<float, numChannelSlots> channelGainDb {};
+        std::array<float, numChannelSlots> channelPan {};
+        std::array<float, numChannelSlots> channelCutoff {};
+        std::array<float, numChannelSlots> channelQ {};
+        std::array<double, numChannelSlots> channelLastNote {};
+        std::array<bool, numChannelSlots> channelHasLastNote {};
+        std::array<juce::AudioBuffer<float>, numChannelSlots> channelBuffers;
+
+    protected:
+        void renderVoices (juce::AudioBuffer<float>& ignored, int startSample, int numSamples) override;
+        using juce::Synthesiser::renderVoices;
+
+        /** The framework's stealing rule, with a working list that is never freed: the
+            framework's own empties (and so frees) its list on every steal.
+        */
+        juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
+
+    private:
+        struct Candidate
+        {
+            SamplerSound* sound;
+            int listIndex;
+            int roundRobin;
+            GroupKey key;
+        };
+
+        int& counterFor (const GroupKey& key);
+
+        std::vector<Candidate> candidates;
+        std::vector<Candidate> chosen;
+        mutable std::vector<juce::SynthesiserVoice*> stealable;
+
+        JUCE_DECLARE_NON_COPYABLE (PolySynth)
+    };
+
+    SamplerEngine();
+    ~SamplerEngine();
+
+    void prepareToPlay (double newSampleRate, int samplesPerBlock, int numChannels);
+    void prepareChannelStrips (const juce::dsp::ProcessSpec& spec);
+
+    /** Renders one block from sample 0 and adds it onto what the output holds. drySum, when given,
+        receives the plain sum of the 16 channels before their effects and gains.
+    */
+    void renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples,
+                          juce::AudioBuffer<float>* drySum);
+
+    /** One block of the output fade, run on the final output. */
+    void applyOutputFade (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    void setChannelStripParameters (int channel, const ChannelStripSettings& s);
+
+    // Live per-channel settings: stored for the next note-on and given to the channel's sounding
+    // voices under the synthesiser's lock.
+    void setChannelEnvelope (int channel, const juce::ADSR::Parameters& p);
+    void setChannelGainPan (int channel, float gainDb, float pan);
+    void setChannelFilter (int channel, float cutoffHz, float q);
+    void setChannelGlide (int channel, bool on, float seconds);
+
+    /** Fades the channel's sounding voices out over 5 ms, after which they end. */
+    void fadeOutChannelVoices (int channel);
+
+    juce::String getChannelName (int channel) const;
+    juce::String getChannelAbout (int channel) const;
+    bool hasChannelInstrument (int channel) const;
+    bool getChannelKeyRange (int channel, int& low, int& high) const;
+    bool hasSoundFor (int channel, int note) const;
+    juce::String getZoneNameFor (int channel, int note) const;
+    InstrumentStats getChannelStats (int channel) const;
+
+    PolySynth& getSynth() noexcept                          { return synth; }
+    const ChannelStrip& getStrip (int channel) const        { return strips[(size_t) juce::jlimit (0, 16, channel)]; }
+    double getSampleRate() const noexcept                   { return sampleRate; }
+
+    // Written by the owner.
+    std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> templateGain { 1.0f };
+    std::atomic<float> fadeTarget { 1.0f };
+    std::atomic<float> fadeSeconds { 1.0f };
+    std::atomic<bool> lowMemoryMode { false };
+    std::array<std::pair<int, int>, numChannelSlots> requestedRange;
+
+    // Read by the owner.
+    std::atomic<float> fadeLevel { 1.0f };
+    std::atomic<bool> nonFiniteSeen { false };
+    std::atomic<int> nonFiniteSide { -1 };
+
+private:
+    static bool isChannel (int channel) noexcept    { return channel >= 1 && channel <= 16; }
+
+    template <typename Function>
+    void forVoicesOnChannel (int channel, Function&& f);
+
+    void scanForNonFinite (int numSamples) noexcept;
+
+    juce::ThreadPool pool;
+    std::atomic<juce::int64> loadTicket { 0 };
+    PolySynth synth;
+    juce::AudioFormatManager formatManager;
+    std::array<ChannelStrip, numChannelSlots> strips;
+
+    std::array<juce::String, numChannelSlots> channelName, channelAbout;
+    std::array<int, numChannelSlots> channelRangeLow, channelRangeHigh;
+    std::array<bool, numChannelSlots> channelLoaded {};
+    std::array<bool, numChannelSlots> channelLowMemory {};
+    std::array<std::pair<int, int>, numChannelSlots> decodedRange;
+    std::array<FileIdentity, numChannelSlots> channelFile;
+
+    float fadeCurrent = 1.0f;
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE (SamplerEngine)
+};
