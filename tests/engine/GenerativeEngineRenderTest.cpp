@@ -462,3 +462,65 @@ TEST (GenerativeEngineRender, HostileTemplateValuesStayBounded)
         EXPECT_LT (h.engine.pendingNoteOns.size() + h.engine.pendingNoteOffs.size(), 5000u) << c.name;
     }
 }
+
+TEST (GenerativeEngineRender, LinkedPartsAndAKeyScheduleAllocateNothing)
+{
+    // Synced followers in a chain (one in chord mode), a pauser, and a looping key/scale schedule
+    // that changes key and mode every two measures; the processor's pushes before each block and
+    // its restart at a measure happen on the audio thread too.
+    auto t = denseTemplate();
+    for (const auto i : { 6, 7 })
+    {
+        auto& p = t.parts[(size_t) i];
+        p.lookAheadEnabled = true;
+        p.lookAheadWatchPart = i - 1;
+        p.lookAheadSyncEnabled = true;
+        p.lookAheadProbability = 0.7f;
+        p.lookAheadMode = i % 2;
+    }
+    t.parts[1].lookAheadEnabled = true;
+    t.parts[1].lookAheadWatchPart = 8;
+    t.parts[1].lookAheadSyncEnabled = true;
+    t.parts[1].lookAheadProbability = 1.0f;
+    t.keyScaleScheduleEnabled = true;
+    t.keyScaleScheduleEnd = 1;
+    for (int i = 0; i < 8; ++i)
+    {
+        KeyScaleChange c;
+        c.measure = 1 + 2 * i;
+        c.root = (i * 5) % 12;
+        c.mode = i % 3;
+        t.keyScaleChanges.push_back (c);
+    }
+
+    EngineHarness h (48000.0, 512, 9);
+    h.load (t);
+    auto& engine = h.engine;
+    juce::MidiBuffer out;
+    out.ensureSize (16384);
+    const auto block = [&]
+    {
+        engine.applyKeyScaleParameters (0, 0);
+        engine.setPartLookAhead (6, true, 5, true, 0, 1.0f, 0.7f);
+        engine.keyChangeCutCountdown = 16;
+        out.clear();
+        engine.renderNextBlock (out, 512);
+    };
+    for (int i = 0; i < 3000; ++i)
+        block();
+
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    int events = 0;
+    AllocationCounter allocations;
+    for (int i = 0; i < 20000; ++i)
+    {
+        block();
+        events += out.getNumEvents();
+        if (i == 10000)
+            engine.seekToMeasure (5);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (events, 10000);
+}
