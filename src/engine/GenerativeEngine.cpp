@@ -19,6 +19,7 @@ void GenerativeEngine::clearTemplate()
     templateName.set (tmpl->name);
     clearFlags();
     midiSequences.clear();
+    syncImportedMidiPaths();
     reset();
     reservePlayStates();
 }
@@ -39,6 +40,7 @@ bool GenerativeEngine::loadTemplate (const juce::File& file, juce::String& error
 
     midiSequences.clear();
     midiSequences.resize (count);
+    syncImportedMidiPaths();
     reset();
     reservePlayStates();
     return true;

@@ -124,6 +124,59 @@ public:
                               double bodyEndBeat, int firstPassEndMeasure, double firstPassEndBeat, double outerDuration);
 
     //==============================================================================================
+    // Drum parts.
+
+    // Step `step` of a Euclidean pattern (steps limited to 1..32, pulses to 0..steps) is a hit.
+    static bool euclideanHit (int steps, int pulses, int rotation, std::uint64_t step);
+
+    //==============================================================================================
+    // MIDI parts (message thread, audio suspended).
+
+    // Stores a part's loop (its notes put in start order); nothing for a part without a slot.
+    void setPartMidiSequence (int part, PartMidiSequence sequence);
+
+    // The loop's notes as they would sound: moved into the key (below 0: the template's key) and
+    // by octaves (below -999: the part's own shift), limited to 0..127.
+    std::vector<int> transposedPartNotes (int part, int keyRoot, int octave) const;
+
+    // The semitones a part's loop moves from the key of its file into the template's key, -5..+6.
+    int midiKeyShift (int part) const;
+
+    //==============================================================================================
+    // Automation (lanes are stored on the message thread and evaluated once per block).
+
+    // Stores a lane (sorted and clamped) and restarts its run-time state, ending any override.
+    void setAutomationLane (int part, int target, AutomationLane lane);
+
+    // 0 no lane, 1 set up but not driving its target now, 2 driving it, 3 overridden by the user.
+    int automationLaneStatus (int part, int target) const;
+
+    //==============================================================================================
+    // Part management (message thread, audio suspended). Each returns false, changing nothing,
+    // when refused. Part i always plays on channel i + 1; links, flags, MIDI loops, play states
+    // and the named states' entries follow the parts.
+
+    bool addPart();
+    bool duplicatePart (int index); // the copy goes to the end of the list
+    bool removePart (int index);
+    bool reorderParts (const std::vector<int>& order); // new part j = old part order[j]
+
+    // Sets a part's kind and its imported-MIDI file; the path is also readable on other threads.
+    void setPartKind (int part, int kind, const juce::File& midiFile);
+    juce::String getImportedMidiPath (int part) const;
+
+    // The notes a MIDI or Drum part plays between two positions in measures (from 0), for the
+    // arrangement grid: at most maxPreviewNotes.
+    struct PreviewNote
+    {
+        double start = 0.0;  // measures
+        double length = 0.0; // measures
+        float level = 0.0f;  // 0..1: velocity (MIDI) or drum (ascending keys)
+    };
+    static constexpr size_t maxPreviewNotes = 4000;
+    void previewPartNotes (int part, double from, double to, std::vector<PreviewNote>& out) const;
+
+    //==============================================================================================
     // Look-ahead links (message thread, and the processor's parameter push before each block).
 
     // Links a part to the part it watches. A synced link that would close a circle of synced
@@ -169,7 +222,8 @@ public:
     double measurePosition (int measure, double beat) const;
 
     // MIDI loops: a time in beats of the part's own tempo in samples, and the length of one pass
-    // of the part's loop, rounded to whole beats of the template's tempo (0 without a loop).
+    // of the part's loop, rounded to whole beats of the template's tempo and at least one beat
+    // (0 without a loop).
     juce::int64 midiOffset (const GenerativePart& part, double beats) const;
     juce::int64 midiPassLength (int part) const;
 
@@ -273,15 +327,21 @@ private:
     juce::int64 measureStart (juce::int64 measure) const;
     void seekMidiPart (int part, juce::int64 start);
 
-    // Steps of the block loop that later features fill in.
+    // One step of a Drum part, one note of a MIDI part's loop, and the automation lanes.
     void playDrumStep (int part, juce::int64 time);
     void playMidiPartStep (int part, juce::int64 time);
     void updateAutomation (juce::int64 time);
+
+    void appendPart (GenerativePart part, PartMidiSequence loop);
+    void syncImportedMidiPaths();
 
     SharedText templateName;
 
     // The latest time the key/scale schedule was evaluated at; it never goes back while playing.
     juce::int64 keyScaleScheduleTime = 0;
+
+    // The parts' imported-MIDI paths, for readers on other threads.
+    std::array<SharedText, flagCount> importedMidiPaths;
 
     // The host's key parameters as last applied.
     int keyParameterRoot = -1;

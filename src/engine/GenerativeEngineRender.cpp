@@ -273,19 +273,3 @@ void GenerativeEngine::performPartEvent (int part, int64 time, int64 blockEnd)
         default:             playGenerativeEvent (part, blockEnd); break;
     }
 }
-
-//==================================================================================================
-// Steps that later features fill in. Until then automation stays where it is, and Drum and MIDI
-// parts stay silent and look again a second later.
-
-void GenerativeEngine::updateAutomation (int64) {}
-
-void GenerativeEngine::playDrumStep (int part, int64 time)
-{
-    playStates[(size_t) part].nextEventTime = time + juce::jmax ((int64) 1, EngineMath::truncate (sampleRate));
-}
-
-void GenerativeEngine::playMidiPartStep (int part, int64 time)
-{
-    playStates[(size_t) part].nextEventTime = time + juce::jmax ((int64) 1, EngineMath::truncate (sampleRate));
-}

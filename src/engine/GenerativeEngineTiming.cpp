@@ -168,11 +168,13 @@ int64 GenerativeEngine::midiOffset (const GenerativePart& part, double beats) co
 
 int64 GenerativeEngine::midiPassLength (int part) const
 {
-    if (! isPart (part) || part >= (int) midiSequences.size())
+    if (! isPart (part) || part >= (int) midiSequences.size() || midiSequences[(size_t) part].notes.empty())
         return 0;
 
-    // The loop's length rounded to whole beats of the template's tempo.
+    // The loop's length rounded to whole beats of the template's tempo. A pass of no beats (a
+    // short loop in a fast part tempo) would start the next pass where it began and replay its
+    // notes without time moving on, so a pass lasts at least one beat.
     const auto beat = roundedBeatSamples();
     const auto loop = midiOffset (tmpl->parts[(size_t) part], midiSequences[(size_t) part].loopLengthBeats);
-    return beat * EngineMath::roundHalfAway ((double) loop / (double) beat);
+    return beat * juce::jmax ((int64) 1, EngineMath::roundHalfAway ((double) loop / (double) beat));
 }
