@@ -524,3 +524,120 @@ TEST (GenerativeEngineRender, LinkedPartsAndAKeyScheduleAllocateNothing)
     EXPECT_EQ (allocations.count(), 0);
     EXPECT_GT (events, 10000);
 }
+
+TEST (GenerativeEngineRender, DrumMidiAndAutomatedPartsAllocateNothing)
+{
+    // Five chord and melody parts, five Drum parts of 32 steps with ratchets, swing and Euclidean
+    // lanes, five MIDI parts with loops along their arrangements, automation lanes that loop by
+    // chance or run along the timeline, and a looping key/scale schedule.
+    auto t = denseTemplate();
+    t.parts.resize (5);
+    for (int i = 5; i < 10; ++i)
+    {
+        auto p = melodyPart (i);
+        p.kind = PartKind::Drum;
+        p.drumSteps = 32;
+        p.drumResolution = i % 2 == 0 ? 3 : 5;
+        p.drumSwing = 0.3f;
+        p.drumSwingUnit = 1 + i % 2;
+        p.microDelayMs = 4.0f;
+        p.restProbability = 0.05;
+        for (int l = 0; l < 4; ++l)
+        {
+            DrumLane lane;
+            lane.key = 36 + l * 2;
+            for (int s = 0; s < 32; ++s)
+            {
+                lane.velocities[(size_t) s] = (std::uint8_t) ((s + l) % 3 == 0 ? 90 + s : 0);
+                lane.probabilities[(size_t) s] = (std::uint8_t) (50 + s);
+                lane.ratchets[(size_t) s] = (std::uint8_t) (1 + (s + l) % 4);
+            }
+            lane.euclidean = l == 3;
+            lane.euclideanSteps = 13;
+            lane.euclideanPulses = 5;
+            lane.velocityLevel = 100;
+            p.drumLanes.push_back (lane);
+        }
+        t.parts.push_back (p);
+    }
+    for (int i = 10; i < 15; ++i)
+    {
+        auto p = melodyPart (i);
+        p.kind = PartKind::Midi;
+        p.midiPlayPercent = 0.7f;
+        p.midiSnapToScale = i % 2 == 0;
+        p.microDelayMs = 3.0f;
+        p.arrangeEnterMeasure = 1 + i % 3;
+        p.arrangeLengthMeasures = 3;
+        p.arrangeRestMeasures = i % 2;
+        p.tempoMultiplier = i == 14 ? 4.0f : 1.0f;
+        t.parts.push_back (p);
+    }
+    for (int i = 0; i < 15; i += 2)
+    {
+        auto& lane = t.parts[(size_t) i].automation[(size_t) (i % 4)];
+        lane.mode = i % 4 == 0 ? AutomationLane::timeline : AutomationLane::loop;
+        lane.length = 1.5f;
+        lane.chance = 0.6f;
+        lane.points = { { 0.0f, 0.2f }, { 1.0f, 0.9f }, { 1.5f, 0.4f } };
+        if (lane.mode == AutomationLane::timeline)
+            lane.points = { { 1.0f, 0.2f }, { 4.0f, 0.9f } };
+    }
+    t.parts[1].lookAheadEnabled = true;
+    t.parts[1].lookAheadWatchPart = 10; // a synced follower of a MIDI part
+    t.parts[1].lookAheadSyncEnabled = true;
+    t.parts[1].lookAheadProbability = 0.8f;
+    t.keyScaleScheduleEnabled = true;
+    t.keyScaleScheduleEnd = 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        KeyScaleChange c;
+        c.measure = 1 + 4 * i;
+        c.root = (i * 7) % 12;
+        c.mode = i % 2;
+        t.keyScaleChanges.push_back (c);
+    }
+
+    EngineHarness h (48000.0, 512, 13);
+    h.load (t);
+    auto& engine = h.engine;
+    for (int i = 10; i < 15; ++i)
+    {
+        PartMidiSequence loop;
+        loop.loopLengthBeats = 3.0 + i % 3;
+        loop.keyRoot = i % 12;
+        for (int n = 0; n < 12; ++n)
+            loop.notes.push_back ({ n * 0.25 + (n % 3) * 0.05, 0.2 + 0.1 * (n % 4), 48 + (n * 5) % 24, (std::uint8_t) (40 + n * 7) });
+        engine.setPartMidiSequence (i, loop);
+    }
+
+    juce::MidiBuffer out;
+    out.ensureSize (16384);
+    int blocks = 0;
+    const auto block = [&]
+    {
+        engine.applyKeyScaleParameters (0, 0);
+        if (++blocks % 500 == 0)
+            engine.playStates[2].lanes[2].overridden.exchange (blocks % 1000 == 0);
+        out.clear();
+        engine.renderNextBlock (out, 512);
+    };
+    for (int i = 0; i < 4000; ++i)
+        block();
+
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    int events = 0;
+    AllocationCounter allocations;
+    for (int i = 0; i < 20000; ++i)
+    {
+        block();
+        events += out.getNumEvents();
+        if (i == 10000)
+            engine.seekToMeasure (9);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (events, 50000);
+    EXPECT_EQ (engine.automationLaneStatus (4, 0), 2);
+}
