@@ -641,3 +641,63 @@ TEST (GenerativeEngineRender, DrumMidiAndAutomatedPartsAllocateNothing)
     EXPECT_GT (events, 50000);
     EXPECT_EQ (engine.automationLaneStatus (4, 0), 2);
 }
+
+TEST (GenerativeEngineRender, HostileDrumAndMidiValuesStayBounded)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (GenerativePart& drums, GenerativePart& midi, PartMidiSequence& loop)> change;
+    };
+    const Case cases[] = {
+        { "odd grid settings", [] (GenerativePart& d, GenerativePart&, PartMidiSequence&) { d.drumSteps = std::numeric_limits<int>::min(); d.drumResolution = 99; d.drumSwingUnit = -5; d.drumSwing = notANumber; } },
+        { "odd lane settings",
+          [] (GenerativePart& d, GenerativePart&, PartMidiSequence&)
+          {
+              auto& lane = d.drumLanes[0];
+              lane.ratchets.fill (255);
+              lane.velocityLevel = std::numeric_limits<int>::min();
+              lane.volume = infinite;
+              d.drumLanes[1].euclideanSteps = maxInt;
+              d.drumLanes[1].euclideanPulses = std::numeric_limits<int>::min();
+              d.drumLanes[1].euclideanRotation = std::numeric_limits<int>::min();
+          } },
+        { "a fast drum tempo", [] (GenerativePart& d, GenerativePart&, PartMidiSequence&) { d.tempoMultiplier = 1.0e30f; d.drumResolution = 5; } },
+        { "odd MIDI settings", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.midiOctaveShift = maxInt; m.midiArticulation = notANumber; m.midiVelocityMin = std::numeric_limits<int>::min(); m.midiPlayPercent = notANumber; } },
+        { "a fast MIDI tempo", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.tempoMultiplier = 1.0e30f; } },
+        { "a slow MIDI tempo", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.tempoMultiplier = 1.0e-30f; } },
+        { "odd loop lengths", [] (GenerativePart&, GenerativePart&, PartMidiSequence& l) { l.loopLengthBeats = (double) notANumber; l.notes[0].start = (double) infinite; l.notes[1].length = -5.0; } },
+        { "an odd arrangement", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.arrangeEnterMeasure = -40; m.arrangeLengthMeasures = 3; m.arrangeRestMeasures = maxInt; } },
+        { "a negative arrangement", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.arrangeEnterMeasure = 3; m.arrangeLengthMeasures = -2; m.arrangeRestMeasures = 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto drums = melodyPart (0);
+        drums.kind = PartKind::Drum;
+        DrumLane grid, euclid;
+        grid.velocities.fill (100);
+        euclid.euclidean = true;
+        drums.drumLanes = { grid, euclid };
+        auto midi = melodyPart (1);
+        midi.kind = PartKind::Midi;
+        PartMidiSequence loop;
+        loop.loopLengthBeats = 2.0;
+        loop.notes = { { 0.0, 0.5, 60, 100 }, { 1.0, 0.5, 64, 90 } };
+
+        EngineHarness h (48000.0, 512, 3);
+        h.load (templateInC ({ drums, midi }));
+        c.change (h.engine.tmpl->parts[0], h.engine.tmpl->parts[1], loop);
+        h.engine.setPartMidiSequence (1, loop);
+        h.renderBlocks (400);
+
+        EXPECT_EQ (h.engine.position, 400 * 512) << c.name;
+        EXPECT_LT (h.engine.pendingNoteOns.size() + h.engine.pendingNoteOffs.size(), 20000u) << c.name;
+        std::vector<GenerativeEngine::PreviewNote> preview;
+        for (const auto part : { 0, 1 })
+        {
+            h.engine.previewPartNotes (part, 0.0, 1.0e6, preview);
+            EXPECT_LE (preview.size(), GenerativeEngine::maxPreviewNotes) << c.name;
+        }
+    }
+}
