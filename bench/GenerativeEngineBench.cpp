@@ -67,7 +67,79 @@ GenerativeTemplate denseTemplate()
     return t;
 }
 
-void renderDenseTemplate (benchmark::State& state)
+// Five of the dense parts above (chords and runs), five Drum parts of 32 steps at 1/16 and 1/32
+// with four lanes each (ratchets of up to 4, swing, one Euclidean lane, chances below 100), and
+// five MIDI parts with loops of 16 notes along their arrangements; automation lanes on eight parts.
+GenerativeTemplate mixedTemplate()
+{
+    auto t = denseTemplate();
+    t.parts.resize (10);
+    for (int i = 5; i < 10; ++i)
+    {
+        auto& p = t.parts[(size_t) i];
+        p.kind = PartKind::Drum;
+        p.drumSteps = 32;
+        p.drumResolution = i % 2 == 0 ? 2 : 3;
+        p.drumSwing = 0.25f;
+        p.drumSwingUnit = 1 + i % 2;
+        p.microDelayMs = 3.0f;
+        p.drumLanes.clear();
+        for (int l = 0; l < 4; ++l)
+        {
+            DrumLane lane;
+            lane.key = 36 + l * 2 + i;
+            for (int s = 0; s < 32; ++s)
+            {
+                lane.velocities[(size_t) s] = (std::uint8_t) ((s + l) % 2 == 0 ? 70 + s : 0);
+                lane.probabilities[(size_t) s] = (std::uint8_t) (s % 4 == 0 ? 100 : 80);
+                lane.ratchets[(size_t) s] = (std::uint8_t) (1 + (s + l) % 4);
+            }
+            lane.euclidean = l == 3;
+            lane.euclideanSteps = 16;
+            lane.euclideanPulses = 5;
+            p.drumLanes.push_back (lane);
+        }
+    }
+    for (int i = 10; i < 15; ++i)
+    {
+        GenerativePart p = t.parts[(size_t) (i - 10)];
+        p.name = "Part " + juce::String (i + 1);
+        p.midiChannel = i + 1;
+        p.kind = PartKind::Midi;
+        p.chordMode = false;
+        p.midiPlayPercent = 0.8f;
+        p.midiSnapToScale = i % 2 == 0;
+        p.arrangeEnterMeasure = 1 + i % 3;
+        p.arrangeLengthMeasures = 4;
+        p.arrangeRestMeasures = i % 2;
+        p.pauseTargetPart = -1;
+        t.parts.push_back (p);
+    }
+    for (int i = 0; i < 15; i += 2)
+    {
+        auto& lane = t.parts[(size_t) i].automation[(size_t) (i % 4)];
+        lane.mode = i % 4 == 0 ? AutomationLane::timeline : AutomationLane::loop;
+        lane.length = 2.0f;
+        lane.chance = 0.7f;
+        lane.points = { { 0.0f, 0.2f }, { 1.0f, 0.9f }, { 2.0f, 0.4f } };
+        if (lane.mode == AutomationLane::timeline)
+            lane.points = { { 1.0f, 0.2f }, { 8.0f, 0.9f } };
+    }
+    t.parts[12].lookAheadEnabled = false;
+    return t;
+}
+
+PartMidiSequence benchLoop (int part)
+{
+    PartMidiSequence loop;
+    loop.loopLengthBeats = 4.0;
+    loop.keyRoot = part % 12;
+    for (int n = 0; n < 16; ++n)
+        loop.notes.push_back ({ n * 0.25, 0.2 + 0.05 * (n % 4), 50 + (n * 7) % 20, (std::uint8_t) (50 + n * 4) });
+    return loop;
+}
+
+void renderTemplate (benchmark::State& state, const GenerativeTemplate& t, bool withLoops)
 {
     const juce::TemporaryFile file (".json");
     juce::String error;
@@ -75,11 +147,15 @@ void renderDenseTemplate (benchmark::State& state)
     engine.clearTemplate();
     engine.setSampleRate (sampleRate);
     engine.random.setSeed (42);
-    if (! denseTemplate().saveToFile (file.getFile(), error) || ! engine.loadTemplate (file.getFile(), error))
+    if (! t.saveToFile (file.getFile(), error) || ! engine.loadTemplate (file.getFile(), error))
     {
         state.SkipWithError (error.toRawUTF8());
         return;
     }
+    if (withLoops)
+        for (int i = 0; i < (int) t.parts.size(); ++i)
+            if (t.parts[(size_t) i].kind == PartKind::Midi)
+                engine.setPartMidiSequence (i, benchLoop (i));
 
     juce::MidiBuffer out;
     out.ensureSize (16384);
@@ -125,6 +201,17 @@ void renderDenseTemplate (benchmark::State& state)
     state.counters["slowest_us"] = slowest;
     state.counters["events/block"] = benchmark::Counter ((double) events / (double) state.iterations());
 }
+
+void renderDenseTemplate (benchmark::State& state)
+{
+    renderTemplate (state, denseTemplate(), false);
+}
+
+void renderMixedTemplate (benchmark::State& state)
+{
+    renderTemplate (state, mixedTemplate(), true);
+}
 } // namespace
 
 BENCHMARK (renderDenseTemplate)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (renderMixedTemplate)->Unit (benchmark::kMicrosecond)->MinTime (2.0);

@@ -19,6 +19,7 @@ void GenerativeEngine::clearTemplate()
     templateName.set (tmpl->name);
     clearFlags();
     midiSequences.clear();
+    syncImportedMidiPaths();
     reset();
     reservePlayStates();
 }
@@ -39,6 +40,7 @@ bool GenerativeEngine::loadTemplate (const juce::File& file, juce::String& error
 
     midiSequences.clear();
     midiSequences.resize (count);
+    syncImportedMidiPaths();
     reset();
     reservePlayStates();
     return true;
@@ -69,6 +71,7 @@ void GenerativeEngine::reset()
     pendingNoteOns.clear();
     appliedChangeIndex = -1;
     scheduleEnded = false;
+    keyScaleScheduleTime = 0;
 
     playStates.resize (tmpl.has_value() ? tmpl->parts.size() : 0);
     for (auto& state : playStates)
@@ -192,26 +195,4 @@ int GenerativeEngine::randomVelocity (int part)
     const auto lo = juce::jlimit (1, 127, juce::jmin (p.velocityMin, p.velocityMax));
     const auto hi = juce::jlimit (1, 127, juce::jmax (p.velocityMin, p.velocityMax));
     return lo + random.nextInt (hi - lo + 1);
-}
-
-bool GenerativeEngine::isResting (int part, int64 t) const
-{
-    if (! tmpl.has_value() || part < 0 || part >= (int) tmpl->parts.size())
-        return false;
-
-    const auto& p = tmpl->parts[(size_t) part];
-    const int64 enter = p.arrangeEnterMeasure, length = p.arrangeLengthMeasures, rest = p.arrangeRestMeasures;
-    if (enter <= 1 && length == 0)
-        return false;
-
-    const auto measure = juce::jmax ((int64) 0, t) / measureSamples() + 1;
-    if (measure < enter)
-        return true;
-    if (length == 0)
-        return false;
-
-    auto d = measure - enter;
-    if (rest >= 1 && length + rest > 0)
-        d %= (length + rest);
-    return ! (d < length);
 }

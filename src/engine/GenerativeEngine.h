@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -75,8 +76,112 @@ public:
     // The part's note-on at t is silenced because a part pausing it sounds (or is about to).
     bool isPaused (int part, juce::int64 t) const;
 
+    //==============================================================================================
+    // Arrangement (a part enters at a measure, plays some measures, rests some, plays again).
+
     // The part has an arrangement and does not play in the measure of t.
     bool isResting (int part, juce::int64 t) const;
+
+    // The first sample of the first entry after the measure of t (within 4096 measures), or -1:
+    // also without an arrangement and for an index that names no part.
+    juce::int64 nextEntryTime (int part, juce::int64 t) const;
+
+    // The first sample of the entry that began the play stretch holding t; -1 while resting.
+    juce::int64 currentEntryTime (int part, juce::int64 t) const;
+
+    // The first sample of the latest entry at or before the measure of t, resting or not; or -1.
+    juce::int64 lastEntryAtOrBefore (int part, juce::int64 t) const;
+
+    // Restarts playback at the first sample of a measure (1-based; below 2 means the start).
+    // MIDI and Drum parts continue in phase with a run that played through from the start.
+    void seekToMeasure (int measure);
+
+    //==============================================================================================
+    // Key and scale.
+
+    // The key/scale schedule position of t in measures from 0, after its end and inner-loop rules;
+    // length receives the schedule's length.
+    double keyScaleSchedulePosition (juce::int64 t, double& length) const;
+
+    // Changes the current key and scale: pending notes move by the interval rule, parts on the
+    // mode's default scale follow the mode, and soon after a snapshot held notes that clash end.
+    void setKeyScale (int root, int mode);
+
+    // What the processor calls with the host's key parameters before every block: only a change
+    // of the parameters changes the key, so that a key the schedule has set stays in force.
+    void applyKeyScaleParameters (int root, int mode);
+
+    int transposeForKeyChange (int note, int part, int oldRoot, int oldMode, int newRoot, int newMode) const;
+
+    // The nearest note of the mode's default scale, upwards first; the note itself when none lies
+    // within 6 semitones.
+    static int snapToScale (int note, int root, int mode);
+
+    // Stores a new schedule (changes sorted by position); the change in force applies anew at the
+    // next update.
+    void setKeyScaleSchedule (std::vector<KeyScaleChange> changes, int endMode, bool enabled, bool innerLoop,
+                              int loopBackMeasure, double loopBackBeat, int repeatCount, int bodyEndMeasure,
+                              double bodyEndBeat, int firstPassEndMeasure, double firstPassEndBeat, double outerDuration);
+
+    //==============================================================================================
+    // Drum parts.
+
+    // Step `step` of a Euclidean pattern (steps limited to 1..32, pulses to 0..steps) is a hit.
+    static bool euclideanHit (int steps, int pulses, int rotation, std::uint64_t step);
+
+    //==============================================================================================
+    // MIDI parts (message thread, audio suspended).
+
+    // Stores a part's loop (its notes put in start order); nothing for a part without a slot.
+    void setPartMidiSequence (int part, PartMidiSequence sequence);
+
+    // The loop's notes as they would sound: moved into the key (below 0: the template's key) and
+    // by octaves (below -999: the part's own shift), limited to 0..127.
+    std::vector<int> transposedPartNotes (int part, int keyRoot, int octave) const;
+
+    // The semitones a part's loop moves from the key of its file into the template's key, -5..+6.
+    int midiKeyShift (int part) const;
+
+    //==============================================================================================
+    // Automation (lanes are stored on the message thread and evaluated once per block).
+
+    // Stores a lane (sorted and clamped) and restarts its run-time state, ending any override.
+    void setAutomationLane (int part, int target, AutomationLane lane);
+
+    // 0 no lane, 1 set up but not driving its target now, 2 driving it, 3 overridden by the user.
+    int automationLaneStatus (int part, int target) const;
+
+    //==============================================================================================
+    // Part management (message thread, audio suspended). Each returns false, changing nothing,
+    // when refused. Part i always plays on channel i + 1; links, flags, MIDI loops, play states
+    // and the named states' entries follow the parts.
+
+    bool addPart();
+    bool duplicatePart (int index); // the copy goes to the end of the list
+    bool removePart (int index);
+    bool reorderParts (const std::vector<int>& order); // new part j = old part order[j]
+
+    // Sets a part's kind and its imported-MIDI file; the path is also readable on other threads.
+    void setPartKind (int part, int kind, const juce::File& midiFile);
+    juce::String getImportedMidiPath (int part) const;
+
+    // The notes a MIDI or Drum part plays between two positions in measures (from 0), for the
+    // arrangement grid: at most maxPreviewNotes.
+    struct PreviewNote
+    {
+        double start = 0.0;  // measures
+        double length = 0.0; // measures
+        float level = 0.0f;  // 0..1: velocity (MIDI) or drum (ascending keys)
+    };
+    static constexpr size_t maxPreviewNotes = 4000;
+    void previewPartNotes (int part, double from, double to, std::vector<PreviewNote>& out) const;
+
+    //==============================================================================================
+    // Look-ahead links (message thread, and the processor's parameter push before each block).
+
+    // Links a part to the part it watches. A synced link that would close a circle of synced
+    // followers is stored without its sync; a watched part that is not another part unlinks.
+    void setPartLookAhead (int part, bool enabled, int watchPart, bool sync, int mode, float measures, float probability);
 
     //==============================================================================================
     // Shared queries.
@@ -115,6 +220,12 @@ public:
     double partBeatLength (const GenerativePart& part) const;
     double drumStepLength (const GenerativePart& part) const;
     double measurePosition (int measure, double beat) const;
+
+    // MIDI loops: a time in beats of the part's own tempo in samples, and the length of one pass
+    // of the part's loop, rounded to whole beats of the template's tempo and at least one beat
+    // (0 without a loop).
+    juce::int64 midiOffset (const GenerativePart& part, double beats) const;
+    juce::int64 midiPassLength (int part) const;
 
     //==============================================================================================
     // Generative parts.
@@ -200,18 +311,41 @@ private:
     void queueNoteOn (const PendingNoteOn& note);
     int drawWeightedNote (int count);
 
-    // Steps of the block loop that later features fill in. Until then the key/scale schedule
-    // neither moves nor ends, look-ahead followers never follow, automation stays where it is, and
-    // Drum and MIDI parts stay silent and look again a second later.
+    // Applies the key/scale change in force at the time; sets scheduleEnded past an "end".
     void updateKeyScaleSchedule (juce::int64 time);
+    bool startsPastScheduleEnd (int part, juce::int64 start) const;
+
+    // Renews a follower's look-ahead window once its time has reached the window's end.
     void updateLookAheadWindow (int part, juce::int64 time);
+
+    // Lets the synced followers of a part play with its note (-1 for a rest), in a chain.
     void triggerFollowers (int leader, juce::int64 time, juce::int64 length, int note);
+    void triggerFollowersInChain (int leader, juce::int64 time, juce::int64 length, int note, std::uint64_t chain);
+    static constexpr int maxChainParts = 64;
+
+    juce::int64 measureOf (juce::int64 t) const;
+    juce::int64 measureStart (juce::int64 measure) const;
+    void seekMidiPart (int part, juce::int64 start);
+
+    // One step of a Drum part, one note of a MIDI part's loop, and the automation lanes.
     void playDrumStep (int part, juce::int64 time);
     void playMidiPartStep (int part, juce::int64 time);
     void updateAutomation (juce::int64 time);
-    bool startsPastScheduleEnd (int part, juce::int64 start) const;
+
+    void appendPart (GenerativePart part, PartMidiSequence loop);
+    void syncImportedMidiPaths();
 
     SharedText templateName;
+
+    // The latest time the key/scale schedule was evaluated at; it never goes back while playing.
+    juce::int64 keyScaleScheduleTime = 0;
+
+    // The parts' imported-MIDI paths, for readers on other threads.
+    std::array<SharedText, flagCount> importedMidiPaths;
+
+    // The host's key parameters as last applied.
+    int keyParameterRoot = -1;
+    int keyParameterMode = -1;
 
     // Scratch for chooseNote: the pitch classes other parts sound, and the kept candidates.
     std::vector<int> soundingPitchClasses;

@@ -257,7 +257,9 @@ void GenerativeEngine::performNoteOn (juce::MidiBuffer& out, size_t index, int n
 
 void GenerativeEngine::performPartEvent (int part, int64 time, int64 blockEnd)
 {
-    updateKeyScaleSchedule (time);
+    // A part that plans ahead of the block chooses in the key of the block; a change that lies
+    // beyond the block reaches its notes through the pending-note transposition when it applies.
+    updateKeyScaleSchedule (juce::jmin (time, blockEnd - 1));
     updateLookAheadWindow (part, time);
 
     const auto& p = tmpl->parts[(size_t) part];
@@ -270,23 +272,4 @@ void GenerativeEngine::performPartEvent (int part, int64 time, int64 blockEnd)
         case PartKind::Drum: playDrumStep (part, time); break;
         default:             playGenerativeEvent (part, blockEnd); break;
     }
-}
-
-//==================================================================================================
-// Steps that later features fill in.
-
-void GenerativeEngine::updateKeyScaleSchedule (int64) {}
-void GenerativeEngine::updateLookAheadWindow (int, int64) {}
-void GenerativeEngine::triggerFollowers (int, int64, int64, int) {}
-void GenerativeEngine::updateAutomation (int64) {}
-bool GenerativeEngine::startsPastScheduleEnd (int, int64) const { return false; }
-
-void GenerativeEngine::playDrumStep (int part, int64 time)
-{
-    playStates[(size_t) part].nextEventTime = time + juce::jmax ((int64) 1, EngineMath::truncate (sampleRate));
-}
-
-void GenerativeEngine::playMidiPartStep (int part, int64 time)
-{
-    playStates[(size_t) part].nextEventTime = time + juce::jmax ((int64) 1, EngineMath::truncate (sampleRate));
 }

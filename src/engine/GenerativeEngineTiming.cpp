@@ -127,6 +127,7 @@ void GenerativeEngine::setSampleRate (double newRate)
 
     position = scale (position);
     blockStart = scale (blockStart);
+    keyScaleScheduleTime = scale (keyScaleScheduleTime);
 
     for (auto& n : pendingNoteOns)
     {
@@ -155,4 +156,25 @@ void GenerativeEngine::setSampleRate (double newRate)
     }
 
     sampleRate = newRate;
+}
+
+//==================================================================================================
+// MIDI loops.
+
+int64 GenerativeEngine::midiOffset (const GenerativePart& part, double beats) const
+{
+    return EngineMath::truncate (juce::jmax (0.0, beats * partBeatLength (part)));
+}
+
+int64 GenerativeEngine::midiPassLength (int part) const
+{
+    if (! isPart (part) || part >= (int) midiSequences.size() || midiSequences[(size_t) part].notes.empty())
+        return 0;
+
+    // The loop's length rounded to whole beats of the template's tempo. A pass of no beats (a
+    // short loop in a fast part tempo) would start the next pass where it began and replay its
+    // notes without time moving on, so a pass lasts at least one beat.
+    const auto beat = roundedBeatSamples();
+    const auto loop = midiOffset (tmpl->parts[(size_t) part], midiSequences[(size_t) part].loopLengthBeats);
+    return beat * juce::jmax ((int64) 1, EngineMath::roundHalfAway ((double) loop / (double) beat));
 }

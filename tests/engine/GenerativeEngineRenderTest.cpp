@@ -462,3 +462,242 @@ TEST (GenerativeEngineRender, HostileTemplateValuesStayBounded)
         EXPECT_LT (h.engine.pendingNoteOns.size() + h.engine.pendingNoteOffs.size(), 5000u) << c.name;
     }
 }
+
+TEST (GenerativeEngineRender, LinkedPartsAndAKeyScheduleAllocateNothing)
+{
+    // Synced followers in a chain (one in chord mode), a pauser, and a looping key/scale schedule
+    // that changes key and mode every two measures; the processor's pushes before each block and
+    // its restart at a measure happen on the audio thread too.
+    auto t = denseTemplate();
+    for (const auto i : { 6, 7 })
+    {
+        auto& p = t.parts[(size_t) i];
+        p.lookAheadEnabled = true;
+        p.lookAheadWatchPart = i - 1;
+        p.lookAheadSyncEnabled = true;
+        p.lookAheadProbability = 0.7f;
+        p.lookAheadMode = i % 2;
+    }
+    t.parts[1].lookAheadEnabled = true;
+    t.parts[1].lookAheadWatchPart = 8;
+    t.parts[1].lookAheadSyncEnabled = true;
+    t.parts[1].lookAheadProbability = 1.0f;
+    t.keyScaleScheduleEnabled = true;
+    t.keyScaleScheduleEnd = 1;
+    for (int i = 0; i < 8; ++i)
+    {
+        KeyScaleChange c;
+        c.measure = 1 + 2 * i;
+        c.root = (i * 5) % 12;
+        c.mode = i % 3;
+        t.keyScaleChanges.push_back (c);
+    }
+
+    EngineHarness h (48000.0, 512, 9);
+    h.load (t);
+    auto& engine = h.engine;
+    juce::MidiBuffer out;
+    out.ensureSize (16384);
+    const auto block = [&]
+    {
+        engine.applyKeyScaleParameters (0, 0);
+        engine.setPartLookAhead (6, true, 5, true, 0, 1.0f, 0.7f);
+        engine.keyChangeCutCountdown = 16;
+        out.clear();
+        engine.renderNextBlock (out, 512);
+    };
+    for (int i = 0; i < 3000; ++i)
+        block();
+
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    int events = 0;
+    AllocationCounter allocations;
+    for (int i = 0; i < 20000; ++i)
+    {
+        block();
+        events += out.getNumEvents();
+        if (i == 10000)
+            engine.seekToMeasure (5);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (events, 10000);
+}
+
+TEST (GenerativeEngineRender, DrumMidiAndAutomatedPartsAllocateNothing)
+{
+    // Five chord and melody parts, five Drum parts of 32 steps with ratchets, swing and Euclidean
+    // lanes, five MIDI parts with loops along their arrangements, automation lanes that loop by
+    // chance or run along the timeline, and a looping key/scale schedule.
+    auto t = denseTemplate();
+    t.parts.resize (5);
+    for (int i = 5; i < 10; ++i)
+    {
+        auto p = melodyPart (i);
+        p.kind = PartKind::Drum;
+        p.drumSteps = 32;
+        p.drumResolution = i % 2 == 0 ? 3 : 5;
+        p.drumSwing = 0.3f;
+        p.drumSwingUnit = 1 + i % 2;
+        p.microDelayMs = 4.0f;
+        p.restProbability = 0.05;
+        for (int l = 0; l < 4; ++l)
+        {
+            DrumLane lane;
+            lane.key = 36 + l * 2;
+            for (int s = 0; s < 32; ++s)
+            {
+                lane.velocities[(size_t) s] = (std::uint8_t) ((s + l) % 3 == 0 ? 90 + s : 0);
+                lane.probabilities[(size_t) s] = (std::uint8_t) (50 + s);
+                lane.ratchets[(size_t) s] = (std::uint8_t) (1 + (s + l) % 4);
+            }
+            lane.euclidean = l == 3;
+            lane.euclideanSteps = 13;
+            lane.euclideanPulses = 5;
+            lane.velocityLevel = 100;
+            p.drumLanes.push_back (lane);
+        }
+        t.parts.push_back (p);
+    }
+    for (int i = 10; i < 15; ++i)
+    {
+        auto p = melodyPart (i);
+        p.kind = PartKind::Midi;
+        p.midiPlayPercent = 0.7f;
+        p.midiSnapToScale = i % 2 == 0;
+        p.microDelayMs = 3.0f;
+        p.arrangeEnterMeasure = 1 + i % 3;
+        p.arrangeLengthMeasures = 3;
+        p.arrangeRestMeasures = i % 2;
+        p.tempoMultiplier = i == 14 ? 4.0f : 1.0f;
+        t.parts.push_back (p);
+    }
+    for (int i = 0; i < 15; i += 2)
+    {
+        auto& lane = t.parts[(size_t) i].automation[(size_t) (i % 4)];
+        lane.mode = i % 4 == 0 ? AutomationLane::timeline : AutomationLane::loop;
+        lane.length = 1.5f;
+        lane.chance = 0.6f;
+        lane.points = { { 0.0f, 0.2f }, { 1.0f, 0.9f }, { 1.5f, 0.4f } };
+        if (lane.mode == AutomationLane::timeline)
+            lane.points = { { 1.0f, 0.2f }, { 4.0f, 0.9f } };
+    }
+    t.parts[1].lookAheadEnabled = true;
+    t.parts[1].lookAheadWatchPart = 10; // a synced follower of a MIDI part
+    t.parts[1].lookAheadSyncEnabled = true;
+    t.parts[1].lookAheadProbability = 0.8f;
+    t.keyScaleScheduleEnabled = true;
+    t.keyScaleScheduleEnd = 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        KeyScaleChange c;
+        c.measure = 1 + 4 * i;
+        c.root = (i * 7) % 12;
+        c.mode = i % 2;
+        t.keyScaleChanges.push_back (c);
+    }
+
+    EngineHarness h (48000.0, 512, 13);
+    h.load (t);
+    auto& engine = h.engine;
+    for (int i = 10; i < 15; ++i)
+    {
+        PartMidiSequence loop;
+        loop.loopLengthBeats = 3.0 + i % 3;
+        loop.keyRoot = i % 12;
+        for (int n = 0; n < 12; ++n)
+            loop.notes.push_back ({ n * 0.25 + (n % 3) * 0.05, 0.2 + 0.1 * (n % 4), 48 + (n * 5) % 24, (std::uint8_t) (40 + n * 7) });
+        engine.setPartMidiSequence (i, loop);
+    }
+
+    juce::MidiBuffer out;
+    out.ensureSize (16384);
+    int blocks = 0;
+    const auto block = [&]
+    {
+        engine.applyKeyScaleParameters (0, 0);
+        if (++blocks % 500 == 0)
+            engine.playStates[2].lanes[2].overridden.exchange (blocks % 1000 == 0);
+        out.clear();
+        engine.renderNextBlock (out, 512);
+    };
+    for (int i = 0; i < 4000; ++i)
+        block();
+
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    int events = 0;
+    AllocationCounter allocations;
+    for (int i = 0; i < 20000; ++i)
+    {
+        block();
+        events += out.getNumEvents();
+        if (i == 10000)
+            engine.seekToMeasure (9);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (events, 50000);
+    EXPECT_EQ (engine.automationLaneStatus (4, 0), 2);
+}
+
+TEST (GenerativeEngineRender, HostileDrumAndMidiValuesStayBounded)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (GenerativePart& drums, GenerativePart& midi, PartMidiSequence& loop)> change;
+    };
+    const Case cases[] = {
+        { "odd grid settings", [] (GenerativePart& d, GenerativePart&, PartMidiSequence&) { d.drumSteps = std::numeric_limits<int>::min(); d.drumResolution = 99; d.drumSwingUnit = -5; d.drumSwing = notANumber; } },
+        { "odd lane settings",
+          [] (GenerativePart& d, GenerativePart&, PartMidiSequence&)
+          {
+              auto& lane = d.drumLanes[0];
+              lane.ratchets.fill (255);
+              lane.velocityLevel = std::numeric_limits<int>::min();
+              lane.volume = infinite;
+              d.drumLanes[1].euclideanSteps = maxInt;
+              d.drumLanes[1].euclideanPulses = std::numeric_limits<int>::min();
+              d.drumLanes[1].euclideanRotation = std::numeric_limits<int>::min();
+          } },
+        { "a fast drum tempo", [] (GenerativePart& d, GenerativePart&, PartMidiSequence&) { d.tempoMultiplier = 1.0e30f; d.drumResolution = 5; } },
+        { "odd MIDI settings", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.midiOctaveShift = maxInt; m.midiArticulation = notANumber; m.midiVelocityMin = std::numeric_limits<int>::min(); m.midiPlayPercent = notANumber; } },
+        { "a fast MIDI tempo", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.tempoMultiplier = 1.0e30f; } },
+        { "a slow MIDI tempo", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.tempoMultiplier = 1.0e-30f; } },
+        { "odd loop lengths", [] (GenerativePart&, GenerativePart&, PartMidiSequence& l) { l.loopLengthBeats = (double) notANumber; l.notes[0].start = (double) infinite; l.notes[1].length = -5.0; } },
+        { "an odd arrangement", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.arrangeEnterMeasure = -40; m.arrangeLengthMeasures = 3; m.arrangeRestMeasures = maxInt; } },
+        { "a negative arrangement", [] (GenerativePart&, GenerativePart& m, PartMidiSequence&) { m.arrangeEnterMeasure = 3; m.arrangeLengthMeasures = -2; m.arrangeRestMeasures = 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto drums = melodyPart (0);
+        drums.kind = PartKind::Drum;
+        DrumLane grid, euclid;
+        grid.velocities.fill (100);
+        euclid.euclidean = true;
+        drums.drumLanes = { grid, euclid };
+        auto midi = melodyPart (1);
+        midi.kind = PartKind::Midi;
+        PartMidiSequence loop;
+        loop.loopLengthBeats = 2.0;
+        loop.notes = { { 0.0, 0.5, 60, 100 }, { 1.0, 0.5, 64, 90 } };
+
+        EngineHarness h (48000.0, 512, 3);
+        h.load (templateInC ({ drums, midi }));
+        c.change (h.engine.tmpl->parts[0], h.engine.tmpl->parts[1], loop);
+        h.engine.setPartMidiSequence (1, loop);
+        h.renderBlocks (400);
+
+        EXPECT_EQ (h.engine.position, 400 * 512) << c.name;
+        EXPECT_LT (h.engine.pendingNoteOns.size() + h.engine.pendingNoteOffs.size(), 20000u) << c.name;
+        std::vector<GenerativeEngine::PreviewNote> preview;
+        for (const auto part : { 0, 1 })
+        {
+            h.engine.previewPartNotes (part, 0.0, 1.0e6, preview);
+            EXPECT_LE (preview.size(), GenerativeEngine::maxPreviewNotes) << c.name;
+        }
+    }
+}
