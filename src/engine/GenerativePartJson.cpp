@@ -189,7 +189,9 @@ void GenerativeTemplate::partFromJson (const juce::var& partObject, GenerativePa
     in.clamped ("phraseLengthRange", part.phraseLengthRange, 0, 16);
     in.number ("runProbability", part.runProbability);
     in.number ("articulation", part.articulation);
-    in.number ("microDelayMs", part.microDelayMs);
+    // A note's start is delayed by up to this much; a huge delay would park every note far
+    // ahead and grow the engine's queue without end.
+    in.clamped ("microDelayMs", part.microDelayMs, 0.0f, 100.0f);
     in.number ("filterCutoff", part.filterCutoff);
     in.number ("filterResonance", part.filterResonance);
     legacyFilterAutomationFromJson (partObject, part);

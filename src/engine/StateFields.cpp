@@ -14,12 +14,22 @@ Field doubleField (const char* key, Member member)
              [member] (GenerativePart& p, double v) { p.*member = v; } };
 }
 
+// Floats are rounded to nearest. A field given bounds (the micro delay, which would otherwise
+// park notes far ahead) is kept inside them, NaN taking the lower bound.
 template <typename Member>
 Field floatField (const char* key, Member member)
 {
     return { key,
              [member] (const GenerativePart& p) { return (double) (p.*member); },
              [member] (GenerativePart& p, double v) { p.*member = JsonValues::narrow (v); } };
+}
+
+template <typename Member>
+Field floatField (const char* key, Member member, float lo, float hi)
+{
+    return { key,
+             [member] (const GenerativePart& p) { return (double) (p.*member); },
+             [member, lo, hi] (GenerativePart& p, double v) { p.*member = JsonValues::clampNumber (JsonValues::narrow (v), lo, hi); } };
 }
 
 // Ints are truncated toward zero. Fields whose value bounds a loop in the engine (a pitch range,
@@ -56,7 +66,7 @@ const std::vector<GenerativeTemplate::StateField>& GenerativeTemplate::stateFiel
         boolField ("randomizeRunNoteLength", &P::randomizeRunNoteLength),
         intField ("runRoundRobinCount", &P::runRoundRobinCount),
         floatField ("articulation", &P::articulation),
-        floatField ("microDelayMs", &P::microDelayMs),
+        floatField ("microDelayMs", &P::microDelayMs, 0.0f, 100.0f),
         floatField ("attack", &P::attack),
         floatField ("decay", &P::decay),
         floatField ("sustain", &P::sustain),

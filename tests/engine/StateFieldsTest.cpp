@@ -89,6 +89,13 @@ TEST (StateFields, ValuesThatBoundEngineLoopsStayInTheirRanges)
         field (c.key).setter (p, c.in);
         EXPECT_EQ (p.*(c.member), c.expected) << c.key << " <- " << c.in;
     }
+
+    field ("microDelayMs").setter (p, 1.0e9);
+    EXPECT_EQ (p.microDelayMs, 100.0f);
+    field ("microDelayMs").setter (p, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (p.microDelayMs, 0.0f);
+    field ("microDelayMs").setter (p, 12.5);
+    EXPECT_EQ (p.microDelayMs, 12.5f);
 }
 
 TEST (StateFields, CaptureAndApplyReproduceEveryField)

@@ -429,6 +429,8 @@ TEST (TemplateJson, PartObjectReading)
     EXPECT_FLOAT_EQ (part (R"({"midiArticulation": 9})").midiArticulation, 4.0f);
     EXPECT_FLOAT_EQ (part (R"({"midiArticulation": 0})").midiArticulation, 0.1f);
     EXPECT_FLOAT_EQ (part (R"({"drumSwing": 2})").drumSwing, 1.0f);
+    EXPECT_FLOAT_EQ (part (R"({"microDelayMs": 1e9})").microDelayMs, 100.0f);
+    EXPECT_FLOAT_EQ (part (R"({"microDelayMs": -5})").microDelayMs, 0.0f);
 
     const auto flags = part (R"({"name": "Solo"})");
     EXPECT_EQ (flags.name, "Solo");
