@@ -22,6 +22,21 @@ void VeskSamplerAudioProcessor::setEditorFactory (EditorFactory factory)
     editorFactory() = std::move (factory);
 }
 
+void VeskSamplerAudioProcessor::beginEngineEdit()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    if (engineEditDepth++ == 0)
+        suspendProcessing (true);
+}
+
+void VeskSamplerAudioProcessor::endEngineEdit()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    // Only the outermost scope resumes, so an edit that calls another edit keeps audio held off.
+    if (engineEditDepth > 0 && --engineEditDepth == 0)
+        suspendProcessing (false);
+}
+
 void VeskSamplerAudioProcessor::prepareToPlay (double, int) {}
 
 void VeskSamplerAudioProcessor::releaseResources() {}

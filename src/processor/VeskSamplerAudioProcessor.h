@@ -21,6 +21,21 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // Every message-thread edit of the template, a part, the key or the automation lanes runs
+    // inside this scope: audio processing is suspended under the callback lock, so a running block
+    // finishes first and the host gets silence until the outermost scope closes.
+    void beginEngineEdit();
+    void endEngineEdit();
+
+    struct EngineEditScope
+    {
+        explicit EngineEditScope (VeskSamplerAudioProcessor& p) : processor (p) { processor.beginEngineEdit(); }
+        ~EngineEditScope() { processor.endEngineEdit(); }
+        EngineEditScope (const EngineEditScope&) = delete;
+        EngineEditScope& operator= (const EngineEditScope&) = delete;
+        VeskSamplerAudioProcessor& processor;
+    };
+
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -46,5 +61,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 private:
+    int engineEditDepth = 0; // guarded by the callback lock
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };
