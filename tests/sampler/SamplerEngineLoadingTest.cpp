@@ -274,4 +274,174 @@ TEST_F (LoadingFixture, ClearAndRemapMoveTheWholeBookkeeping)
     EXPECT_FALSE (engine.getChannelKeyRange (2, low, high));
     EXPECT_EQ (soundsOn (engine, 1), 1);
 }
+TEST_F (LoadingFixture, OnlyTheLatestAsynchronousLoadInstallsAndCallsBack)
+{
+    const auto a = makeInstrument ("first.vin", { { 0, 127 } });
+    const auto b = makeInstrument ("second.vin", { { 0, 60 }, { 61, 127 } });
+    SamplerEngine engine;
+    StringArray calls;
+
+    engine.loadInstrumentForChannelAsync (1, a, [&] (bool ok, const StringArray&, const StringArray&, const String&)
+                                          { calls.add ("first " + String ((int) ok)); });
+    engine.loadInstrumentForChannelAsync (2, b, [&] (bool ok, const StringArray&, const StringArray&, const String&)
+                                          { calls.add ("second " + String ((int) ok)); });
+
+    ASSERT_TRUE (runUntil ([&] { return calls.size() > 0; }));
+    runUntil ([] { return false; }, 300);
+
+    EXPECT_EQ (calls, StringArray ("second 1"));
+    EXPECT_FALSE (engine.hasChannelInstrument (1));
+    EXPECT_EQ (engine.getChannelName (2), "second");
+    EXPECT_EQ (soundsOn (engine, 2), 2);
+    EXPECT_TRUE (engine.isSameInstrumentLoaded (2, b));
+
+    // Channels outside 1..16 are answered at once, before any message is dispatched.
+    for (const auto channel : { 0, 17, -3 })
+    {
+        String loadError, prepareError = "unset";
+        auto prepared = std::make_shared<SamplerEngine::PreparedSounds>();
+        engine.loadInstrumentForChannelAsync (channel, a, [&] (bool, const StringArray&, const StringArray&, const String& e)
+                                              { loadError = e; });
+        engine.prepareSoundsAsync (channel, a, [&] (std::shared_ptr<SamplerEngine::PreparedSounds> p, const String& e)
+                                   { prepared = p; prepareError = e; }, 0, 127, {});
+        EXPECT_EQ (loadError, "Invalid channel.");
+        EXPECT_EQ (prepareError, "Invalid channel.");
+        EXPECT_EQ (prepared, nullptr);
+    }
+
+    // An invalid request takes no ticket: a pending load still completes after it.
+    auto done = false;
+    engine.loadInstrumentForChannelAsync (3, a, [&] (bool ok, const StringArray&, const StringArray&, const String&) { done = ok; });
+    engine.loadInstrumentForChannelAsync (0, a, {});
+    EXPECT_TRUE (runUntil ([&] { return done; }));
+}
+
+TEST_F (LoadingFixture, PrepareDecodesTheRequestedRangeAndInstallingItDecodesNothing)
+{
+    // A piano-like spread: eight zones of eleven keys each over 21..108.
+    std::vector<KeyRange> ranges;
+    for (int lo = 21; lo <= 108; lo += 11)
+        ranges.push_back ({ lo, lo + 10 });
+    const auto file = makeInstrument ("piano.vin", ranges);
+
+    struct Case
+    {
+        int low, high;
+        int expectedSounds, expectedLow, expectedHigh;
+    };
+
+    // 60..72 meets 54..64, 65..75; 0..10 meets nothing, so the whole instrument is decoded.
+    const Case cases[] { { 60, 72, 2, 60, 72 }, { 0, 10, 8, 0, 127 }, { 0, 127, 8, 0, 127 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (String (c.low) + ".." + String (c.high));
+        SamplerEngine engine;
+        std::shared_ptr<SamplerEngine::PreparedSounds> prepared;
+        String error = "unset";
+        auto called = false;
+
+        SamplerSound::resetLoadStats();
+        engine.prepareSoundsAsync (4, file, [&] (std::shared_ptr<SamplerEngine::PreparedSounds> p, const String& e)
+                                   { prepared = p; error = e; called = true; }, c.low, c.high, {});
+        ASSERT_TRUE (runUntil ([&] { return called; }));
+        ASSERT_NE (prepared, nullptr) << error;
+        EXPECT_EQ (error, "");
+        EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, c.expectedSounds);
+        EXPECT_EQ ((int) prepared->sounds.size(), c.expectedSounds);
+        EXPECT_EQ (prepared->lowNote, c.expectedLow);
+        EXPECT_EQ (prepared->highNote, c.expectedHigh);
+        EXPECT_EQ (prepared->channel, 4);
+        EXPECT_EQ (prepared->name, "piano");
+        EXPECT_EQ (prepared->file.path, file.getFullPathName());
+        EXPECT_FALSE (engine.hasChannelInstrument (4));
+
+        juce::int64 bytes = 0;
+        for (const auto& s : prepared->sounds)
+            bytes += 2 * s->numChannels * s->numFrames;
+        EXPECT_EQ (prepared->totalBytes, bytes);
+        EXPECT_GT (bytes, 0);
+
+        // Installing shares the decoded sounds: no decode, not even a cache look-up.
+        const auto before = SamplerSound::getLoadStats();
+        engine.installPreparedSounds (*prepared);
+        const auto after = SamplerSound::getLoadStats();
+        EXPECT_EQ (after.zonesDecoded, before.zonesDecoded);
+        EXPECT_EQ (after.cacheHits, before.cacheHits);
+        EXPECT_EQ (soundsOn (engine, 4), c.expectedSounds);
+        EXPECT_EQ (engine.getSynth().getSamplerSound (0), prepared->sounds[0].get());
+        EXPECT_EQ (engine.getChannelName (4), "piano");
+
+        // The decoded range decides whether the channel can stay as it is.
+        engine.requestedRange[4] = { c.low, c.high };
+        EXPECT_TRUE (engine.isSameInstrumentLoaded (4, file));
+        engine.requestedRange[4] = { 0, 127 };
+        EXPECT_EQ (engine.isSameInstrumentLoaded (4, file), c.expectedLow == 0 && c.expectedHigh == 127);
+    }
+}
+
+TEST_F (LoadingFixture, PrepareReportsProgressInTwoPercentStepsBelowOne)
+{
+    std::vector<KeyRange> ranges ((size_t) 100, KeyRange { 0, 127 });
+    const auto file = makeInstrument ("hundred.vin", ranges);
+    const auto silent = scratch.file ("noise.wav");
+    silent.replaceWithText ("not audio");
+    const auto nothing = makeInstrument ("nothing.vin", { { 0, 127 } }, silent);
+
+    SamplerEngine engine;
+    std::vector<float> reports;
+    std::shared_ptr<SamplerEngine::PreparedSounds> prepared;
+    auto reportsBeforeResult = -1;
+
+    engine.prepareSoundsAsync (1, file, [&] (std::shared_ptr<SamplerEngine::PreparedSounds> p, const String&)
+                               { prepared = p; reportsBeforeResult = (int) reports.size(); },
+                               0, 127, [&] (float p) { reports.push_back (p); });
+    ASSERT_TRUE (runUntil ([&] { return prepared != nullptr; }));
+    runUntil ([] { return false; }, 200);
+
+    EXPECT_EQ ((int) prepared->sounds.size(), 100);
+    EXPECT_GE (reports.size(), 1u);
+    EXPECT_LE (reports.size(), 49u);
+    EXPECT_EQ (reportsBeforeResult, (int) reports.size());
+
+    for (const auto p : reports)
+    {
+        EXPECT_GE (p, 0.02f);
+        EXPECT_LE (p, 0.98f);
+    }
+
+    String error;
+    auto called = false;
+    engine.prepareSoundsAsync (1, nothing, [&] (std::shared_ptr<SamplerEngine::PreparedSounds> p, const String& e)
+                               { prepared = p; error = e; called = true; }, 10, 20, {});
+    ASSERT_TRUE (runUntil ([&] { return called; }));
+    EXPECT_EQ (prepared, nullptr);
+    EXPECT_EQ (error, "No playable samples in nothing.vin");
+}
+
+TEST_F (LoadingFixture, DestroyingTheEngineWhileJobsRunCallsNothingBack)
+{
+    std::vector<KeyRange> ranges ((size_t) 60, KeyRange { 0, 127 });
+    const auto file = makeInstrument ("busy.vin", ranges);
+    auto callbacks = 0;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto engine = std::make_unique<SamplerEngine>();
+
+        for (int channel = 1; channel <= 4; ++channel)
+        {
+            engine->prepareSoundsAsync (channel, file, [&] (std::shared_ptr<SamplerEngine::PreparedSounds>, const String&)
+                                        { ++callbacks; }, 0, 127, [&] (float) { ++callbacks; });
+            engine->loadInstrumentForChannelAsync (channel, file, [&] (bool, const StringArray&, const StringArray&, const String&)
+                                                   { ++callbacks; });
+        }
+
+        juce::Thread::sleep (round * 20);
+        engine.reset();
+    }
+
+    runUntil ([] { return false; }, 300);
+    EXPECT_EQ (callbacks, 0);
+}
 } // namespace
