@@ -3,6 +3,7 @@
 #include "ChannelStrip.h"
 #include "ChannelStripSettings.h"
 #include "Instrument.h"
+#include "library/AutoMapper.h"
 #include "SamplerSound.h"
 #include "SamplerVoice.h"
 
@@ -242,6 +243,32 @@ public:
 
     static constexpr int maxDecoderThreads = 4;
 
+    // The auto-mapped instrument under review; message thread only.
+
+    /** Puts a freshly mapped instrument on the channel with its per-file results, decoding every
+        zone: the install step of the folder loads. An instrument without zones is kept too, so
+        that files can still be placed. False for a channel outside 1..16.
+    */
+    bool installAutoMapped (int channel, std::unique_ptr<Instrument> instrument,
+                            std::vector<AutoMapper::FileResult> results);
+
+    /** Rebuilds the instrument and the channel's sounds from the per-file results, decoding only
+        files that have no sound yet.
+    */
+    bool rebuildAutoMapped();
+    bool placeFileResult (int index, int note);
+    bool useNameNotesForAll();
+    bool useDetectedNotesForAll();
+    bool transposeAutoMapped (int semitones, juce::String& error);
+    void renameAutoMapped (const juce::String& name);
+    void setAutoMappedAbout (const juce::String& about);
+    void clearAutoMapped();
+
+    const Instrument* getAutoMapped() const noexcept                          { return autoMapped.get(); }
+    int getAutoMappedChannel() const noexcept                                 { return autoMappedChannel; }
+    int getAutoMappedTranspose() const noexcept                               { return autoMappedTranspose; }
+    const std::vector<AutoMapper::FileResult>& getFileResults() const noexcept { return fileResults; }
+
     PolySynth& getSynth() noexcept                          { return synth; }
     const ChannelStrip& getStrip (int channel) const        { return strips[(size_t) juce::jlimit (0, 16, channel)]; }
     double getSampleRate() const noexcept                   { return sampleRate; }
@@ -297,6 +324,11 @@ private:
     std::array<bool, numChannelSlots> channelLowMemory {};
     std::array<std::pair<int, int>, numChannelSlots> decodedRange;
     std::array<FileIdentity, numChannelSlots> channelFile;
+
+    std::unique_ptr<Instrument> autoMapped;
+    int autoMappedChannel = 0;
+    std::vector<AutoMapper::FileResult> fileResults;
+    int autoMappedTranspose = 0;
 
     float fadeCurrent = 1.0f;
     double sampleRate = 44100.0;

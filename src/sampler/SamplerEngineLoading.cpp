@@ -82,6 +82,9 @@ void SamplerEngine::installSounds (int channel, const juce::String& name, const 
 {
     const auto c = (size_t) channel;
 
+    if (channel == autoMappedChannel)
+        fileResults.clear();
+
     decodedRange[c] = { 0, 127 };
     channelLowMemory[c] = lowMemoryMode.load();
     replaceChannelSounds (channel, sounds);
@@ -119,6 +122,9 @@ void SamplerEngine::clearChannel (int channel)
 
     const auto c = (size_t) channel;
     replaceChannelSounds (channel, {});
+
+    if (channel == autoMappedChannel)
+        fileResults.clear();
 
     channelName[c] = {};
     channelAbout[c] = {};
@@ -159,6 +165,9 @@ void SamplerEngine::remapChannels (const int mapping[numChannelSlots])
         decodedRange[d] = decoded[c];
         channelLowMemory[d] = lowMemory[c];
     }
+
+    if (autoMappedChannel >= 0 && autoMappedChannel <= 16)
+        autoMappedChannel = mapping[autoMappedChannel];
 }
 
 bool SamplerEngine::isSameInstrumentLoaded (int channel, const juce::File& file) const
