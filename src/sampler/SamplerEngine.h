@@ -243,6 +243,9 @@ public:
 
     static constexpr int maxDecoderThreads = 4;
 
+    /** Decoder threads a prepare job may use, 1..maxDecoderThreads; lowered only to measure. */
+    std::atomic<int> decoderThreadLimit { maxDecoderThreads };
+
     // The auto-mapped instrument under review; message thread only.
 
     /** Puts a freshly mapped instrument on the channel with its per-file results, decoding every

@@ -82,8 +82,8 @@ SamplerEngine::SoundList SamplerEngine::decodeZones (const Instrument& instrumen
         }
     };
 
-    const auto workers = juce::jlimit (1, maxDecoderThreads,
-                                       std::min (n, juce::SystemStats::getNumCpus()));
+    const auto limit = juce::jlimit (1, maxDecoderThreads, decoderThreadLimit.load());
+    const auto workers = juce::jlimit (1, limit, std::min (n, juce::SystemStats::getNumCpus()));
     std::vector<std::thread> extra;
 
     for (int w = 1; w < workers; ++w)
