@@ -85,6 +85,13 @@ protected:
         return done();
     }
 
+    // Threads of this process now, from /proc.
+    static int threadCount()
+    {
+        const auto status = File ("/proc/self/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("Threads:", false, false).trim().getIntValue();
+    }
+
     static void touch (const File& file, const String& when)
     {
         mustRun ({ "touch", "-d", when, file.getFullPathName() });
@@ -393,10 +400,15 @@ TEST_F (LoadingFixture, PrepareReportsProgressInTwoPercentStepsBelowOne)
     std::shared_ptr<SamplerEngine::PreparedSounds> prepared;
     auto reportsBeforeResult = -1;
 
+    // The pool's threads all exist from construction; the job adds at most three decoders.
+    const auto threadsBefore = threadCount();
+    auto mostThreads = threadsBefore;
+
     engine.prepareSoundsAsync (1, file, [&] (std::shared_ptr<SamplerEngine::PreparedSounds> p, const String&)
                                { prepared = p; reportsBeforeResult = (int) reports.size(); },
                                0, 127, [&] (float p) { reports.push_back (p); });
-    ASSERT_TRUE (runUntil ([&] { return prepared != nullptr; }));
+    ASSERT_TRUE (runUntil ([&] { mostThreads = std::max (mostThreads, threadCount()); return prepared != nullptr; }));
+    EXPECT_LE (mostThreads - threadsBefore, SamplerEngine::maxDecoderThreads - 1);
     runUntil ([] { return false; }, 200);
 
     EXPECT_EQ ((int) prepared->sounds.size(), 100);
