@@ -40,8 +40,11 @@ SamplerEngine::SamplerEngine()
 
 SamplerEngine::~SamplerEngine()
 {
-    // Loading jobs use the members below, so none may outlive them.
+    // Loading jobs use the members below, so none may outlive them; results still on their way to
+    // the message thread find the lifetime token gone and do nothing.
+    shuttingDown = true;
     pool.removeAllJobs (true, -1);
+    lifetime.reset();
 }
 
 void SamplerEngine::prepareToPlay (double newSampleRate, int samplesPerBlock, int numChannels)

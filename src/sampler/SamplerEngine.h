@@ -2,6 +2,8 @@
 
 #include "ChannelStrip.h"
 #include "ChannelStripSettings.h"
+#include "Instrument.h"
+#include "library/AutoMapper.h"
 #include "SamplerSound.h"
 #include "SamplerVoice.h"
 
@@ -11,6 +13,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +46,30 @@ public:
             return path == other.path && modificationTimeMs == other.modificationTimeMs && size == other.size;
         }
     };
+
+    /** An instrument decoded ahead of use for one channel. Shared by pointer and never changed
+        once the job that built it has finished; its sounds may sit in a cache and in the
+        synthesiser at the same time.
+    */
+    struct PreparedSounds
+    {
+        int channel = 1;
+        FileIdentity file;
+        juce::String name, about;
+        int rangeLow = -1, rangeHigh = -1;
+
+        /** The key range that was decoded. */
+        int lowNote = 0, highNote = 127;
+
+        bool lowMemory = false;
+        std::vector<juce::ReferenceCountedObjectPtr<SamplerSound>> sounds;
+
+        /** Decoded bytes over all sounds: bytes per sample x channels x frames. */
+        juce::int64 totalBytes = 0;
+    };
+
+    using LoadCallback = std::function<void (bool, const juce::StringArray&, const juce::StringArray&, const juce::String&)>;
+    using PrepareCallback = std::function<void (std::shared_ptr<PreparedSounds>, const juce::String&)>;
 
     /** What getChannelStats reports about the sounds of one channel. */
     struct InstrumentStats
@@ -178,6 +206,72 @@ public:
     juce::String getZoneNameFor (int channel, int note) const;
     InstrumentStats getChannelStats (int channel) const;
 
+    // Loading, installing and moving instruments; message thread only. Channels are 1..16.
+
+    /** Reads and decodes the file on the calling thread. On failure returns false with the reason
+        in error and leaves the channel as it was.
+    */
+    bool loadInstrumentForChannel (int channel, const juce::File& file, juce::String& error);
+
+    /** Decodes the zones in the channel's requested range (all zones when none lies there) and
+        puts them on the channel. Returns false, changing nothing, when no zone gives a playable
+        sound.
+    */
+    bool installInstrument (int channel, std::unique_ptr<Instrument> instrument);
+
+    void installPreparedSounds (const PreparedSounds& prepared);
+    void clearChannel (int channel);
+
+    /** Entry c of the mapping is the new channel of what channel c holds. */
+    void remapChannels (const int mapping[numChannelSlots]);
+
+    /** True when the channel holds this very file (same path, time and size), decoded over at
+        least the requested range and with the current low-memory setting.
+    */
+    bool isSameInstrumentLoaded (int channel, const juce::File& file) const;
+
+    /** Reads and decodes on the pool; only the latest of all asynchronous loads is installed and
+        has its callback called, on the message thread.
+    */
+    void loadInstrumentForChannelAsync (int channel, const juce::File& file, LoadCallback onDone);
+
+    /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
+        the result are posted to the message thread.
+    */
+    void prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
+                             int lowNote, int highNote, std::function<void (float)> onProgress);
+
+    static constexpr int maxDecoderThreads = 4;
+
+    /** Decoder threads a prepare job may use, 1..maxDecoderThreads; lowered only to measure. */
+    std::atomic<int> decoderThreadLimit { maxDecoderThreads };
+
+    // The auto-mapped instrument under review; message thread only.
+
+    /** Puts a freshly mapped instrument on the channel with its per-file results, decoding every
+        zone: the install step of the folder loads. An instrument without zones is kept too, so
+        that files can still be placed. False for a channel outside 1..16.
+    */
+    bool installAutoMapped (int channel, std::unique_ptr<Instrument> instrument,
+                            std::vector<AutoMapper::FileResult> results);
+
+    /** Rebuilds the instrument and the channel's sounds from the per-file results, decoding only
+        files that have no sound yet.
+    */
+    bool rebuildAutoMapped();
+    bool placeFileResult (int index, int note);
+    bool useNameNotesForAll();
+    bool useDetectedNotesForAll();
+    bool transposeAutoMapped (int semitones, juce::String& error);
+    void renameAutoMapped (const juce::String& name);
+    void setAutoMappedAbout (const juce::String& about);
+    void clearAutoMapped();
+
+    const Instrument* getAutoMapped() const noexcept                          { return autoMapped.get(); }
+    int getAutoMappedChannel() const noexcept                                 { return autoMappedChannel; }
+    int getAutoMappedTranspose() const noexcept                               { return autoMappedTranspose; }
+    const std::vector<AutoMapper::FileResult>& getFileResults() const noexcept { return fileResults; }
+
     PolySynth& getSynth() noexcept                          { return synth; }
     const ChannelStrip& getStrip (int channel) const        { return strips[(size_t) juce::jlimit (0, 16, channel)]; }
     double getSampleRate() const noexcept                   { return sampleRate; }
@@ -203,8 +297,26 @@ private:
 
     void scanForNonFinite (int numSamples) noexcept;
 
+    using SoundList = std::vector<juce::ReferenceCountedObjectPtr<SamplerSound>>;
+
+    /** Builds the sounds of the zones overlapping [low, high] on up to maxDecoderThreads threads,
+        keeping those with audio in zone order.
+    */
+    SoundList decodeZones (const Instrument& instrument, int channel, bool lowMemory, int low, int high,
+                           const std::function<void (float)>& onProgress);
+
+    SoundList decodeAllZones (const Instrument& instrument, int channel, bool lowMemory);
+    void installSounds (int channel, const juce::String& name, const juce::String& about,
+                        int rangeLow, int rangeHigh, const SoundList& sounds);
+    void replaceChannelSounds (int channel, const SoundList& sounds);
+
+    /** Runs f on the message thread unless the engine has gone by then. */
+    void postToMessageThread (std::function<void()> f) const;
+
     juce::ThreadPool pool;
     std::atomic<juce::int64> loadTicket { 0 };
+    std::atomic<bool> shuttingDown { false };
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
     PolySynth synth;
     juce::AudioFormatManager formatManager;
     std::array<ChannelStrip, numChannelSlots> strips;
@@ -215,6 +327,11 @@ private:
     std::array<bool, numChannelSlots> channelLowMemory {};
     std::array<std::pair<int, int>, numChannelSlots> decodedRange;
     std::array<FileIdentity, numChannelSlots> channelFile;
+
+    std::unique_ptr<Instrument> autoMapped;
+    int autoMappedChannel = 0;
+    std::vector<AutoMapper::FileResult> fileResults;
+    int autoMappedTranspose = 0;
 
     float fadeCurrent = 1.0f;
     double sampleRate = 44100.0;
