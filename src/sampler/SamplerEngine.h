@@ -235,6 +235,16 @@ public:
     */
     void loadInstrumentForChannelAsync (int channel, const juce::File& file, LoadCallback onDone);
 
+    /** Auto-Mapping a folder of samples onto a channel, at once or on the pool. Folder reading and
+        pitch detection are not built yet, so both fail with "Folders can't be Auto-Mapped yet: "
+        and the path, leaving the channel as it was; the asynchronous one still takes a ticket, so
+        it supersedes earlier loads as any load does.
+    */
+    bool loadFolderForChannel (int channel, const juce::File& folder, juce::StringArray& leftOut,
+                               juce::StringArray& corrected, juce::String& error);
+    void loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapper::PitchSource pitchSource,
+                                                  AutoMapper::MappingMode mode, LoadCallback onDone);
+
     /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
         the result are posted to the message thread.
     */

@@ -157,6 +157,45 @@ void SamplerEngine::loadInstrumentForChannelAsync (int channel, const juce::File
     });
 }
 
+namespace
+{
+juce::String folderNotYetMessage (const juce::File& folder)
+{
+    return "Folders can't be Auto-Mapped yet: " + folder.getFullPathName();
+}
+} // namespace
+
+bool SamplerEngine::loadFolderForChannel (int channel, const juce::File& folder, juce::StringArray& leftOut,
+                                          juce::StringArray& corrected, juce::String& error)
+{
+    leftOut.clear();
+    corrected.clear();
+    if (! isChannel (channel))
+        return false;
+
+    error = folderNotYetMessage (folder);
+    return false;
+}
+
+void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapper::PitchSource,
+                                                             AutoMapper::MappingMode, LoadCallback onDone)
+{
+    if (! isChannel (channel))
+    {
+        if (onDone)
+            onDone (false, {}, {}, "Invalid channel.");
+        return;
+    }
+
+    const auto ticket = ++loadTicket;
+    const auto message = folderNotYetMessage (folder);
+    postToMessageThread ([this, onDone, ticket, message]
+    {
+        if (loadTicket.load() == ticket && onDone)
+            onDone (false, {}, {}, message);
+    });
+}
+
 void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
                                         int lowNote, int highNote, std::function<void (float)> onProgress)
 {

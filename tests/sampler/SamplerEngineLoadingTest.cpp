@@ -323,6 +323,28 @@ TEST_F (LoadingFixture, OnlyTheLatestAsynchronousLoadInstallsAndCallsBack)
     EXPECT_TRUE (runUntil ([&] { return done; }));
 }
 
+TEST_F (LoadingFixture, FolderLoadsFailClearlyUntilFoldersCanBeMapped)
+{
+    SamplerEngine engine;
+    const auto folder = scratch.file ("samples");
+    folder.createDirectory();
+    StringArray leftOut { "stale" }, corrected { "stale" };
+    String error;
+    EXPECT_FALSE (engine.loadFolderForChannel (1, folder, leftOut, corrected, error));
+    EXPECT_EQ (error, "Folders can't be Auto-Mapped yet: " + folder.getFullPathName());
+    EXPECT_TRUE (leftOut.isEmpty() && corrected.isEmpty());
+    EXPECT_FALSE (engine.hasChannelInstrument (1));
+
+    String asyncError, invalidError;
+    engine.loadInstrumentFromFolderForChannelAsync (17, folder, AutoMapper::PitchSource {}, AutoMapper::MappingMode {},
+                                                    [&] (bool, const StringArray&, const StringArray&, const String& e) { invalidError = e; });
+    EXPECT_EQ (invalidError, "Invalid channel.");
+    engine.loadInstrumentFromFolderForChannelAsync (2, folder, AutoMapper::PitchSource {}, AutoMapper::MappingMode {},
+                                                    [&] (bool ok, const StringArray&, const StringArray&, const String& e) { EXPECT_FALSE (ok); asyncError = e; });
+    ASSERT_TRUE (runUntil ([&] { return asyncError.isNotEmpty(); }));
+    EXPECT_EQ (asyncError, "Folders can't be Auto-Mapped yet: " + folder.getFullPathName());
+}
+
 TEST_F (LoadingFixture, PrepareDecodesTheRequestedRangeAndInstallingItDecodesNothing)
 {
     // A piano-like spread: eight zones of eleven keys each over 21..108.
