@@ -16,8 +16,8 @@ import soundfile as sf
 def main():
     data, rate = sf.read(sys.argv[1], always_2d=True, dtype="float64")
     out = []
-    for spec in sys.argv[2:]:
-        start, end = (int(v) for v in spec.split(":"))
+    for span in sys.argv[2:]:
+        start, end = (int(v) for v in span.split(":"))
         block = data[start:end]
         mono = block.mean(axis=1)
         window = np.hanning(len(mono))
