@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <limits>
 #include <map>
 
@@ -88,6 +90,36 @@ GenerativeTemplate silentParts (int count)
         parts.push_back (p);
     }
     return templateInC (std::move (parts));
+}
+
+// Renders `warmUp` blocks, then counts the allocations of 20,000 more with a seek halfway through;
+// nothing when this build cannot count allocations.
+struct SteadyRun
+{
+    std::int64_t allocations = 0;
+    int events = 0;
+};
+
+template <typename Block>
+std::optional<SteadyRun> steadyRun (GenerativeEngine& engine, juce::MidiBuffer& out, Block&& block, int warmUp, int seekMeasure)
+{
+    for (int i = 0; i < warmUp; ++i)
+        block();
+
+    if (! AllocationCounter::isAvailable())
+        return std::nullopt;
+
+    SteadyRun run;
+    AllocationCounter allocations;
+    for (int i = 0; i < 20000; ++i)
+    {
+        block();
+        run.events += out.getNumEvents();
+        if (i == 10000)
+            engine.seekToMeasure (seekMeasure);
+    }
+    run.allocations = allocations.count();
+    return run;
 }
 } // namespace
 
@@ -506,23 +538,11 @@ TEST (GenerativeEngineRender, LinkedPartsAndAKeyScheduleAllocateNothing)
         out.clear();
         engine.renderNextBlock (out, 512);
     };
-    for (int i = 0; i < 3000; ++i)
-        block();
-
-    if (! AllocationCounter::isAvailable())
+    const auto run = steadyRun (engine, out, block, 3000, 5);
+    if (! run)
         GTEST_SKIP() << "allocations are not counted in this build";
-
-    int events = 0;
-    AllocationCounter allocations;
-    for (int i = 0; i < 20000; ++i)
-    {
-        block();
-        events += out.getNumEvents();
-        if (i == 10000)
-            engine.seekToMeasure (5);
-    }
-    EXPECT_EQ (allocations.count(), 0);
-    EXPECT_GT (events, 10000);
+    EXPECT_EQ (run->allocations, 0);
+    EXPECT_GT (run->events, 10000);
 }
 
 TEST (GenerativeEngineRender, DrumMidiAndAutomatedPartsAllocateNothing)
@@ -622,23 +642,11 @@ TEST (GenerativeEngineRender, DrumMidiAndAutomatedPartsAllocateNothing)
         out.clear();
         engine.renderNextBlock (out, 512);
     };
-    for (int i = 0; i < 4000; ++i)
-        block();
-
-    if (! AllocationCounter::isAvailable())
+    const auto run = steadyRun (engine, out, block, 4000, 9);
+    if (! run)
         GTEST_SKIP() << "allocations are not counted in this build";
-
-    int events = 0;
-    AllocationCounter allocations;
-    for (int i = 0; i < 20000; ++i)
-    {
-        block();
-        events += out.getNumEvents();
-        if (i == 10000)
-            engine.seekToMeasure (9);
-    }
-    EXPECT_EQ (allocations.count(), 0);
-    EXPECT_GT (events, 50000);
+    EXPECT_EQ (run->allocations, 0);
+    EXPECT_GT (run->events, 50000);
     EXPECT_EQ (engine.automationLaneStatus (4, 0), 2);
 }
 
