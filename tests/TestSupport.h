@@ -59,20 +59,25 @@ struct ProcessResult
     juce::String output;
 };
 
-// Runs the system's Python (the one with Debian's packages) on a script of tests/tools.
-inline ProcessResult runPythonTool (const juce::String& script, const juce::StringArray& arguments)
+// Runs a command and collects its output; a command that cannot start gives exit code -1.
+inline ProcessResult runProcess (const juce::StringArray& args, int timeoutMs = 120000)
 {
-    juce::StringArray args { VESK_SYSTEM_PYTHON, juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools").getChildFile (script).getFullPathName() };
-    args.addArray (arguments);
-
     ProcessResult result;
     juce::ChildProcess process;
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return result;
 
     result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (timeoutMs);
     result.exitCode = (int) process.getExitCode();
     return result;
+}
+
+// Runs the system's Python (the one with Debian's packages) on a script of tests/tools.
+inline ProcessResult runPythonTool (const juce::String& script, const juce::StringArray& arguments)
+{
+    juce::StringArray args { VESK_SYSTEM_PYTHON, juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools").getChildFile (script).getFullPathName() };
+    args.addArray (arguments);
+    return runProcess (args);
 }
 } // namespace TestSupport

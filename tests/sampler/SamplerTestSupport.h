@@ -39,24 +39,11 @@ private:
     File folder;
 };
 
-struct ToolResult
-{
-    int exitCode = -1;
-    String output;
-};
+using ToolResult = TestSupport::ProcessResult;
 
 inline ToolResult runTool (const StringArray& args)
 {
-    ToolResult result;
-    juce::ChildProcess process;
-
-    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return TestSupport::runProcess (args);
 }
 
 // Runs a tool and fails the current test (with the tool's output) when it doesn't succeed.
