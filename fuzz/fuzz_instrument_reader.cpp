@@ -6,30 +6,15 @@
 #include "sampler/InstrumentContainer.h"
 #include "sampler/SamplerSound.h"
 
+#include "FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 namespace
 {
-const juce::File& folder()
-{
-    static const juce::File f = [] {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("vesk-fuzz-instrument-" + juce::String ((int) getpid()));
-        dir.createDirectory();
-        return dir;
-    }();
-    return f;
-}
-
-juce::AudioFormatManager& formats()
-{
-    static juce::AudioFormatManager m;
-    static const bool registered = (m.registerBasicFormats(), true);
-    juce::ignoreUnused (registered);
-    return m;
-}
+const juce::File& folder() { return FuzzSupport::folder ("vesk-fuzz-instrument-"); }
+juce::AudioFormatManager& formats() { return FuzzSupport::formats(); }
 
 // An enciphered 64-frame WAV: a manifest zone whose "sampleLength" is its size (the seeds use it)
 // decodes real audio.

@@ -6,30 +6,15 @@
 #include "sampler/SamplerSound.h"
 #include "sampler/SixteenBit44kConverter.h"
 
+#include "FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 namespace
 {
-const juce::File& folder()
-{
-    static const juce::File f = [] {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("vesk-fuzz-sample-" + juce::String ((int) getpid()));
-        dir.createDirectory();
-        return dir;
-    }();
-    return f;
-}
-
-juce::AudioFormatManager& formats()
-{
-    static juce::AudioFormatManager m;
-    static const bool registered = (m.registerBasicFormats(), true);
-    juce::ignoreUnused (registered);
-    return m;
-}
+const juce::File& folder() { return FuzzSupport::folder ("vesk-fuzz-sample-"); }
+juce::AudioFormatManager& formats() { return FuzzSupport::formats(); }
 
 void build (const juce::File& file)
 {
