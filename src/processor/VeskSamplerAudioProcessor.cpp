@@ -1,5 +1,8 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "engine/MidiImport.h"
+#include "processor/ParameterIds.h"
+
 namespace
 {
 VeskSamplerAudioProcessor::EditorFactory& editorFactory()
@@ -7,21 +10,61 @@ VeskSamplerAudioProcessor::EditorFactory& editorFactory()
     static VeskSamplerAudioProcessor::EditorFactory factory;
     return factory;
 }
+
+constexpr int maxRecentItems = 10;
 } // namespace
 
 VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
+    constructor (false);
 }
 
-VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor() = default;
+VeskSamplerAudioProcessor::VeskSamplerAudioProcessor (OfflineTag)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    constructor (true);
+}
+
+std::unique_ptr<VeskSamplerAudioProcessor> VeskSamplerAudioProcessor::createOfflineInstance()
+{
+    return std::unique_ptr<VeskSamplerAudioProcessor> (new VeskSamplerAudioProcessor (OfflineTag {}));
+}
+
+void VeskSamplerAudioProcessor::constructor (bool offlineMeasuring)
+{
+    offline = offlineMeasuring;
+    bindParameters();
+    engine.random.setSeedRandomly();
+    engine.clearTemplate();
+
+    while (recentTemplates.size() > maxRecentItems)
+        recentTemplates.remove (recentTemplates.size() - 1);
+    while (recentInstruments.size() > maxRecentItems)
+        recentInstruments.remove (recentInstruments.size() - 1);
+
+    pushSelectedPartToParameters();
+    parameters.addParameterListener (ParamIds::selectedPart, this);
+}
+
+VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
+{
+    // Completions already posted to the message thread hold only a weak reference to this.
+    lifetime.reset();
+    parameters.removeParameterListener (ParamIds::selectedPart, this);
+    cancelPendingUpdate();
+    importPool.removeAllJobs (true, 2000);
+    libraryPool.removeAllJobs (true, 2000);
+}
 
 void VeskSamplerAudioProcessor::setEditorFactory (EditorFactory factory)
 {
     editorFactory() = std::move (factory);
 }
 
+//==================================================================================================
 void VeskSamplerAudioProcessor::beginEngineEdit()
 {
     const juce::ScopedLock lock (getCallbackLock());
@@ -37,7 +80,36 @@ void VeskSamplerAudioProcessor::endEngineEdit()
         suspendProcessing (false);
 }
 
-void VeskSamplerAudioProcessor::prepareToPlay (double, int) {}
+//==================================================================================================
+void VeskSamplerAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto channels = getTotalNumOutputChannels();
+    // Kept here as well as in the framework: the framework learns the rate from the wrapper,
+    // which sets it just before this call, and some callers prepare the processor directly.
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+
+    // The sampler prepares the synthesiser, the 16 part strips and their channel buffers.
+    sampler.prepareToPlay (sampleRate, samplesPerBlock, channels);
+    prepareOutputStage (sampleRate, samplesPerBlock, channels);
+
+    if (! playing.load())
+    {
+        engine.sampleRate = sampleRate;
+        engine.reset();
+        resetMetronome (sampleRate, 0);
+    }
+    else
+    {
+        // Playing on: the engine rescales every stored time so that the music stays in place
+        // (a rate that is not above 0 resets it instead).
+        engine.setSampleRate (sampleRate);
+        resetMetronome (sampleRate, engine.position);
+    }
+
+    masterStrip.prepare ({ sampleRate, (juce::uint32) std::max (samplesPerBlock, 1), (juce::uint32) std::max (channels, 1) });
+    applyParametersToEngine();
+}
 
 void VeskSamplerAudioProcessor::releaseResources() {}
 
@@ -47,10 +119,14 @@ bool VeskSamplerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
     return output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono();
 }
 
-void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VeskSamplerAudioProcessor::prepareChannelStrips()
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    const auto channels = (juce::uint32) std::max (getTotalNumOutputChannels(), 1);
+    const auto block = (juce::uint32) std::max (preparedBlockSize, 1);
+    const auto rate = preparedSampleRate > 0.0 ? preparedSampleRate : 44100.0;
+    const juce::dsp::ProcessSpec spec { rate, block, channels };
+    masterStrip.prepare (spec);
+    sampler.prepareChannelStrips (spec);
 }
 
 juce::AudioProcessorEditor* VeskSamplerAudioProcessor::createEditor()
@@ -73,3 +149,181 @@ const juce::String VeskSamplerAudioProcessor::getName() const
 void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
 
 void VeskSamplerAudioProcessor::setStateInformation (const void*, int) {}
+
+//==================================================================================================
+bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent)
+{
+    const EngineEditScope scope (*this);
+    if (! engine.loadTemplate (file, error))
+        return false;
+
+    currentTemplateFile = file;
+    sampler.getSynth().allNotesOff (0, false);
+    prepareChannelStrips();
+
+    if (addToRecent)
+    {
+        recentTemplates.removeString (file.getFullPathName());
+        recentTemplates.insert (0, file.getFullPathName());
+        while (recentTemplates.size() > maxRecentItems)
+            recentTemplates.remove (recentTemplates.size() - 1);
+    }
+
+    if (playing.load())
+        resetMetronome (engine.sampleRate, engine.position);
+
+    // Shown before the instruments load, so that the parameters never show a part of the old
+    // template next to the new one's instruments.
+    {
+        const juce::ScopedLock lock (partSyncLock);
+        const auto wasPushing = pushingParameters.exchange (true);
+        setParameterValue (selectedPartParam, 1.0f);
+        pushingParameters.store (wasPushing);
+    }
+    pushSelectedPartToParameters();
+    syncGlobalParametersFromTemplate();
+
+    missingInstrumentReport.clear();
+    reloadPartInstruments();
+    gameAudioAnswered = true;
+    return true;
+}
+
+void VeskSamplerAudioProcessor::reloadPartInstruments()
+{
+    if (! engine.tmpl.has_value())
+        return;
+
+    const EngineEditScope scope (*this);
+    std::array<bool, SamplerEngine::numChannelSlots> used {};
+    const auto& parts = engine.tmpl->parts;
+
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const auto& part = parts[i];
+        const auto channel = part.midiChannel;
+        if (channel < 1 || channel > 16)
+            continue;
+        used[(size_t) channel] = true;
+        missingInstrumentPaths[(size_t) channel] = {};
+
+        const auto file = part.instrument;
+        if (file == juce::File())
+        {
+            sampler.clearChannel (channel);
+            channelInstrumentPaths[(size_t) channel] = {};
+        }
+        else if (! sampler.isSameInstrumentLoaded (channel, file))
+        {
+            juce::String loadError;
+            if (sampler.loadInstrumentForChannel (channel, file, loadError))
+            {
+                channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
+            }
+            else
+            {
+                sampler.clearChannel (channel);
+                channelInstrumentPaths[(size_t) channel] = {};
+                missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
+                missingInstrumentReport.add ((part.name.isNotEmpty() ? part.name : "Part " + juce::String (i + 1)) + ": "
+                                             + loadError);
+            }
+        }
+
+        if (part.kind == PartKind::Midi)
+        {
+            engine.setPartMidiSequence ((int) i, part.importedMidi == juce::File()
+                                                     ? PartMidiSequence {}
+                                                     : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
+                                                                                     part.midiMelodyOnly, part.midiSnapTriplets));
+        }
+    }
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        if (! used[(size_t) channel])
+        {
+            sampler.clearChannel (channel);
+            channelInstrumentPaths[(size_t) channel] = {};
+            missingInstrumentPaths[(size_t) channel] = {};
+        }
+    }
+}
+
+void VeskSamplerAudioProcessor::commitEdit()
+{
+    applyParametersToEngine();
+    savedTemplateText = GenerativeTemplate::toJsonString (snapshotTemplate());
+    dirtyDiffLogged = false;
+}
+
+bool VeskSamplerAudioProcessor::isTemplateModified() const
+{
+    if (! engine.tmpl.has_value())
+        return false;
+    const auto text = GenerativeTemplate::toJsonString (snapshotTemplate());
+    if (text == savedTemplateText)
+        return false;
+    return ! TemplateJson::valuesEqual (juce::JSON::parse (text), juce::JSON::parse (savedTemplateText));
+}
+
+juce::String VeskSamplerAudioProcessor::getTemplateName() const
+{
+    return engine.getTemplateName();
+}
+
+//==================================================================================================
+void VeskSamplerAudioProcessor::setPlaying (bool shouldPlay)
+{
+    const auto wasPlaying = playing.load();
+    if (wasPlaying && ! shouldPlay)
+    {
+        allNotesOffRequested.store (true);
+        noteOffCountdown.store (3.0);
+    }
+    else if (! wasPlaying && shouldPlay)
+    {
+        restartRequested.exchange (true);
+        allNotesOffRequested.store (false);
+        noteOffCountdown.store (-1.0);
+    }
+    playing.store (shouldPlay);
+}
+
+void VeskSamplerAudioProcessor::startFromMeasure (int measure)
+{
+    restartMeasure.store (std::max (1, measure));
+    if (playing.load())
+    {
+        restartRequested.store (true);
+        return;
+    }
+    setPlaying (true);
+}
+
+double VeskSamplerAudioProcessor::getCurrentMeasure() const
+{
+    if (! playing.load())
+        return 0.0;
+    return (double) engine.blockStart / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
+}
+
+void VeskSamplerAudioProcessor::setKey (int root, int mode)
+{
+    if (keyRootParam.parameter == nullptr || keyModeParam.parameter == nullptr)
+        return;
+    const EngineEditScope scope (*this);
+    setParameterValue (keyRootParam, (float) root);
+    setParameterValue (keyModeParam, (float) mode);
+}
+
+void VeskSamplerAudioProcessor::setAutoMappedAbout (const juce::String& text)
+{
+    if (sampler.getAutoMapped() != nullptr)
+        sampler.setAutoMappedAbout (text.trim());
+}
+
+SamplerEngine::InstrumentStats VeskSamplerAudioProcessor::getSelectedPartSampleRange() const
+{
+    return sampler.getChannelStats (getSelectedPartChannel());
+}

@@ -119,6 +119,10 @@ void SamplerEngine::applyOutputFade (juce::AudioBuffer<float>& buffer, int numSa
     else if (target < current)
         next = std::max (current - step, target);
 
+    // Steps of a float fraction do not add up to the target exactly; the last one lands on it.
+    if (std::abs (next - target) < 1.0e-5f)
+        next = target;
+
     if (! (current == 1.0f && next == 1.0f))
         for (int side = 0; side < buffer.getNumChannels(); ++side)
             buffer.applyGainRamp (side, 0, numSamples, current, next);

@@ -1,0 +1,108 @@
+#include "ProcessorTestSupport.h"
+
+#include "processor/DrumLanes.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTest;
+
+TEST (ProcessorEditing, TemplateCountsAsModifiedAgainstItsSavedForm)
+{
+    auto p = withParts (2);
+    EXPECT_TRUE (p->isTemplateModified()); // nothing saved yet
+
+    p->commitEdit();
+    EXPECT_FALSE (p->isTemplateModified());
+
+    // A parameter move reaches the part and counts as a change once the template is read.
+    setPlain (*p, ParamIds::pitchRangeHigh, 70);
+    p->applyParametersToEngine();
+    EXPECT_TRUE (p->isTemplateModified());
+    p->commitEdit();
+    EXPECT_FALSE (p->isTemplateModified());
+
+    // A difference in the last digits of a number is no change.
+    part (*p, 1).attack += 1.0e-9f;
+    EXPECT_FALSE (p->isTemplateModified());
+    part (*p, 1).attack = 2.5f;
+    EXPECT_TRUE (p->isTemplateModified());
+}
+
+TEST (ProcessorEditing, SetKeyWritesBothParametersInsideTheEditScope)
+{
+    auto p = withParts (1);
+    p->setKey (7, 1);
+    EXPECT_EQ (plain (*p, ParamIds::keyRoot), 7.0f);
+    EXPECT_EQ (plain (*p, ParamIds::keyMode), 1.0f);
+    EXPECT_FALSE (p->isSuspended());
+    p->applyParametersToEngine();
+    EXPECT_EQ (p->getEngine().tmpl->key, 7);
+    EXPECT_EQ (p->getEngine().tmpl->mode, 1);
+}
+
+TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)
+{
+    auto p = withParts (2);
+    p->channelInstrumentPaths[2] = "/instruments/Keys.vin";
+    p->getEngine().partMuted[0] = true;
+
+    TemplateState state;
+    state.name = "Calm";
+    state.key = 4;
+    state.mode = 1;
+    state.tempoBpm = 80.0f;
+    state.parts.resize (2);
+    state.parts[0].volumeDb = -3.0f;
+    state.parts[1].muted = true;
+    state.parts[1].values["restProbability"] = 0.25;
+    p->getEngine().tmpl->states.push_back (state);
+    const auto liveKey = p->getEngine().tmpl->key;
+
+    const auto snapshot = p->snapshotTemplate();
+    EXPECT_EQ (snapshot.key, 4);
+    EXPECT_EQ (snapshot.mode, 1);
+    EXPECT_EQ (snapshot.tempoBpm, 80.0);
+    EXPECT_TRUE (snapshot.parts[0].muted);
+    EXPECT_EQ (snapshot.parts[0].gainDb, -3.0f);
+    EXPECT_EQ (snapshot.parts[1].gainDb, -100.0f);
+    EXPECT_EQ (snapshot.parts[1].restProbability, 0.25);
+    EXPECT_EQ (snapshot.parts[1].instrument.getFullPathName(), "/instruments/Keys.vin");
+    EXPECT_EQ (snapshot.parts[0].instrument, juce::File());
+    EXPECT_EQ (snapshot.parts[0].scaleRule, defaultScaleRule (1)); // follows the state's mode
+    EXPECT_EQ (p->getEngine().tmpl->key, liveKey); // the live template is untouched
+}
+
+TEST (DrumLanes, NewKitKeepsTheLanesItStillHas)
+{
+    DrumLane snare;
+    snare.key = 38;
+    snare.velocities[0] = 90;
+    DrumLane kick;
+    kick.key = 36;
+    kick.volume = 0.5f;
+    DrumLane tom;
+    tom.key = 45;
+
+    const auto lanes = buildDrumLanes ({ snare, kick, tom }, { 36, 42, 38 });
+    ASSERT_EQ (lanes.size(), 3u);
+    EXPECT_EQ (lanes[0], kick);
+    EXPECT_EQ (lanes[1], snare);
+    EXPECT_EQ (lanes[2].key, 42);
+    DrumLane fresh;
+    fresh.key = 42;
+    EXPECT_EQ (lanes[2], fresh);
+
+    struct Case { float volume; bool equal; };
+    for (const auto c : { Case { 1.00004f, true }, Case { 1.0002f, false } })
+    {
+        auto other = lanes;
+        other[2].volume = c.volume;
+        EXPECT_EQ (drumLanesEqual (lanes, other), c.equal) << c.volume;
+    }
+    auto shorter = lanes;
+    shorter.pop_back();
+    EXPECT_FALSE (drumLanesEqual (lanes, shorter));
+    auto moved = lanes;
+    moved[1].velocities[3] = 1;
+    EXPECT_FALSE (drumLanesEqual (lanes, moved));
+}
