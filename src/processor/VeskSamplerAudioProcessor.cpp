@@ -146,10 +146,6 @@ const juce::String VeskSamplerAudioProcessor::getName() const
     return "VESK Sampler";
 }
 
-void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void VeskSamplerAudioProcessor::setStateInformation (const void*, int) {}
-
 //==================================================================================================
 bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent)
 {

@@ -196,8 +196,9 @@ public:
     juce::StringArray missingInstrumentReport;
     juce::StringArray recentInstruments;
 
-    // Seconds of the fade the editor runs between templates.
+    // Seconds of the fade the editor runs between templates, and whether its tempo light blinks.
     std::atomic<float> templateFadeSeconds { 1.0f };
+    std::atomic<bool> tempoBlink { true };
 
     // Host transport as the last block saw it; the editor reads these.
     std::atomic<bool> hostTempoValid { false }, hostTempoUsed { false }, hostMeterValid { false },

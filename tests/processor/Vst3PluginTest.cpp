@@ -7,18 +7,24 @@
 
 namespace
 {
-// What the test host, using the framework's own VST3 hosting, saw of the built bundle.
+// What the test host, using the framework's own VST3 hosting, saw of the built bundle, with an
+// optional saved project state restored before it renders.
+juce::var runHost (const juce::File& state = {})
+{
+    juce::StringArray arguments { VESK_VST3_HOST, VESK_VST3_BUNDLE };
+    if (state != juce::File())
+        arguments.add (state.getFullPathName());
+    juce::ChildProcess host;
+    if (! host.start (arguments, juce::ChildProcess::wantStdOut))
+        return juce::var();
+    const auto output = host.readAllProcessOutput();
+    host.waitForProcessToFinish (60000);
+    return host.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
+}
+
 const juce::var& hostView()
 {
-    static const juce::var view = []
-    {
-        juce::ChildProcess host;
-        if (! host.start (juce::StringArray { VESK_VST3_HOST, VESK_VST3_BUNDLE }, juce::ChildProcess::wantStdOut))
-            return juce::var();
-        const auto output = host.readAllProcessOutput();
-        host.waitForProcessToFinish (60000);
-        return host.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
-    }();
+    static const juce::var view = runHost();
     return view;
 }
 } // namespace
@@ -69,5 +75,28 @@ TEST (Vst3Plugin, AcceptsMonoAndStereoOnlyAndRenders)
     EXPECT_FALSE ((bool) view["layouts"]["5.1"]);
     EXPECT_TRUE ((bool) view["finite"]);
 }
+
+#if defined (VESK_DEMO_DIR)
+// A project saved with the demo template open: the host restores it, and the notes it sends
+// play the template's instruments through the plug-in.
+TEST (Vst3Plugin, RestoredProjectPlaysItsTemplatesInstruments)
+{
+    VeskSamplerAudioProcessor saving;
+    juce::String error;
+    ASSERT_TRUE (saving.openTemplateFile (juce::File (VESK_DEMO_DIR).getChildFile ("VESK Demo.vtp"), error, true)) << error;
+    juce::MemoryBlock state;
+    saving.getStateInformation (state);
+
+    const juce::TemporaryFile project ("vesk-project");
+    ASSERT_TRUE (project.getFile().replaceWithData (state.getData(), state.getSize()));
+
+    const auto silent = hostView();
+    const auto view = runHost (project.getFile());
+    ASSERT_TRUE (view.isObject());
+    EXPECT_TRUE ((bool) view["finite"]);
+    EXPECT_GT ((double) view["rms"], 0.01); // about -40 dBFS
+    EXPECT_EQ ((double) silent["rms"], 0.0); // nothing is loaded without the project
+}
+#endif
 
 #endif

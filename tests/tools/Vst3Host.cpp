@@ -2,6 +2,8 @@
 // hosting, the way a host would, and prints what a host sees of it as one JSON object:
 //   "parameters": [{ "name", "label", "default", "steps", "text0", "text1" }] in host order,
 //   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render.
+// With a second argument, the file's bytes are handed to the plug-in as a saved project's state
+// before the render, as a host does when it opens a project.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -9,7 +11,7 @@
 
 namespace
 {
-juce::var describe (juce::AudioPluginInstance& plugin)
+juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
 {
     auto* result = new juce::DynamicObject();
     juce::var resultVar (result);
@@ -47,6 +49,16 @@ juce::var describe (juce::AudioPluginInstance& plugin)
     constexpr int blockSize = 512;
     plugin.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
+    if (state.getSize() > 0)
+    {
+        // The framework's VST3 hosting keeps a project as the component's state inside its own
+        // XML; the plug-in receives the inner bytes through the component, as in any host.
+        juce::XmlElement project ("VST3PluginState");
+        project.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (project, wrapped);
+        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    }
     juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
     double sumSquares = 0.0;
     bool finite = true;
@@ -77,7 +89,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3\n";
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE]\n";
         return 2;
     }
 
@@ -99,7 +111,14 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    auto description = describe (*plugin);
+    juce::MemoryBlock state;
+    if (argc > 2 && ! juce::File (juce::String::fromUTF8 (argv[2])).loadFileAsData (state))
+    {
+        std::cerr << "could not read the state file " << argv[2] << "\n";
+        return 1;
+    }
+
+    auto description = describe (*plugin, state);
     if (auto* o = description.getDynamicObject())
     {
         o->setProperty ("pluginName", types[0]->name);

@@ -1,0 +1,91 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTest;
+
+namespace
+{
+juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+} // namespace
+
+TEST (HostState, ARestoredChunkGivesTheSameWorkingState)
+{
+    auto saved = withParts (3);
+    part (*saved, 2).name = "Lead";
+    part (*saved, 2).pitchRangeLow = 33;
+    saved->getEngine().setTemplateName ("Night Drive");
+    saved->getEngine().partMuted[0] = true;
+    saved->getEngine().partSoloed[2] = true;
+    saved->selectPart (1);
+    setPlain (*saved, ParamIds::masterGain, -9.0f);
+    saved->templateFadeSeconds = 2.5f;
+    saved->tempoBlink = false;
+
+    juce::MemoryBlock chunk;
+    saved->getStateInformation (chunk);
+    ASSERT_GT (chunk.getSize(), 9u);
+    EXPECT_EQ (juce::String ((const char*) chunk.getData(), 4), "VC2!");
+
+    VeskSamplerAudioProcessor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    const auto& t = *restored.getEngine().tmpl;
+    ASSERT_EQ (t.parts.size(), 3u);
+    EXPECT_EQ (t.name, "Night Drive");
+    EXPECT_EQ (t.parts[2].name, "Lead");
+    EXPECT_EQ (t.parts[2].pitchRangeLow, 33);
+    EXPECT_TRUE (restored.getEngine().partMuted[0]);
+    EXPECT_TRUE (restored.getEngine().partSoloed[2]);
+    EXPECT_EQ (restored.getSelectedPartIndex(), 1);
+    EXPECT_EQ (plain (restored, ParamIds::masterGain), -9.0f);
+    EXPECT_EQ (restored.templateFadeSeconds.load(), 2.5f);
+    EXPECT_FALSE (restored.tempoBlink.load());
+    EXPECT_FALSE (restored.isTemplateModified()); // the restored template is the saved baseline
+}
+
+TEST (HostState, ChunksItCannotReadChangeNothing)
+{
+    auto p = withParts (2);
+    juce::MemoryBlock good;
+    p->getStateInformation (good);
+
+    juce::MemoryBlock shortChunk (good.getData(), 8);
+    auto otherMagic = good;
+    static_cast<char*> (otherMagic.getData())[0] = 'X';
+    const juce::MemoryBlock otherRoot = chunkOf (juce::XmlElement ("SOMETHING"));
+
+    for (const auto* chunk : std::initializer_list<const juce::MemoryBlock*> { &shortChunk, &otherMagic, &otherRoot })
+    {
+        auto target = withParts (1);
+        setPlain (*target, ParamIds::masterGain, -20.0f);
+        target->setStateInformation (chunk->getData(), (int) chunk->getSize());
+        EXPECT_EQ (target->getEngine().tmpl->parts.size(), 1u);
+        EXPECT_EQ (plain (*target, ParamIds::masterGain), -20.0f);
+    }
+}
+
+TEST (HostState, OptionsAndPartListsReadWithTheirDefaultsAndLimits)
+{
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("templateFade", 25.0);
+    xml.setAttribute ("mutedParts", "1,,3");
+    xml.setAttribute ("soloedParts", "3");
+    xml.setAttribute ("generativeTemplateJson", R"({ "name": "Plain", "tempoBpm": 100, "parts": [ {}, {}, {}, {} ] })");
+    const auto chunk = chunkOf (xml);
+
+    VeskSamplerAudioProcessor p;
+    p.tempoBlink = false;
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (p.templateFadeSeconds.load(), 10.0f);
+    EXPECT_TRUE (p.tempoBlink.load());
+    EXPECT_EQ (p.getTemplateName(), "Plain");
+    ASSERT_EQ (p.getEngine().tmpl->parts.size(), 4u);
+    EXPECT_TRUE (p.getEngine().partMuted[1]);
+    EXPECT_FALSE (p.getEngine().partMuted[3]); // soloed afterwards, which unmutes it
+    EXPECT_TRUE (p.getEngine().partSoloed[3]);
+}
