@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	"$(STANDALONE)"
+	"$(STANDALONE)" "$(CURDIR)/$(BUILD_DIR)/demo/VESK Demo.vtp"
 
 test: build
 	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,93 @@
+#include "editor/VeskSamplerAudioProcessorEditor.h"
+
+VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), vesk (p), parameterView (p)
+{
+    playButton.setClickingTogglesState (false);
+    playButton.onClick = [this]
+    {
+        vesk.setPlaying (! vesk.isPlaying());
+        refresh();
+    };
+    openButton.onClick = [this]
+    {
+        chooser = std::make_unique<juce::FileChooser> ("Open Template", vesk.getCurrentTemplateFile(), "*.vtp");
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& c) { loadTemplateFile (c.getResult(), true); });
+    };
+    templateName.setJustificationType (juce::Justification::centredLeft);
+    templateName.setFont (juce::Font (18.0f, juce::Font::bold));
+
+    addAndMakeVisible (playButton);
+    addAndMakeVisible (openButton);
+    addAndMakeVisible (templateName);
+    addAndMakeVisible (parameterView);
+
+    vesk.openTemplateFileCallback = [this] (const juce::File& file) { onLoadTemplateRequest (file); };
+    vesk.stateChangedCallback = [this] { refresh(); };
+
+    setResizable (true, true);
+    setSize (720, 640);
+    refresh();
+    startTimerHz (10);
+}
+
+VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
+{
+    vesk.openTemplateFileCallback = nullptr;
+    vesk.stateChangedCallback = nullptr;
+}
+
+void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, bool)
+{
+    if (file == juce::File() || file.isDirectory())
+        return;
+
+    juce::String error;
+    if (! vesk.openTemplateFile (file, error, true))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Couldn't open the template", error);
+        return;
+    }
+    vesk.commitEdit();
+    if (! vesk.missingInstrumentReport.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Some instruments are missing",
+                                                vesk.missingInstrumentReport.joinIntoString ("\n"));
+    refresh();
+}
+
+void VeskSamplerAudioProcessorEditor::onLoadTemplateRequest (const juce::File& file)
+{
+    if (file.existsAsFile())
+        loadTemplateFile (file, true);
+}
+
+void VeskSamplerAudioProcessorEditor::refresh()
+{
+    const auto name = vesk.getTemplateName();
+    templateName.setText (name.isNotEmpty() ? name : juce::String ("No template"), juce::dontSendNotification);
+    playButton.setButtonText (vesk.isPlaying() ? "Stop" : "Play");
+}
+
+void VeskSamplerAudioProcessorEditor::timerCallback()
+{
+    refresh();
+}
+
+void VeskSamplerAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1a1a1a));
+}
+
+void VeskSamplerAudioProcessorEditor::resized()
+{
+    auto area = getLocalBounds().reduced (8);
+    auto top = area.removeFromTop (36);
+    playButton.setBounds (top.removeFromLeft (90));
+    top.removeFromLeft (8);
+    openButton.setBounds (top.removeFromLeft (140));
+    top.removeFromLeft (12);
+    templateName.setBounds (top);
+    area.removeFromTop (8);
+    parameterView.setBounds (area);
+}

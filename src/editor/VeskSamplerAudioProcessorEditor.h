@@ -1,0 +1,37 @@
+#pragma once
+
+#include "processor/VeskSamplerAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The processor's window: a play/stop button, the template's name and every host parameter.
+class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
+    ~VeskSamplerAudioProcessorEditor() override;
+
+    // Opens a template file in the processor; problems are shown here. An empty path or a folder
+    // is ignored.
+    void loadTemplateFile (const juce::File& file, bool smooth);
+
+    // The processor asks for a template file to be opened while this window is open.
+    void onLoadTemplateRequest (const juce::File& file);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+    void refresh();
+
+    VeskSamplerAudioProcessor& vesk;
+    juce::TextButton playButton { "Play" };
+    juce::TextButton openButton { "Open Template..." };
+    juce::Label templateName;
+    juce::GenericAudioProcessorEditor parameterView;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
+};

@@ -1,0 +1,118 @@
+#include "editor/VeskSamplerAudioProcessorEditor.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+// The desktop program: the framework's standalone window and plug-in holder, set up with the
+// program's own settings file, plus one thing of its own: a template named on the command line
+// is opened in the editor.
+class VeskStandaloneApp : public juce::JUCEApplication
+{
+public:
+    VeskStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Vesk Sampler";
+        options.filenameSuffix = ".settings";
+        options.folderName = {};
+        options.commonToAllUsers = false;
+        options.ignoreCaseOfKeyNames = false;
+        options.doNotSave = false;
+        options.millisecondsBeforeSaving = 3000;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.processLock = nullptr;
+        appProperties.setStorageParameters (options);
+    }
+
+    ~VeskStandaloneApp() override
+    {
+        pluginHolder = nullptr;
+        mainWindow = nullptr;
+    }
+
+    const juce::String getApplicationName() override    { return "VESK Sampler"; }
+    const juce::String getApplicationVersion() override { return "1.1.0"; }
+    bool moreThanOneInstanceAllowed() override          { return true; }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            pluginHolder = createPluginHolder();
+            return;
+        }
+
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false);
+        mainWindow->setVisible (true);
+        openCommandLineFile (commandLine);
+    }
+
+    void shutdown() override
+    {
+        pluginHolder = nullptr;
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void anotherInstanceStarted (const juce::String& commandLine) override { openCommandLineFile (commandLine); }
+
+    void systemRequestedQuit() override
+    {
+        if (pluginHolder != nullptr)
+            pluginHolder->savePluginState();
+        if (mainWindow != nullptr)
+            mainWindow->getPluginHolder()->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+            return;
+        }
+        quit();
+    }
+
+    std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
+    {
+        return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false, juce::String(), nullptr,
+                                                               juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    }
+
+    void openCommandLineFile (const juce::String& commandLine)
+    {
+        auto text = commandLine;
+        if (text.startsWithChar ('"') || text.startsWithChar ('\''))
+        {
+            text = text.substring (1);
+            if (text.endsWithChar ('"') || text.endsWithChar ('\''))
+                text = text.dropLastCharacters (1);
+        }
+        text = text.trim();
+        if (text.isEmpty() || mainWindow == nullptr)
+            return;
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
+        if (! file.existsAsFile() || ! file.hasFileExtension (".vtp"))
+            return;
+
+        if (auto* processor = mainWindow->getAudioProcessor())
+            if (auto* editor = dynamic_cast<VeskSamplerAudioProcessorEditor*> (processor->getActiveEditor()))
+                editor->loadTemplateFile (file, true);
+    }
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+};
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new VeskStandaloneApp();
+}
