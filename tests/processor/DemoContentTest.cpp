@@ -1,11 +1,11 @@
-// The demo the build writes (VESK_DEMO_DIR): its template reads back, every part's instrument loads
-// on the part's channel, and the whole piece, played offline through the generative engine and the
-// sampler as the processor joins them, is audible from the first measure without clipping.
+// The demo the build writes (VESK_DEMO_DIR): its template reads back, the processor opens it with
+// every part's instrument on the part's channel, and the whole piece, played through the
+// processor's block (part strips, master effects and the output stage included), is audible from
+// the first measure without reaching the safety limiter.
 
 #include "TestSupport.h"
-#include "engine/GenerativeEngine.h"
 #include "engine/TemplateContainer.h"
-#include "sampler/SamplerEngine.h"
+#include "processor/VeskSamplerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,56 +27,16 @@ double decibels (double level)
     return 20.0 * std::log10 (std::max (level, 1.0e-12));
 }
 
-// A part's sound settings as the processor hands them to its channel. The master effects are the
-// processor's own and are left out here.
-void applyPartSettings (SamplerEngine& sampler, const GenerativeTemplate& t, size_t index)
-{
-    const auto& p = t.parts[index];
-    const auto channel = (int) index + 1;
-    const auto beatMs = 60000.0 / t.tempoBpm;
-
-    sampler.setChannelEnvelope (channel, { p.attack, p.decay, p.sustain, p.release });
-    sampler.setChannelGainPan (channel, p.gainDb, p.pan);
-    sampler.setChannelFilter (channel, p.filterCutoff, p.filterResonance);
-
-    ChannelStripSettings s;
-    s.reverbEnabled = p.reverbEnabled;
-    s.reverbType = p.reverbType;
-    s.reverbRoomSize = p.reverbRoomSize;
-    s.reverbDamping = p.reverbDamping;
-    s.reverbMix = p.reverbMix;
-    s.reverbDiffuseSharp = p.reverbDiffuseSharp;
-    s.reverbBeforeDelay = p.reverbBeforeDelay;
-    s.delayEnabled = p.delayEnabled;
-    s.delayType = p.delayType;
-    s.delayTimeMs = p.delaySyncEnabled ? (float) (syncDivisionBeats (p.delaySyncDivision) * beatMs) : p.delayTimeMs;
-    s.delayFeedback = p.delayFeedback;
-    s.delayMix = p.delayMix;
-    s.chorusEnabled = p.chorusEnabled;
-    s.chorusType = p.chorusType;
-    s.chorusRate = p.chorusSyncEnabled ? (float) (1000.0 / (syncDivisionBeats (p.chorusSyncDivision) * beatMs)) : p.chorusRate;
-    s.chorusDepth = p.chorusDepth;
-    s.chorusMix = p.chorusMix;
-    sampler.setChannelStripParameters (channel, s);
-}
-
-// The demo template loaded into a generative engine and its instruments into a sampler, both at
-// 48 kHz in blocks of 512, rendered into one long stereo buffer.
+// The demo opened in a processor prepared at 48 kHz in blocks of 512, as the program opens and
+// plays it. Everything rendered goes into one long stereo buffer; the notes each block carried
+// (the engine's and any played in) are counted per channel.
 class DemoRig
 {
 public:
     static constexpr double rate = 48000.0;
     static constexpr int block = 512;
 
-    explicit DemoRig (juce::int64 seed = 1)
-    {
-        generator.clearTemplate();
-        generator.setSampleRate (rate);
-        generator.random.setSeed (seed);
-        sampler.prepareToPlay (rate, block, 2);
-        sampler.prepareChannelStrips ({ rate, (juce::uint32) block, 2 });
-        midi.ensureSize (8192);
-    }
+    explicit DemoRig (juce::int64 seed = 1) : seed (seed) {}
 
     // Fails the calling test when the template or an instrument doesn't load.
     void load (const juce::File& folder = demoFolder)
@@ -86,51 +46,52 @@ public:
         const auto read = GenerativeTemplate::loadFromFile (file, error);
         ASSERT_TRUE (read.has_value()) << error;
         demo = *read;
-        ASSERT_TRUE (generator.loadTemplate (file, error)) << error;
 
-        for (size_t i = 0; i < demo.parts.size(); ++i)
-        {
-            ASSERT_TRUE (sampler.loadInstrumentForChannel ((int) i + 1, demo.parts[i].instrument, error))
-                << demo.parts[i].name << ": " << error;
-            applyPartSettings (sampler, demo, i);
-        }
+        ASSERT_TRUE (processor.openTemplateFile (file, error, false)) << error;
+        ASSERT_TRUE (processor.missingInstrumentReport.isEmpty())
+            << processor.missingInstrumentReport.joinIntoString ("; ");
+        processor.getEngine().random.setSeed (seed);
+        processor.prepareToPlay (rate, block);
     }
 
-    // Renders the piece on; with onlyChannel set, the sampler hears that channel's notes alone.
-    void render (double seconds, int onlyChannel = 0)
+    // Silences every part but the one on `channel` through the engine's mute flags.
+    void muteAllBut (int channel)
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (processor);
+        for (size_t i = 0; i < demo.parts.size(); ++i)
+            processor.getEngine().partMuted[i] = demo.parts[i].midiChannel != channel;
+    }
+
+    // Renders `seconds` on; `input` goes into the first block, as from a keyboard.
+    void render (double seconds, const juce::MidiBuffer& input = {})
     {
         const auto total = (int) std::lround (seconds * rate);
         const auto start = out.getNumSamples();
         out.setSize (2, start + total, true, true);
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
 
         for (int done = 0; done < total; done += block)
         {
             const auto n = std::min (block, total - done);
+            juce::AudioBuffer<float> buffer (2, n);
             midi.clear();
-            generator.renderNextBlock (midi, n);
+            if (done == 0)
+                midi.addEvents (input, 0, -1, 0);
 
-            juce::MidiBuffer heard;
+            processor.processBlock (buffer, midi);
 
             for (const auto metadata : midi)
             {
                 const auto m = metadata.getMessage();
-
-                if (m.isNoteOn())
-                {
-                    noteOns[(size_t) m.getChannel()] += 1;
-                    keysOn[(size_t) m.getChannel()].insert (m.getNoteNumber());
-
-                    if (firstNoteOn[(size_t) m.getChannel()] < 0)
-                        firstNoteOn[(size_t) m.getChannel()] = start + done + metadata.samplePosition;
-                }
-
-                if (onlyChannel == 0 || m.getChannel() == onlyChannel)
-                    heard.addEvent (m, metadata.samplePosition);
+                if (! m.isNoteOn())
+                    continue;
+                const auto channel = (size_t) m.getChannel();
+                noteOns[channel] += 1;
+                keysOn[channel].insert (m.getNoteNumber());
+                if (firstNoteOn[channel] < 0)
+                    firstNoteOn[channel] = start + done + metadata.samplePosition;
             }
-
-            buffer.clear();
-            sampler.renderNextBlock (buffer, heard, n, nullptr);
 
             for (int side = 0; side < 2; ++side)
                 out.copyFrom (side, start + done, buffer, side, 0, n);
@@ -143,10 +104,15 @@ public:
         return decibels ((double) out.getRMSLevel (side, from, n));
     }
 
-    GenerativeTemplate demo;
-    GenerativeEngine generator;
-    SamplerEngine sampler;
-    juce::MidiBuffer midi;
+    // The louder side over a stretch of the render.
+    double louderRmsDb (int from, int length) const
+    {
+        return std::max (rmsDb (0, from, length), rmsDb (1, from, length));
+    }
+
+    const juce::int64 seed;
+    GenerativeTemplate demo; // the template as read from the file, for what to expect
+    VeskSamplerAudioProcessor processor;
     juce::AudioBuffer<float> out;
     std::array<int, 17> noteOns {};
     std::array<std::set<int>, 17> keysOn;
@@ -161,32 +127,28 @@ private:
     }
 };
 
-// Renders a single note on one channel of a rig that has loaded the demo.
-double singleNoteDb (DemoRig& rig, int channel, int note, double holdSeconds, double windowSeconds)
+// Plays one note into a stopped processor that has the demo open, held for `holdSeconds` (or
+// released after `releaseSeconds`), and gives the level of the last `windowSeconds`.
+double singleNoteDb (DemoRig& rig, int channel, int note, double holdSeconds, double windowSeconds,
+                     double releaseSeconds = -1.0)
 {
-    const auto hold = (int) std::lround (holdSeconds * DemoRig::rate);
-    const auto window = (int) std::lround (windowSeconds * DemoRig::rate);
-    juce::AudioBuffer<float> buffer (2, DemoRig::block);
-    juce::AudioBuffer<float> out (2, hold);
+    juce::MidiBuffer input;
+    input.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0);
 
-    for (int done = 0; done < hold; done += DemoRig::block)
+    if (releaseSeconds >= 0.0)
     {
-        const auto n = std::min (DemoRig::block, hold - done);
-        juce::MidiBuffer midi;
-
-        if (done == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0);
-
-        buffer.clear();
-        rig.sampler.renderNextBlock (buffer, midi, n, nullptr);
-
-        for (int side = 0; side < 2; ++side)
-            out.copyFrom (side, done, buffer, side, 0, n);
+        rig.render (releaseSeconds, input);
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (channel, note), 0);
+        rig.render (holdSeconds - releaseSeconds, off);
+    }
+    else
+    {
+        rig.render (holdSeconds, input);
     }
 
-    // The louder side of the window at the end of the hold.
-    const auto from = hold - window;
-    return decibels ((double) std::max (out.getRMSLevel (0, from, window), out.getRMSLevel (1, from, window)));
+    const auto window = (int) std::lround (windowSeconds * DemoRig::rate);
+    return rig.louderRmsDb (rig.out.getNumSamples() - window, window);
 }
 
 //==================================================================================================
@@ -252,8 +214,12 @@ TEST (DemoContent, TemplateIsLockedAndReadsBackWithItsParts)
 
     EXPECT_EQ (laneKeys, (std::set<int> { 36, 38, 42 }));
 
-    GenerativeEngine engine;
-    EXPECT_TRUE (engine.loadTemplate (demoTemplateIn (demoFolder), error)) << error;
+    // The processor opens it as the program does.
+    VeskSamplerAudioProcessor processor;
+    ASSERT_TRUE (processor.openTemplateFile (demoTemplateIn (demoFolder), error, false)) << error;
+    EXPECT_EQ (processor.getTemplateName(), "VESK Demo");
+    ASSERT_TRUE (processor.getEngine().tmpl.has_value());
+    EXPECT_EQ (processor.getEngine().tmpl->parts.size(), expectedParts.size());
 }
 
 // The template names its instruments relative to itself, so the folder works wherever it is put.
@@ -275,10 +241,13 @@ TEST (DemoContent, FolderPlaysFromWhereverItIsCopied)
     rig.load (copy.dir);
     ASSERT_FALSE (::testing::Test::HasFatalFailure());
 
-    for (size_t i = 0; i < rig.demo.parts.size(); ++i)
+    for (const auto& part : rig.demo.parts)
     {
-        EXPECT_EQ (rig.demo.parts[i].instrument.getParentDirectory(), copy.dir) << rig.demo.parts[i].name;
-        EXPECT_TRUE (rig.sampler.hasChannelInstrument ((int) i + 1));
+        SCOPED_TRACE (part.name);
+        EXPECT_EQ (part.instrument.getParentDirectory(), copy.dir);
+        EXPECT_TRUE (rig.processor.getSampler().hasChannelInstrument (part.midiChannel));
+        EXPECT_EQ (juce::File (rig.processor.channelInstrumentPaths[(size_t) part.midiChannel]).getParentDirectory(),
+                   copy.dir);
     }
 }
 
@@ -287,17 +256,17 @@ TEST (DemoContent, InstrumentsCoverWhatTheirPartsPlay)
     DemoRig rig;
     rig.load();
     ASSERT_FALSE (::testing::Test::HasFatalFailure());
+    const auto& sampler = rig.processor.getSampler();
 
-    for (size_t i = 0; i < rig.demo.parts.size(); ++i)
+    for (const auto& part : rig.demo.parts)
     {
-        const auto& part = rig.demo.parts[i];
-        const auto channel = (int) i + 1;
+        const auto channel = part.midiChannel;
         SCOPED_TRACE (part.name);
 
         if (part.kind == PartKind::Drum)
         {
             for (const auto& lane : part.drumLanes)
-                EXPECT_TRUE (rig.sampler.hasSoundFor (channel, lane.key)) << "key " << lane.key;
+                EXPECT_TRUE (sampler.hasSoundFor (channel, lane.key)) << "key " << lane.key;
         }
         else
         {
@@ -305,21 +274,21 @@ TEST (DemoContent, InstrumentsCoverWhatTheirPartsPlay)
             const auto top = part.chordMode ? part.pitchRangeHigh + 12 : part.pitchRangeHigh;
 
             for (int note = part.pitchRangeLow; note <= std::min (top, 127); ++note)
-                EXPECT_TRUE (rig.sampler.hasSoundFor (channel, note)) << "note " << note;
+                EXPECT_TRUE (sampler.hasSoundFor (channel, note)) << "note " << note;
         }
     }
 
-    const auto bell = rig.sampler.getChannelStats (1);
+    const auto bell = sampler.getChannelStats (1);
     EXPECT_EQ (bell.velocityLayers, 2);
     EXPECT_GE (bell.sampleCount, 8);
 
-    const auto pad = rig.sampler.getChannelStats (2);
+    const auto pad = sampler.getChannelStats (2);
     EXPECT_TRUE (pad.hasLoops);
     EXPECT_LT (pad.longestSeconds, 3.0);
 }
 
-// Each drum of the kit and the pad's loop, heard on their own: a drum is audible just after it is
-// struck, and a pad note held well past the end of its sample still sounds.
+// Each drum of the kit and the pad's loop, played into the stopped processor: a drum is audible
+// just after it is struck, and a pad note held well past the end of its sample still sounds.
 TEST (DemoContent, DrumsAndHeldPadSound)
 {
     struct Case
@@ -347,6 +316,13 @@ TEST (DemoContent, DrumsAndHeldPadSound)
         const auto level = singleNoteDb (rig, c.channel, c.note, c.holdSeconds, c.windowSeconds);
         EXPECT_GT (level, -40.0) << c.what;
     }
+
+    // What the held pad is heard with is the note itself, not the master reverb's tail: released
+    // early, the same window is all but silent.
+    DemoRig rig;
+    rig.load();
+    ASSERT_FALSE (::testing::Test::HasFatalFailure());
+    EXPECT_LT (singleNoteDb (rig, 2, 62, 4.0, 0.5, 0.5), -60.0);
 }
 
 // Eight seconds (more than three measures at 96 BPM) of the whole demo for a few seeds.
@@ -358,15 +334,17 @@ TEST (DemoContent, PlaysAudiblyFromTheFirstMeasureWithoutClipping)
         DemoRig rig (seed);
         rig.load();
         ASSERT_FALSE (::testing::Test::HasFatalFailure());
+        rig.processor.setPlaying (true);
         rig.render (8.0);
 
-        const auto measure = rig.generator.measureSamples();
+        const auto measure = rig.processor.getEngine().measureSamples();
 
-        for (int channel = 1; channel <= (int) rig.demo.parts.size(); ++channel)
+        for (const auto& part : rig.demo.parts)
         {
-            EXPECT_GT (rig.noteOns[(size_t) channel], 0) << "channel " << channel;
-            EXPECT_GE (rig.firstNoteOn[(size_t) channel], 0) << "channel " << channel;
-            EXPECT_LT (rig.firstNoteOn[(size_t) channel], measure) << "channel " << channel;
+            const auto channel = (size_t) part.midiChannel;
+            EXPECT_GT (rig.noteOns[channel], 0) << part.name;
+            EXPECT_GE (rig.firstNoteOn[channel], 0) << part.name;
+            EXPECT_LT (rig.firstNoteOn[channel], measure) << part.name;
         }
 
         EXPECT_EQ (rig.keysOn[3], (std::set<int> { 36, 38, 42 }));
@@ -390,20 +368,26 @@ TEST (DemoContent, PlaysAudiblyFromTheFirstMeasureWithoutClipping)
         }
 
         EXPECT_TRUE (finite);
-        EXPECT_FALSE (rig.sampler.nonFiniteSeen.load());
-        EXPECT_LT (peak, 1.0f);
+        EXPECT_FALSE (rig.processor.getSampler().nonFiniteSeen.load());
+        // The safety limiter would hide clipping at its threshold: the mix stays below it, so the
+        // limiter passes the demo unchanged.
+        EXPECT_LT (peak, (float) SafetyLimiter::threshold);
     }
 }
 
-// The drum part's notes alone, through the kit on channel 3.
+// The drum part alone, the other parts muted in the engine: its notes reach the kit on channel 3.
 TEST (DemoContent, DrumPartIsHeardOnItsChannel)
 {
     DemoRig rig;
     rig.load();
     ASSERT_FALSE (::testing::Test::HasFatalFailure());
-    rig.render (5.0, 3);
+    rig.muteAllBut (3);
+    rig.processor.setPlaying (true);
+    rig.render (5.0);
 
     EXPECT_GT (rig.noteOns[3], 8);
+    for (const auto channel : { 1, 2, 4 })
+        EXPECT_EQ (rig.noteOns[(size_t) channel], 0) << "channel " << channel;
 
     for (int side = 0; side < 2; ++side)
         EXPECT_GT (rig.rmsDb (side), -40.0) << "side " << side;

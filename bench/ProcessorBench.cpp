@@ -1,0 +1,146 @@
+#include <benchmark/benchmark.h>
+
+#include "processor/VeskSamplerAudioProcessor.h"
+
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int partCount = 15;
+
+const juce::File demoFolder { VESK_DEMO_DIR };
+
+int activeVoices (VeskSamplerAudioProcessor& p)
+{
+    auto& synth = p.getSampler().getSynth();
+    int active = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+    return active;
+}
+
+// Which effects run: the full load, and the same with stages taken away, so that the difference
+// between two rows is what those stages cost.
+enum Effects
+{
+    allEffects,
+    noPartReverb,
+    noPartEffects,
+    noEffects
+};
+
+// The demo template grown to 15 parts (copies of its bell, pad, drums and bass, each with its
+// instrument on its own channel), every part through its reverb, delay and chorus, the master
+// reverb and delay on (fewer effects for the comparison rows). False, with the reason in error,
+// when the demo does not load.
+bool loadFullDemo (VeskSamplerAudioProcessor& p, Effects effects, juce::String& error)
+{
+    if (! p.openTemplateFile (demoFolder.getChildFile ("VESK Demo.vtp"), error, false))
+        return false;
+    p.getEngine().random.setSeed (42);
+
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (p);
+        auto& engine = p.getEngine();
+        const auto demoParts = (int) engine.tmpl->parts.size();
+        if (demoParts == 0)
+        {
+            error = "the demo has no parts";
+            return false;
+        }
+
+        while ((int) engine.tmpl->parts.size() < partCount)
+        {
+            const auto source = (int) engine.tmpl->parts.size() % demoParts;
+            if (! engine.duplicatePart (source))
+            {
+                error = "could not add part " + juce::String (engine.tmpl->parts.size() + 1);
+                return false;
+            }
+
+            auto& copy = engine.tmpl->parts.back();
+            const auto channel = copy.midiChannel;
+            if (! p.getSampler().loadInstrumentForChannel (channel, copy.instrument, error))
+                return false;
+            p.channelInstrumentPaths[(size_t) channel] = copy.instrument.getFullPathName();
+        }
+
+        for (auto& part : engine.tmpl->parts)
+        {
+            part.reverbEnabled = effects == allEffects;
+            part.delayEnabled = effects <= noPartReverb;
+            part.chorusEnabled = effects <= noPartReverb;
+            part.gainDb = -12.0f;
+        }
+
+        engine.tmpl->masterReverbEnabled = effects != noEffects;
+        engine.tmpl->masterDelayEnabled = effects != noEffects;
+    }
+
+    p.pushSelectedPartToParameters();
+    return true;
+}
+
+// One 512-sample stereo block of the whole processor at 48 kHz: the generative engine writing
+// the notes of 15 parts, the sampler rendering them through the part strips, the master strip
+// and the output stage. realtime_x is audio seconds rendered per second of processor time, so
+// 20 means the block takes a twentieth of its own length on one core.
+void processorBlockFifteenParts (benchmark::State& state)
+{
+    // The processor and the sampler post their completions to the message thread.
+    const juce::ScopedJuceInitialiser_GUI framework;
+    auto p = std::make_unique<VeskSamplerAudioProcessor>();
+    juce::String error;
+    if (! loadFullDemo (*p, (Effects) state.range (0), error))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    p->prepareToPlay (sampleRate, blockSize);
+    p->setPlaying (true);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+
+    // Long enough for every part to be playing and the pad and reverb tails to build up.
+    for (int i = 0; i < 400; ++i)
+    {
+        midi.clear();
+        p->processBlock (buffer, midi);
+    }
+
+    if (p->getSampler().nonFiniteSeen.load())
+    {
+        state.SkipWithError ("the sampler produced a non-finite sample while warming up");
+        return;
+    }
+
+    int64_t voices = 0;
+    int64_t notes = 0;
+    for (auto _ : state)
+    {
+        midi.clear();
+        p->processBlock (buffer, midi);
+        notes += midi.getNumEvents();
+        voices += activeVoices (*p);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    const auto iterations = (double) state.iterations();
+    state.counters["realtime_x"] = benchmark::Counter (blockSize / sampleRate * iterations, benchmark::Counter::kIsRate);
+    state.counters["voices"] = (double) voices / iterations;
+    state.counters["events/block"] = (double) notes / iterations;
+    state.counters["parts"] = (double) p->getEngine().tmpl->parts.size();
+}
+} // namespace
+
+BENCHMARK (processorBlockFifteenParts)->Name ("ProcessorBlock/fifteenParts")
+    ->ArgNames ({ "effects" }) // 0 all, 1 no part reverb, 2 no part effects, 3 none
+    ->DenseRange (allEffects, noEffects)
+    ->Unit (benchmark::kMicrosecond)
+    ->MinTime (3.0);
