@@ -1,5 +1,7 @@
 #include "processor/Metronome.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +45,7 @@ void Metronome::process (float* const* channels, int numChannels, int numSamples
     if (! enabled)
         samplesLeft = 0;
 
-    const auto gain = gainDb > -100.0f ? std::pow (10.0, (double) gainDb / 20.0) : 0.0;
+    const auto gain = (double) juce::Decibels::decibelsToGain (gainDb, -100.0f);
     const auto num = numerator > 1 ? numerator : 1;
     const auto den = denominator > 1 ? denominator : 1;
     // Written so that a tempo that is not a number counts as the slowest one.

@@ -10,40 +10,18 @@ VeskSamplerAudioProcessor::EditorFactory& editorFactory()
     static VeskSamplerAudioProcessor::EditorFactory factory;
     return factory;
 }
-
-constexpr int maxRecentItems = 10;
 } // namespace
 
 VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    constructor (false);
-}
-
-VeskSamplerAudioProcessor::VeskSamplerAudioProcessor (OfflineTag)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
-{
-    constructor (true);
-}
-
-std::unique_ptr<VeskSamplerAudioProcessor> VeskSamplerAudioProcessor::createOfflineInstance()
-{
-    return std::unique_ptr<VeskSamplerAudioProcessor> (new VeskSamplerAudioProcessor (OfflineTag {}));
-}
-
-void VeskSamplerAudioProcessor::constructor (bool offlineMeasuring)
-{
-    offline = offlineMeasuring;
     bindParameters();
     engine.random.setSeedRandomly();
     engine.clearTemplate();
 
-    while (recentTemplates.size() > maxRecentItems)
-        recentTemplates.remove (recentTemplates.size() - 1);
-    while (recentInstruments.size() > maxRecentItems)
-        recentInstruments.remove (recentInstruments.size() - 1);
+    keepRecentLimit (recentTemplates);
+    keepRecentLimit (recentInstruments);
 
     pushSelectedPartToParameters();
     parameters.addParameterListener (ParamIds::selectedPart, this);
@@ -57,6 +35,12 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
     cancelPendingUpdate();
     importPool.removeAllJobs (true, 2000);
     libraryPool.removeAllJobs (true, 2000);
+}
+
+void VeskSamplerAudioProcessor::keepRecentLimit (juce::StringArray& list)
+{
+    while (list.size() > maxRecentItems)
+        list.remove (list.size() - 1);
 }
 
 void VeskSamplerAudioProcessor::setEditorFactory (EditorFactory factory)
@@ -161,8 +145,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
     {
         recentTemplates.removeString (file.getFullPathName());
         recentTemplates.insert (0, file.getFullPathName());
-        while (recentTemplates.size() > maxRecentItems)
-            recentTemplates.remove (recentTemplates.size() - 1);
+        keepRecentLimit (recentTemplates);
     }
 
     if (playing.load())
@@ -170,13 +153,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
 
     // Shown before the instruments load, so that the parameters never show a part of the old
     // template next to the new one's instruments.
-    {
-        const juce::ScopedLock lock (partSyncLock);
-        const auto wasPushing = pushingParameters.exchange (true);
-        setParameterValue (selectedPartParam, 1.0f);
-        pushingParameters.store (wasPushing);
-    }
-    pushSelectedPartToParameters();
+    selectPart (0);
     syncGlobalParametersFromTemplate();
 
     missingInstrumentReport.clear();

@@ -35,9 +35,6 @@ public:
     VeskSamplerAudioProcessor();
     ~VeskSamplerAudioProcessor() override;
 
-    // A processor for measuring a template offline: no background jobs, threads or sockets.
-    static std::unique_ptr<VeskSamplerAudioProcessor> createOfflineInstance();
-
     static void setEditorFactory (EditorFactory factory);
 
     // The 82 host parameters in the order hosts list them.
@@ -210,10 +207,8 @@ public:
     std::atomic<double> tempoAtChoice { 0.0 };
 
 private:
-    struct OfflineTag {};
-    VeskSamplerAudioProcessor (OfflineTag);
-
-    void constructor (bool offlineMeasuring);
+    static constexpr int maxRecentItems = 10;
+    static void keepRecentLimit (juce::StringArray& list);
 
     // One parameter, found once: its object and its real value.
     struct ParameterRef
@@ -252,7 +247,6 @@ private:
     float limiterGain (int channel) const;
 
     //==============================================================================================
-    bool offline = false;
     int engineEditDepth = 0; // guarded by the callback lock
 
     SamplerEngine sampler;

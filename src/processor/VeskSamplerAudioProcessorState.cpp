@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int maxRecentItems = 10;
-
 juce::String joinIndices (const std::array<bool, GenerativeEngine::flagCount>& flags, int partCount)
 {
     juce::StringArray indices;
@@ -28,14 +26,6 @@ std::vector<int> splitIndices (const juce::String& text)
     return indices;
 }
 
-juce::StringArray splitLines (const juce::String& text)
-{
-    auto lines = juce::StringArray::fromLines (text);
-    lines.removeEmptyStrings();
-    while (lines.size() > maxRecentItems)
-        lines.remove (lines.size() - 1);
-    return lines;
-}
 } // namespace
 
 void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -152,10 +142,14 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
         }
     }
 
-    if (xml->hasAttribute ("recentTemplates"))
-        recentTemplates = splitLines (xml->getStringAttribute ("recentTemplates"));
-    if (xml->hasAttribute ("recentInstruments"))
-        recentInstruments = splitLines (xml->getStringAttribute ("recentInstruments"));
+    for (auto [key, list] : { std::pair { "recentTemplates", &recentTemplates }, std::pair { "recentInstruments", &recentInstruments } })
+    {
+        if (! xml->hasAttribute (key))
+            continue;
+        *list = juce::StringArray::fromLines (xml->getStringAttribute (key));
+        list->removeEmptyStrings();
+        keepRecentLimit (*list);
+    }
 
     commitEdit();
 }

@@ -177,27 +177,21 @@ void storeMember (Member& m, float v)
 
 // Runs f (index, member) over the effect block of a part or of the template's master chain.
 template <typename Owner, typename F>
-void forEachEffect (Owner& owner, bool master, F&& f)
+void forEachEffect (Owner& owner, F&& f)
 {
     size_t i = 0;
     auto visit = [&] (const char*, auto& member, auto&&...) { f (i++, member); };
     if constexpr (std::is_same_v<std::remove_const_t<Owner>, GenerativeTemplate>)
-    {
-        jassert (master);
-        juce::ignoreUnused (master);
         EffectBlockJson::visitMaster (owner, visit);
-    }
     else
-    {
         EffectBlockJson::visitPart (owner, visit);
-    }
 }
 
 constexpr std::array<std::pair<int, int>, 7> meterTable { { { 2, 4 }, { 3, 4 }, { 4, 4 }, { 5, 8 }, { 6, 8 }, { 7, 8 }, { 9, 8 } } };
 
 float decibelsToGain (float db) noexcept
 {
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+    return juce::Decibels::decibelsToGain (db, -100.0f);
 }
 } // namespace
 
@@ -360,9 +354,9 @@ void VeskSamplerAudioProcessor::applyPartParameters (int index)
     {
         auto store = [&] (size_t i, auto& member) { if (moved[i]) storeMember (member, effects[i]); };
         if (editingMaster)
-            forEachEffect (t, true, store);
+            forEachEffect (t, store);
         else
-            forEachEffect (part, false, store);
+            forEachEffect (part, store);
     }
 
     auto& freeze = effectBindings[effectCount];
@@ -480,14 +474,14 @@ void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
         for (size_t i = 0; i < lookAhead.size(); ++i)
             show (lookAheadBindings[i], *lookAheadIds()[i], lookAhead[i]);
 
-        forEachEffect (part, false, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
+        forEachEffect (part, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
         const auto frozen = index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index];
         show (effectBindings[effectCount], ParamIds::reverbFreeze, frozen ? 1.0f : 0.0f);
     }
 
     if (master)
     {
-        forEachEffect (t, true, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
+        forEachEffect (t, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
         show (effectBindings[effectCount], ParamIds::reverbFreeze, masterReverbFreeze.load() ? 1.0f : 0.0f);
     }
 
@@ -579,7 +573,7 @@ GenerativeTemplate VeskSamplerAudioProcessor::snapshotTemplate() const
     {
         for (auto& part : copy.parts)
             if (part.scaleRuleIsDefault)
-                part.setRules ([&] { auto r = part.getRules(); r.scale = defaultScaleRule (copy.mode); return r; }());
+                part.scaleRule = defaultScaleRule (copy.mode);
     };
 
     if (copy.keyScaleScheduleEnabled && ! copy.keyScaleChanges.empty())

@@ -116,7 +116,7 @@ void SamplerEngine::setChannelGainPan (int channel, float gainDb, float pan)
     synth.channelGainDb[(size_t) channel] = gainDb;
     synth.channelPan[(size_t) channel] = pan;
 
-    const auto gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+    const auto gain = juce::Decibels::decibelsToGain (gainDb, -100.0f);
     const auto left = std::min (1.0f - pan, 1.0f);
     const auto right = std::min (1.0f + pan, 1.0f);
 

@@ -11,7 +11,7 @@ constexpr size_t initialGroupCapacity = 1024;
 
 float gainFromDb (float db) noexcept
 {
-    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    return juce::Decibels::decibelsToGain (db, -100.0f);
 }
 } // namespace
 
