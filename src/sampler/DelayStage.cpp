@@ -170,7 +170,7 @@ void DelayStage::process (float* const* channels, int numChannels, int numSample
             else
             {
                 tone[s] = 0.65f * wet + 0.35f * tone[s];
-                recirculated = recirculationGain * (std::tanh (1.6f * tone[s]) / 1.6f);
+                recirculated = recirculationGain * (EffectMath::tanh (1.6f * tone[s]) / 1.6f);
             }
 
             line.pushSample (c, x + recirculated);

@@ -138,7 +138,7 @@ void ModulationUnit::processSwept (float* samples, int numSamples, Channel& stat
         const auto wet = state.line.popSample (0, d);
 
         // Without feedback the recirculating term is exactly 0, so its tanh can be skipped.
-        const auto recirculated = sweep.feedback != 0.0f ? 2.0f * std::tanh (0.5f * sweep.feedback * wet) : 0.0f;
+        const auto recirculated = sweep.feedback != 0.0f ? 2.0f * EffectMath::tanh (0.5f * sweep.feedback * wet) : 0.0f;
         state.line.pushSample (0, x + recirculated);
 
         samples[i] = (1.0f - mixNow) * x + mixNow * wet;

@@ -375,8 +375,8 @@ void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChan
             sR += processSample (frozenBank, 1, 0.0f, a, false);
         }
 
-        const auto wetL = 2.0f * std::tanh (0.5f * sL);
-        const auto wetR = 2.0f * std::tanh (0.5f * sR);
+        const auto wetL = 2.0f * EffectMath::tanh (0.5f * sL);
+        const auto wetR = 2.0f * EffectMath::tanh (0.5f * sR);
         blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
 
         channels[0][i] = (1.0f - mixNow) * inL + mixNow * wetL;
@@ -432,8 +432,8 @@ void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannel
     {
         const auto sL = scratchLeft[(size_t) i];
         const auto sR = scratchRight[(size_t) i];
-        const auto wetL = 2.0f * std::tanh (0.5f * sL);
-        const auto wetR = 2.0f * std::tanh (0.5f * sR);
+        const auto wetL = 2.0f * EffectMath::tanh (0.5f * sL);
+        const auto wetR = 2.0f * EffectMath::tanh (0.5f * sR);
         blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
 
         const auto dryL = channels[0][start + i];
