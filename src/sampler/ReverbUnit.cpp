@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -34,6 +35,66 @@ inline float readDelayed (const float* buffer, int size, int writeIndex, float d
 
     const auto j = i + 1 < size ? i + 1 : 0;
     return buffer[i] + frac * (buffer[j] - buffer[i]);
+}
+
+// n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
+// first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
+// where it wraps, so each piece is a plain loop over contiguous memory.
+void readRun (const float* buffer, int size, int writeIndex, int whole, float frac, float* out, int n)
+{
+    // A fraction reads between the sample one further back and the one after it.
+    const auto t = 1.0f - frac;
+    auto r = writeIndex - whole - (frac > 0.0f ? 1 : 0);
+    while (r < 0)
+        r += size;
+
+    for (int i = 0; i < n;)
+    {
+        if (r == size - 1)
+        {
+            out[i] = frac > 0.0f ? buffer[r] + t * (buffer[0] - buffer[r]) : buffer[r];
+            r = 0;
+            ++i;
+            continue;
+        }
+
+        const auto m = std::min (n - i, size - 1 - r);
+        const auto* a = buffer + r;
+
+        if (frac > 0.0f)
+            for (int k = 0; k < m; ++k)
+                out[i + k] = a[k] + t * (a[k + 1] - a[k]);
+        else
+            for (int k = 0; k < m; ++k)
+                out[i + k] = a[k];
+
+        i += m;
+        r += m;
+    }
+}
+
+// Writes n samples into a ring buffer from writeIndex on and returns the write index after them.
+int writeRun (float* buffer, int size, int writeIndex, const float* in, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        const auto m = std::min (n - i, size - writeIndex);
+        std::copy_n (in + i, m, buffer + writeIndex);
+        i += m;
+        writeIndex += m;
+        if (writeIndex == size)
+            writeIndex = 0;
+    }
+
+    return writeIndex;
+}
+
+// Splits a fixed delay into whole samples and the fraction, within the limits readDelayed keeps.
+void splitDelay (float delay, int size, int& whole, float& frac)
+{
+    const auto d = juce::jlimit (1.0f, (float) (size - 2), delay);
+    whole = (int) d;
+    frac = d - (float) whole;
 }
 } // namespace
 
@@ -397,15 +458,17 @@ void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannel
         scratchFreeze[(size_t) i] = freezeAmount.getNextValue();
 
     // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
-    // bank reads the phase after that advance, one entry later.
-    for (int side = 0; side < 2; ++side)
+    // bank reads the phase after that advance, one entry later. Without depth only the phase moves.
+    const bool modulated = lfoDepth > 0.0f;
+    for (int side = 0; side < 2 && (modulated || lfoRate > 0.0f); ++side)
     {
         auto& mod = side == 0 ? scratchModLeft : scratchModRight;
         auto& phase = lfoPhase[(size_t) side];
 
         for (int i = 0; i <= n; ++i)
         {
-            mod[(size_t) i] = lfoDepth > 0.0f ? std::sin (EffectMath::twoPi * phase) * lfoDepth : 0.0f;
+            if (modulated)
+                mod[(size_t) i] = std::sin (EffectMath::twoPi * phase) * lfoDepth;
             if (i < n && lfoRate > 0.0f)
                 phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
         }
@@ -414,87 +477,231 @@ void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannel
     const float* inL = channels[0] + start;
     const float* inR = (numChannels > 1 ? channels[1] : channels[0]) + start;
 
-    runChannel (mainBank[0], inL, scratchModLeft.data(), nullptr, scratchLeft.data(), n);
-    runChannel (mainBank[1], inR, scratchModRight.data(), nullptr, scratchRight.data(), n);
+    auto run = [&] (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts, float* out)
+    {
+        runChannel (channel, input, modulated ? modulation : nullptr, freezeAmounts, out, n);
+    };
+
+    run (mainBank[0], inL, scratchModLeft.data(), nullptr, scratchLeft.data());
+    run (mainBank[1], inR, scratchModRight.data(), nullptr, scratchRight.data());
 
     if (frozenBankActive)
     {
-        runChannel (frozenBank[0], scratchZero.data(), scratchModLeft.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        run (frozenBank[0], scratchZero.data(), scratchModLeft.data() + 1, scratchFreeze.data(), scratchFrozen.data());
         for (int i = 0; i < n; ++i)
             scratchLeft[(size_t) i] += scratchFrozen[(size_t) i];
 
-        runChannel (frozenBank[1], scratchZero.data(), scratchModRight.data() + 1, scratchFreeze.data(), scratchFrozen.data(), n);
+        run (frozenBank[1], scratchZero.data(), scratchModRight.data() + 1, scratchFreeze.data(), scratchFrozen.data());
         for (int i = 0; i < n; ++i)
             scratchRight[(size_t) i] += scratchFrozen[(size_t) i];
     }
 
+    auto peakL = blockPeak, peakR = blockPeak;
     for (int i = 0; i < n; ++i)
     {
-        const auto sL = scratchLeft[(size_t) i];
-        const auto sR = scratchRight[(size_t) i];
-        const auto wetL = 2.0f * EffectMath::tanh (0.5f * sL);
-        const auto wetR = 2.0f * EffectMath::tanh (0.5f * sR);
-        blockPeak = std::max ({ blockPeak, std::abs (sL), std::abs (sR) });
-
-        const auto dryL = channels[0][start + i];
-        const auto dryR = numChannels > 1 ? channels[1][start + i] : dryL;
-        channels[0][start + i] = (1.0f - mixNow) * dryL + mixNow * wetL;
-
-        for (int j = 1; j < numChannels; ++j)
-            channels[j][start + i] = (1.0f - mixNow) * dryR + mixNow * wetR;
+        peakL = std::max (peakL, std::abs (scratchLeft[(size_t) i]));
+        peakR = std::max (peakR, std::abs (scratchRight[(size_t) i]));
     }
+    blockPeak = std::max (peakL, peakR);
+
+    // The dry side of every channel from the second on is the right input, read before the
+    // second channel is overwritten.
+    auto* outL = channels[0] + start;
+    auto* outR = numChannels > 1 ? channels[1] + start : nullptr;
+    const auto dryShare = 1.0f - mixNow;
+
+    for (int i = 0; i < n; ++i)
+    {
+        scratchLeft[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchLeft[(size_t) i]);
+        scratchRight[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchRight[(size_t) i]);
+    }
+
+    const auto* dryR = outR != nullptr ? outR : outL;
+    for (int i = 0; i < n; ++i)
+        scratchRight[(size_t) i] = dryShare * dryR[i] + mixNow * scratchRight[(size_t) i];
+
+    for (int i = 0; i < n; ++i)
+        outL[i] = dryShare * outL[i] + mixNow * scratchLeft[(size_t) i];
+
+    for (int j = 1; j < numChannels; ++j)
+        std::copy_n (scratchRight.data(), n, channels[j] + start);
 }
 
-void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation,
-                             const float* freezeAmounts, float* out, int n)
+namespace
 {
-    std::fill (out, out + n, 0.0f);
-    int count = 0;
-
-    for (auto& comb : channel.combs)
+// The damping low-pass of K combs side by side: one comb's filter is a recursion that cannot go
+// faster than one multiply and add per sample, but K of them in one loop overlap.
+template <int K>
+void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
+                          std::array<float, ReverbUnit::maxCombs>& state, float* const* io, int n)
+{
+    std::array<float, K> s, d;
+    for (int k = 0; k < K; ++k)
     {
-        const auto f = comb.feedback;
-        if (! (f > 0.0f))
-            continue;
+        s[(size_t) k] = state[(size_t) k];
+        d[(size_t) k] = damping[(size_t) k];
+    }
 
-        ++count;
-        const auto size = (int) comb.buffer.size();
-        auto* buffer = comb.buffer.data();
-        const auto maxDelay = (float) (size - 2);
-        const auto damping = comb.damping;
-        const auto gain = inputGain;
-        auto filterState = comb.filterState;
-        auto level = comb.level;
-        auto writeIndex = comb.writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int k = 0; k < K; ++k)
+        {
+            s[(size_t) k] = (1.0f - d[(size_t) k]) * io[k][i] + d[(size_t) k] * s[(size_t) k];
+            io[k][i] = s[(size_t) k];
+        }
+    }
 
+    for (int k = 0; k < K; ++k)
+        state[(size_t) k] = s[(size_t) k];
+}
+
+void filterCombs (const std::array<float, ReverbUnit::maxCombs>& damping, std::array<float, ReverbUnit::maxCombs>& state,
+                  float* const* io, int count, int n)
+{
+    switch (count)
+    {
+        case 4: filterCombsTogether<4> (damping, state, io, n); return;
+        case 6: filterCombsTogether<6> (damping, state, io, n); return;
+        default: break;
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto s = state[(size_t) k];
+        const auto d = damping[(size_t) k];
         for (int i = 0; i < n; ++i)
         {
-            const auto a = freezeAmounts != nullptr ? freezeAmounts[i] : 0.0f;
-            const auto d = juce::jlimit (1.0f, maxDelay, comb.delay + modulation[i]);
-            const auto v = readDelayed (buffer, size, writeIndex, d);
+            s = (1.0f - d) * io[k][i] + d * s;
+            io[k][i] = s;
+        }
+        state[(size_t) k] = s;
+    }
+}
+} // namespace
 
-            filterState = (1.0f - damping) * v + damping * filterState;
-            const auto o = filterState * (f + (frozenFeedback - f) * a);
+void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts,
+                               float* scratch, int m)
+{
+    const auto f = comb.feedback;
+    const auto gain = inputGain;
+    auto* o = scratch;
 
-            const auto magnitude = std::abs (o);
+    if (freezeAmounts == nullptr)
+        for (int i = 0; i < m; ++i)
+            o[i] = filtered[i] * f;
+    else
+        for (int i = 0; i < m; ++i)
+            o[i] = filtered[i] * (f + (frozenFeedback - f) * freezeAmounts[i]);
+
+    int overloads = 0;
+    for (int i = 0; i < m; ++i)
+        overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
+
+    auto level = comb.level;
+
+    if (overloads == 0 && level >= 0.999999f)
+    {
+        // Nothing to pull back and the guard at rest: it stays at 1.
+        level = 1.0f;
+        for (int i = 0; i < m; ++i)
+            o[i] += input[i] * gain;
+    }
+    else
+    {
+        // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
+        // slowly, so even a frozen comb at 0.995 stays bounded.
+        for (int i = 0; i < m; ++i)
+        {
+            const auto magnitude = std::abs (o[i]);
             const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
             const auto k = t < level ? 0.9f : 0.9995f;
             level = level * k + t * (1.0f - k);
-
-            buffer[writeIndex] = level * o + input[i] * gain;
-            if (++writeIndex == size)
-                writeIndex = 0;
-
-            out[i] += v;
+            o[i] = level * o[i] + input[i] * gain;
         }
-
-        comb.filterState = filterState;
-        comb.level = level;
-        comb.writeIndex = writeIndex;
     }
 
+    comb.level = level;
+    comb.writeIndex = writeRun (comb.buffer.data(), (int) comb.buffer.size(), comb.writeIndex, o, m);
+}
+
+void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
+                             float* out, int n)
+{
+    std::fill (out, out + n, 0.0f);
+
+    std::array<Comb*, maxCombs> active {};
+    std::array<int, maxCombs> whole {};
+    std::array<float, maxCombs> frac {}, damping {}, state {};
+    std::array<float*, maxCombs> rows {};
+    int count = 0;
+    int shortest = std::numeric_limits<int>::max();
+
+    for (auto& comb : channel.combs)
+    {
+        if (! (comb.feedback > 0.0f))
+            continue;
+
+        const auto k = (size_t) count++;
+        active[k] = &comb;
+        splitDelay (comb.delay, (int) comb.buffer.size(), whole[k], frac[k]);
+        damping[k] = comb.damping;
+        state[k] = comb.filterState;
+        rows[k] = combRows[k].data();
+        shortest = std::min (shortest, whole[k]);
+    }
+
+    // Runs no longer than the shortest comb delay, so every read of a run was written before it.
+    // The modulation reaches at most lfoDepth samples nearer.
+    if (modulation != nullptr)
+        shortest = std::max (1, shortest - (int) std::ceil (lfoDepth) - 1);
+
+    for (int start = 0; start < n && count > 0;)
+    {
+        const auto m = std::min (n - start, shortest);
+
+        for (size_t k = 0; k < (size_t) count; ++k)
+        {
+            const auto& comb = *active[k];
+            const auto size = (int) comb.buffer.size();
+
+            if (modulation == nullptr)
+            {
+                readRun (comb.buffer.data(), size, comb.writeIndex, whole[k], frac[k], rows[k], m);
+            }
+            else
+            {
+                const auto maxDelay = (float) (size - 2);
+                auto w = comb.writeIndex;
+                for (int i = 0; i < m; ++i)
+                {
+                    const auto d = juce::jlimit (1.0f, maxDelay, comb.delay + modulation[start + i]);
+                    rows[k][i] = readDelayed (comb.buffer.data(), size, w, d);
+                    if (++w == size)
+                        w = 0;
+                }
+            }
+
+            for (int i = 0; i < m; ++i)
+                out[start + i] += rows[k][i];
+        }
+
+        filterCombs (damping, state, rows.data(), count, m);
+
+        for (size_t k = 0; k < (size_t) count; ++k)
+            feedCombBack (*active[k], rows[k], input + start, freezeAmounts != nullptr ? freezeAmounts + start : nullptr,
+                          scratchFeedback.data(), m);
+
+        start += m;
+    }
+
+    for (size_t k = 0; k < (size_t) count; ++k)
+        active[k]->filterState = state[k];
+
+    const auto scale = count > 0 ? makeupGain / (float) count : 0.0f;
     for (int i = 0; i < n; ++i)
-        out[i] = count > 0 ? out[i] * makeupGain / (float) count : 0.0f;
+        out[i] *= scale;
+
+    auto* v = scratchRead.data();
 
     for (auto& allpass : channel.allpasses)
     {
@@ -506,13 +713,25 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
         auto* buffer = allpass.buffer.data();
         auto writeIndex = allpass.writeIndex;
 
-        for (int i = 0; i < n; ++i)
+        int apWhole;
+        float apFrac;
+        splitDelay (allpass.delay, size, apWhole, apFrac);
+
+        for (int start = 0; start < n;)
         {
-            const auto v = readDelayed (buffer, size, writeIndex, allpass.delay);
-            buffer[writeIndex] = out[i] + g * v;
-            if (++writeIndex == size)
-                writeIndex = 0;
-            out[i] = v - out[i];
+            const auto m = std::min (n - start, apWhole);
+            readRun (buffer, size, writeIndex, apWhole, apFrac, v, m);
+
+            auto* y = out + start;
+            auto* w = scratchFeedback.data();
+            for (int i = 0; i < m; ++i)
+            {
+                w[i] = y[i] + g * v[i];
+                y[i] = v[i] - y[i];
+            }
+
+            writeIndex = writeRun (buffer, size, writeIndex, w, m);
+            start += m;
         }
 
         allpass.writeIndex = writeIndex;

@@ -120,12 +120,17 @@ private:
     void applyPendingChanges();
     static void copyBank (const Bank& from, Bank& to);
 
-    // The same arithmetic as processSample, one comb or allpass at a time over a run of samples
-    // whose delays do not change (the room size is not gliding), so each buffer is streamed
-    // through once per run instead of being revisited every sample.
+    // While the room size glides every sample has its own delays: sample by sample through
+    // processSample. Otherwise the same arithmetic in block form, one stage at a time over a run.
     void processChunkSampleBySample (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
     void processChunkInBlockForm (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
+
+    // One side of a bank over a run, for the block form: each comb's reads for a stretch no longer
+    // than its delay come from samples written before the stretch, so reading, filtering, writing
+    // and summing are separate loops that the compiler can vectorise, and the combs' filters run
+    // side by side. modulation may be null (no comb modulation).
     void runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts, float* out, int n);
+    void feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts, float* scratch, int m);
 
     std::atomic<float> lastFeedback { 0.0f };
     std::atomic<float> lastInputGain { 0.0f };
@@ -158,6 +163,8 @@ private:
     float lfoDepth = 0.0f;
 
     ChunkBuffer scratchLeft {}, scratchRight {}, scratchFrozen {}, scratchFreeze {}, scratchZero {};
+    ChunkBuffer scratchRead {}, scratchFeedback {};
+    std::array<ChunkBuffer, maxCombs> combRows {};
     std::array<float, chunkSize + 1> scratchModLeft {}, scratchModRight {};
 
     std::atomic<bool> resetRequested { false };

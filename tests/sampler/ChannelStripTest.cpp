@@ -108,16 +108,21 @@ TEST (ChannelStrip, RecordsTheFirstStageThatProducedANonFiniteSample)
         ChannelStrip strip;
         strip.prepare (stereoSpec());
         strip.setReverbBeforeDelay (c.reverbFirst);
-        strip.setDelay (c.delayOn, DelayStage::digital, 20.0f, 0.2f, c.delayMixIsNaN ? notANumber : 0.3f);
+        // With a huge input the echoes stay out of the short test, so only the reverb can overflow.
+        strip.setDelay (c.delayOn, DelayStage::digital, c.hugeInput ? 2000.0f : 20.0f, 0.2f, c.delayMixIsNaN ? notANumber : 0.3f);
         strip.setReverb (true, ReverbUnit::hall, 0.5f, 0.5f, 0.5f, false, false);
 
-        auto s = TestSignal::noise (2, 512, c.hugeInput ? 3.0e38f : 0.5f);
-        if (c.nanEntersRight)
-            s.at (1, 100) = notANumber;
-
-        std::vector<float*> pointers { s.channels[0].data(), s.channels[1].data() };
+        // A huge input keeps coming, so that the sums inside the reverb overflow however its
+        // tail happens to line up.
         for (int block = 0; block < 20 && strip.getNonFiniteStage() < 0; ++block)
+        {
+            auto s = TestSignal::noise (2, 512, c.hugeInput ? 3.0e38f : 0.5f, block + 1);
+            if (c.nanEntersRight)
+                s.at (1, 100) = notANumber;
+
+            std::vector<float*> pointers { s.channels[0].data(), s.channels[1].data() };
             strip.process (pointers.data(), 2, 512);
+        }
 
         EXPECT_EQ (strip.getNonFiniteStage(), c.stage);
         EXPECT_EQ (strip.getNonFiniteChannel(), c.channel);

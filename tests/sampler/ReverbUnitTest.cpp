@@ -258,3 +258,78 @@ TEST (ReverbUnit, ResetsWaitForTheAudioThread)
     EXPECT_FALSE (bankHoldsSound());
     EXPECT_EQ (silence.peak(), 0.0f);
 }
+
+// The block form works in runs cut at each comb's delay and at the ends of the rings: however a
+// signal is cut into blocks, also with a frozen tail and with Cathedral's modulated combs, the
+// output is the same.
+TEST (ReverbUnit, OutputDoesNotDependOnTheBlockSize)
+{
+    // The room at 8 kHz has combs shorter than a run of the block form. The room size stays at
+    // its starting 0.5: while it glides, the feedback follows it once a block.
+    struct Case { int type; bool freeze; double rate; };
+
+    for (const auto& c : { Case { ReverbUnit::room, false, 48000.0 }, Case { ReverbUnit::hall, true, 48000.0 },
+                           Case { ReverbUnit::cathedral, false, 48000.0 }, Case { ReverbUnit::cathedral, true, 48000.0 },
+                           Case { ReverbUnit::room, false, 8000.0 } })
+    {
+        SCOPED_TRACE ("type " + std::to_string (c.type) + (c.freeze ? " frozen" : "") + " at " + std::to_string (c.rate));
+
+        auto render = [&] (int blockSize)
+        {
+            ReverbUnit reverb;
+            prepareReverb (reverb, c.type, 0.5f, c.rate, 0.7f);
+            auto s = TestSignal::noise (2, 48000, 0.4f);
+            runInBlocks (reverb, s, blockSize, 0, 9600);
+            reverb.setParameters (true, c.type, 0.5f, 0.5f, 0.7f, false, c.freeze);
+            runInBlocks (reverb, s, blockSize, 9600, 48000);
+            return s;
+        };
+
+        const auto whole = render (512);
+        for (const int blockSize : { 1, 37, 480 })
+        {
+            const auto cut = render (blockSize);
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 48000; ++i)
+                    worst = std::max (worst, (double) std::abs (cut.at (ch, i) - whole.at (ch, i)));
+            EXPECT_LT (worst, 1.0e-5) << "blocks of " << blockSize;
+        }
+    }
+}
+
+// The block form against the one-sample definition of the reverb (processSample), over a second
+// so that every comb and allpass ring wraps many times.
+TEST (ReverbUnit, BlockFormFollowsTheSampleBySampleDefinition)
+{
+    for (const int type : { (int) ReverbUnit::room, (int) ReverbUnit::hall })
+    {
+        SCOPED_TRACE ("type " + std::to_string (type));
+        constexpr float mix = 0.6f;
+        ReverbUnit reverb;
+        prepareReverb (reverb, type, 0.5f, 48000.0, mix);
+
+        auto s = TestSignal::noise (2, 48000 + 512, 0.4f);
+        runInBlocks (reverb, s, 512, 0, 512);
+        auto reference = reverb.getMainBank();
+
+        auto expected = s;
+        for (int i = 512; i < s.numSamples(); ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto wet = reverb.processSample (reference, ch, s.at (ch, i), 0.0f, false);
+                expected.at (ch, i) = (1.0f - mix) * s.at (ch, i) + mix * 2.0f * std::tanh (0.5f * wet);
+            }
+        }
+
+        runInBlocks (reverb, s, 512, 512, s.numSamples());
+
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 512; i < s.numSamples(); ++i)
+                worst = std::max (worst, (double) std::abs (s.at (ch, i) - expected.at (ch, i)));
+        EXPECT_LT (worst, 1.0e-3);
+        EXPECT_GT (s.rms (0, 24000, 48000), 0.01);
+    }
+}
