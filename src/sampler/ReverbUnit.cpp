@@ -37,6 +37,17 @@ inline float readDelayed (const float* buffer, int size, int writeIndex, float d
     return buffer[i] + frac * (buffer[j] - buffer[i]);
 }
 
+// Below this a sample written into a ring counts as silence.
+constexpr float silenceThreshold = 1.0e-7f;
+
+bool holdsSound (const float* v, int n)
+{
+    int any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= std::abs (v[i]) > silenceThreshold ? 1 : 0;
+    return any != 0;
+}
+
 // n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
 // first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
 // where it wraps, so each piece is a plain loop over contiguous memory.
@@ -123,6 +134,9 @@ void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
     const auto combSize = bufferSamples (combSeconds, sampleRate);
     const auto allpassSize = bufferSamples (allpassSeconds, sampleRate);
 
+    // Every ring is rewritten within the longest one's length.
+    silentAfter = std::max (combSize, allpassSize);
+
     for (auto* bank : { &mainBank, &frozenBank })
     {
         for (auto& channel : *bank)
@@ -163,6 +177,8 @@ void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
 
 void ReverbUnit::reset()
 {
+    quietSamples = silentAfter;
+
     for (auto& channel : mainBank)
     {
         for (auto& comb : channel.combs)
@@ -360,6 +376,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         comb.level = comb.level * k + t * (1.0f - k);
 
         buffer[comb.writeIndex] = comb.level * o + x * inputGain;
+        wroteSound = wroteSound || std::abs (buffer[comb.writeIndex]) > silenceThreshold;
         if (++comb.writeIndex == size)
             comb.writeIndex = 0;
 
@@ -379,6 +396,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         auto* buffer = allpass.buffer.data();
         const auto v = readDelayed (buffer, size, allpass.writeIndex, allpass.delay);
         buffer[allpass.writeIndex] = y + g * v;
+        wroteSound = wroteSound || std::abs (buffer[allpass.writeIndex]) > silenceThreshold;
         if (++allpass.writeIndex == size)
             allpass.writeIndex = 0;
         y = v - y;
@@ -402,6 +420,7 @@ void ReverbUnit::process (float* const* channels, int numChannels, int numSample
 
     const auto mixNow = getMix();
     float blockPeak = 0.0f;
+    wroteSound = false;
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -413,7 +432,37 @@ void ReverbUnit::process (float* const* channels, int numChannels, int numSample
             processChunkInBlockForm (channels, numChannels, start, n, mixNow, blockPeak);
     }
 
+    quietSamples = wroteSound ? 0 : std::min (quietSamples + numSamples, silentAfter);
     peak.store (blockPeak, std::memory_order_relaxed);
+}
+
+bool ReverbUnit::isSilent() const noexcept
+{
+    return ! isEnabled() || ! isPrepared() || (! frozenBankActive && quietSamples >= silentAfter);
+}
+
+void ReverbUnit::skipSilentBlock (int numSamples) noexcept
+{
+    applyPendingChanges();
+
+    if (! isEnabled() || ! isPrepared())
+        return;
+
+    // What a block of silence would do besides writing silence: the glides and the modulation
+    // move on and the settings are taken.
+    blockType = getType();
+    updateFeedback();
+    roomSize.skip (numSamples);
+    freezeAmount.skip (numSamples);
+    updateDelayTimes (roomSize.getCurrentValue());
+
+    if (lfoRate > 0.0f)
+        for (auto& phase : lfoPhase)
+            for (int i = 0; i < numSamples; ++i)
+                phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
+
+    quietSamples = std::min (quietSamples + numSamples, silentAfter);
+    peak.store (0.0f, std::memory_order_relaxed);
 }
 
 void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChannels, int start, int n,
@@ -621,6 +670,7 @@ void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* i
     }
 
     comb.level = level;
+    wroteSound = wroteSound || holdsSound (o, m);
     comb.writeIndex = writeRun (comb.buffer.data(), (int) comb.buffer.size(), comb.writeIndex, o, m);
 }
 
@@ -730,6 +780,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
                 y[i] = v[i] - y[i];
             }
 
+            wroteSound = wroteSound || holdsSound (w, m);
             writeIndex = writeRun (buffer, size, writeIndex, w, m);
             start += m;
         }

@@ -83,6 +83,15 @@ public:
     // the right side.
     void process (float* const* channels, int numChannels, int numSamples);
 
+    // True once nothing above 1e-7 can still come out of the reverb: for as long as its longest ring
+    // nothing louder was written into a ring, and no frozen tail is held. Disabled counts as
+    // silent. Audio thread.
+    bool isSilent() const noexcept;
+
+    // Audio thread, instead of process for a block of silence while isSilent(): carries out the
+    // requests and moves the glides and the modulation on, as processing the block would.
+    void skipSilentBlock (int numSamples) noexcept;
+
     // One sample through one side of a bank.
     float processSample (Bank& bank, int channel, float input, float freezeAmount, bool advanceModulation);
 
@@ -166,6 +175,10 @@ private:
     ChunkBuffer scratchRead {}, scratchFeedback {};
     std::array<ChunkBuffer, maxCombs> combRows {};
     std::array<float, chunkSize + 1> scratchModLeft {}, scratchModRight {};
+
+    bool wroteSound = false;
+    int quietSamples = 0;
+    int silentAfter = 0;
 
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> captureRequested { false };

@@ -333,3 +333,64 @@ TEST (ReverbUnit, BlockFormFollowsTheSampleBySampleDefinition)
         EXPECT_GT (s.rms (0, 24000, 48000), 0.01);
     }
 }
+
+// A strip may skip a silent reverb. It counts as silent only once nothing above 1e-7 can come out
+// of it, never while a frozen tail is held; and skipping a block of silence leaves it where
+// processing that block would have (glides and modulation move on).
+TEST (ReverbUnit, SilenceIsKnownAndSkippingItChangesNothing)
+{
+    ReverbUnit reverb;
+    prepareReverb (reverb, ReverbUnit::hall, 0.5f);
+    EXPECT_TRUE (reverb.isSilent()) << "empty after prepare";
+
+    auto burst = TestSignal::noise (2, 512, 0.5f);
+    runInBlocks (reverb, burst);
+    EXPECT_FALSE (reverb.isSilent());
+
+    // The hall dies below 1e-7 within a few seconds, then needs a quiet quarter second more.
+    TestSignal silence (2, 512);
+    int blocks = 0;
+    while (! reverb.isSilent() && blocks < 2000)
+    {
+        silence = TestSignal (2, 512);
+        runInBlocks (reverb, silence);
+        ++blocks;
+    }
+    EXPECT_GT (blocks, 48000 / 512) << "not before a second of tail";
+    EXPECT_LT (blocks, 20 * 48000 / 512);
+    EXPECT_LT (silence.peak(), 1.0e-6f);
+
+    reverb.setParameters (true, ReverbUnit::hall, 0.5f, 0.5f, 1.0f, false, true);
+    runInBlocks (reverb, silence);
+    EXPECT_FALSE (reverb.isSilent()) << "a frozen tail, even of silence, is held";
+    reverb.setParameters (false, ReverbUnit::hall, 0.5f, 0.5f, 1.0f, false, false);
+    EXPECT_TRUE (reverb.isSilent()) << "off";
+
+    // Cathedral (modulated combs) with a room size gliding: skip 20 blocks or process them, then
+    // the same input gives the same output (to the rounding of a glide taken in one step).
+    auto run = [] (bool skip)
+    {
+        ReverbUnit r;
+        prepareReverb (r, ReverbUnit::cathedral, 0.5f, 48000.0, 0.8f);
+        r.setParameters (true, ReverbUnit::cathedral, 0.9f, 0.5f, 0.8f, false, false);
+        for (int b = 0; b < 20; ++b)
+        {
+            EXPECT_TRUE (r.isSilent());
+            TestSignal zeros (2, 512);
+            if (skip)
+                r.skipSilentBlock (512);
+            else
+                runInBlocks (r, zeros);
+        }
+        auto s = TestSignal::noise (2, 4800, 0.4f);
+        runInBlocks (r, s);
+        EXPECT_NEAR (r.getCurrentRoomSize(), 0.9f, 1.0e-6f);
+        return s;
+    };
+
+    const auto processed = run (false);
+    const auto skipped = run (true);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4800; ++i)
+            ASSERT_NEAR (skipped.channels[(size_t) ch][(size_t) i], processed.channels[(size_t) ch][(size_t) i], 1.0e-4f) << i;
+}
