@@ -105,6 +105,14 @@ public:
         */
         void reserveNoteOnStorage();
 
+        /** Adds a voice that the synthesiser owns from then on and keeps it in the list of
+            sampler voices, which the engine's setters and the block render walk without a cast.
+            The engine's voices are all added this way, before any block is rendered.
+        */
+        void addSamplerVoice (SamplerVoice* voice);
+
+        const std::vector<SamplerVoice*>& getSamplerVoices() const noexcept    { return samplerVoices; }
+
         /** The synthesiser's own lock, for the engine's live setters. */
         const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
@@ -163,6 +171,9 @@ public:
         };
 
         int& counterFor (const GroupKey& key);
+
+        /** The sampler voices in the order of the voice list. */
+        std::vector<SamplerVoice*> samplerVoices;
 
         std::vector<Candidate> candidates;
         std::vector<Candidate> chosen;

@@ -117,12 +117,18 @@ void SamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesi
 {
     auto* samplerSound = dynamic_cast<SamplerSound*> (sound);
 
+    playingChannel = 0;
+
     if (samplerSound == nullptr || samplerSound->numFrames < 1 || samplerSound->audio == nullptr)
     {
         clearCurrentNote();
         currentSound = nullptr;
         return;
     }
+
+    for (int c = 1; c <= 16; ++c)
+        if (isPlayingChannel (c))
+            playingChannel = c;
 
     pitchWheel = currentPitchWheelPosition;
     currentSound = samplerSound;

@@ -93,6 +93,11 @@ public:
 
     SamplerSound* currentSound = nullptr;
 
+    /** The MIDI channel of the note, found once when it starts (0 when none), so that the block
+        render need not ask the voice channel by channel.
+    */
+    int playingChannel = 0;
+
     int fadeOutRemaining = 0;
     int fadeOutLength = 1;
     int fadeInCount = 0;
