@@ -200,7 +200,8 @@ public:
     void setChannelStripParameters (int channel, const ChannelStripSettings& s);
 
     // Live per-channel settings: stored for the next note-on and given to the channel's sounding
-    // voices under the synthesiser's lock.
+    // voices under the synthesiser's lock. A value equal to the stored one changes nothing and
+    // returns without walking the voices.
     void setChannelEnvelope (int channel, const juce::ADSR::Parameters& p);
     void setChannelGainPan (int channel, float gainDb, float pan);
     void setChannelFilter (int channel, float cutoffHz, float q);
