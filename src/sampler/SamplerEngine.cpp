@@ -23,7 +23,7 @@ SamplerEngine::SamplerEngine()
     formatManager.registerBasicFormats();
 
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new SamplerVoice());
+        synth.addSamplerVoice (new SamplerVoice());
 
     channelRangeLow.fill (-1);
     channelRangeHigh.fill (-1);
@@ -91,11 +91,14 @@ void SamplerEngine::setChannelStripParameters (int channel, const ChannelStripSe
 template <typename Function>
 void SamplerEngine::forVoicesOnChannel (int channel, Function&& f)
 {
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<SamplerVoice*> (synth.getVoice (i)))
-            if (voice->isPlayingChannel (channel))
-                f (*voice);
+    for (auto* voice : synth.getSamplerVoices())
+        if (voice->isPlayingChannel (channel))
+            f (*voice);
 }
+
+// The live setters run for every part on every block, mostly with what they were given before.
+// The synthesiser's tables hold the last values given and the channel's voices already have them
+// (from note-on or from the last change), so an unchanged value needs no walk over the voices.
 
 void SamplerEngine::setChannelEnvelope (int channel, const juce::ADSR::Parameters& p)
 {
@@ -103,7 +106,12 @@ void SamplerEngine::setChannelEnvelope (int channel, const juce::ADSR::Parameter
         return;
 
     const juce::ScopedLock sl (synth.getLock());
-    synth.channelEnvelope[(size_t) channel] = p;
+    auto& stored = synth.channelEnvelope[(size_t) channel];
+
+    if (stored.attack == p.attack && stored.decay == p.decay && stored.sustain == p.sustain && stored.release == p.release)
+        return;
+
+    stored = p;
     forVoicesOnChannel (channel, [&p] (SamplerVoice& v) { v.setEnvelope (p); });
 }
 
@@ -113,6 +121,10 @@ void SamplerEngine::setChannelGainPan (int channel, float gainDb, float pan)
         return;
 
     const juce::ScopedLock sl (synth.getLock());
+
+    if (synth.channelGainDb[(size_t) channel] == gainDb && synth.channelPan[(size_t) channel] == pan)
+        return;
+
     synth.channelGainDb[(size_t) channel] = gainDb;
     synth.channelPan[(size_t) channel] = pan;
 
@@ -134,6 +146,10 @@ void SamplerEngine::setChannelFilter (int channel, float cutoffHz, float q)
         return;
 
     const juce::ScopedLock sl (synth.getLock());
+
+    if (synth.channelCutoff[(size_t) channel] == cutoffHz && synth.channelQ[(size_t) channel] == q)
+        return;
+
     synth.channelCutoff[(size_t) channel] = cutoffHz;
     synth.channelQ[(size_t) channel] = q;
     forVoicesOnChannel (channel, [=] (SamplerVoice& v) { v.setFilter (cutoffHz, q); });

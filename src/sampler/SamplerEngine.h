@@ -105,6 +105,14 @@ public:
         */
         void reserveNoteOnStorage();
 
+        /** Adds a voice that the synthesiser owns from then on and keeps it in the list of
+            sampler voices, which the engine's setters and the block render walk without a cast.
+            The engine's voices are all added this way, before any block is rendered.
+        */
+        void addSamplerVoice (SamplerVoice* voice);
+
+        const std::vector<SamplerVoice*>& getSamplerVoices() const noexcept    { return samplerVoices; }
+
         /** The synthesiser's own lock, for the engine's live setters. */
         const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
@@ -164,6 +172,9 @@ public:
 
         int& counterFor (const GroupKey& key);
 
+        /** The sampler voices in the order of the voice list. */
+        std::vector<SamplerVoice*> samplerVoices;
+
         std::vector<Candidate> candidates;
         std::vector<Candidate> chosen;
         mutable std::vector<juce::SynthesiserVoice*> stealable;
@@ -189,7 +200,8 @@ public:
     void setChannelStripParameters (int channel, const ChannelStripSettings& s);
 
     // Live per-channel settings: stored for the next note-on and given to the channel's sounding
-    // voices under the synthesiser's lock.
+    // voices under the synthesiser's lock. A value equal to the stored one changes nothing and
+    // returns without walking the voices.
     void setChannelEnvelope (int channel, const juce::ADSR::Parameters& p);
     void setChannelGainPan (int channel, float gainDb, float pan);
     void setChannelFilter (int channel, float cutoffHz, float q);

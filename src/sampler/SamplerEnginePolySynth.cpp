@@ -40,6 +40,13 @@ void SamplerEngine::PolySynth::reserveNoteOnStorage()
         roundRobinCounters.reserve (roundRobinCounters.size() + needed);
 }
 
+void SamplerEngine::PolySynth::addSamplerVoice (SamplerVoice* voice)
+{
+    const juce::ScopedLock sl (lock);
+    samplerVoices.push_back (voice);
+    addVoice (voice);
+}
+
 SamplerSound* SamplerEngine::PolySynth::getSamplerSound (int index) const noexcept
 {
     return dynamic_cast<SamplerSound*> (sounds[index].get());
@@ -165,19 +172,29 @@ void SamplerEngine::PolySynth::noteOn (int midiChannel, int midiNoteNumber, floa
 
 void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples)
 {
-    for (auto* voice : voices)
+    for (int i = 0; i < voices.size(); ++i)
     {
+        auto* voice = voices.getUnchecked (i);
+
         if (! voice->isVoiceActive())
             continue;
 
-        for (int c = 1; c <= 16; ++c)
+        auto channel = 0;
+        auto* samplerVoice = (size_t) i < samplerVoices.size() ? samplerVoices[(size_t) i] : nullptr;
+
+        if (samplerVoice == voice && voice->isPlayingChannel (samplerVoice->playingChannel))
         {
-            if (voice->isPlayingChannel (c))
-            {
-                voice->renderNextBlock (channelBuffers[(size_t) c], startSample, numSamples);
-                break;
-            }
+            channel = samplerVoice->playingChannel;
         }
+        else
+        {
+            for (int c = 1; c <= 16 && channel == 0; ++c)
+                if (voice->isPlayingChannel (c))
+                    channel = c;
+        }
+
+        if (channel >= 1 && channel <= 16)
+            voice->renderNextBlock (channelBuffers[(size_t) channel], startSample, numSamples);
     }
 }
 

@@ -39,6 +39,35 @@ inline void smoothTowards (float& value, float target, float keep) noexcept
     else
         value += difference * (1.0f - keep);
 }
+
+// The low-pass step of SamplerVoice::LowPass on states held by the caller.
+inline float lowPassStep (float v, float& s1, float& s2, float g, float h, float gR2) noexcept
+{
+    const auto y = h * (v - s1 * gR2 - s2);
+    const auto b = y * g + s1;
+    s1 = y * g + b;
+    const auto l = b * g + s2;
+    s2 = b * g + l;
+    return l;
+}
+
+template <bool is24Bit, bool isStereoSource>
+inline void readFrame (const std::uint8_t* left, const std::uint8_t* right, int frames, double position, float& inL, float& inR) noexcept
+{
+    const auto i = (int) position;
+    const auto j = std::min (i + 1, frames - 1);
+    const auto t = (float) (position - (double) i);
+
+    const auto li = readSample<is24Bit> (left, i);
+    inL = li + (readSample<is24Bit> (left, j) - li) * t;
+    inR = inL;
+
+    if constexpr (isStereoSource)
+    {
+        const auto ri = readSample<is24Bit> (right, i);
+        inR = ri + (readSample<is24Bit> (right, j) - ri) * t;
+    }
+}
 } // namespace
 
 void SamplerVoice::LowPass::setParameters (float cutoffHz, float resonance) noexcept
@@ -88,12 +117,18 @@ void SamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesi
 {
     auto* samplerSound = dynamic_cast<SamplerSound*> (sound);
 
+    playingChannel = 0;
+
     if (samplerSound == nullptr || samplerSound->numFrames < 1 || samplerSound->audio == nullptr)
     {
         clearCurrentNote();
         currentSound = nullptr;
         return;
     }
+
+    for (int c = 1; c <= 16; ++c)
+        if (isPlayingChannel (c))
+            playingChannel = c;
 
     pitchWheel = currentPitchWheelPosition;
     currentSound = samplerSound;
@@ -181,6 +216,20 @@ void SamplerVoice::setEnvelope (const juce::ADSR::Parameters& parameters) noexce
     envelope.setParameters (parameters);
 }
 
+// What one block of a voice reads from its sound, worked out once per block.
+struct SamplerVoice::BlockSource
+{
+    const std::uint8_t* left;
+    const std::uint8_t* right;
+    int frames;
+    double framesD;
+    bool loops;
+    double loopStart, loopEnd;
+    int fadeInLength;
+    double endFadeLength;
+    float keep;
+};
+
 void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (currentSound == nullptr || currentSound->numFrames < 1 || currentSound->audio == nullptr
@@ -205,27 +254,103 @@ template <bool is24Bit, bool isStereoSource>
 void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
 {
     const auto outputRate = getSampleRate();
-    const auto keep = std::exp (-1.0f / ((float) std::max (outputRate, 8000.0) * 0.003f));
-
     const auto& audio = *currentSound->audio;
-    const auto* left = audio.left.data();
-    const auto* right = isStereoSource ? audio.right.data() : left;
+    const auto& zone = currentSound->zone;
     const auto frames = currentSound->numFrames;
-    const auto framesD = (double) frames;
+
+    BlockSource source;
+    source.left = audio.left.data();
+    source.right = isStereoSource ? audio.right.data() : source.left;
+    source.frames = frames;
+    source.framesD = (double) frames;
 
     // Loop points come from files unchecked: a loop only counts when its start lies inside the
     // audio, so that the jump back never reads outside it.
-    const auto& zone = currentSound->zone;
-    const auto loops = zone.loopEnabled && zone.loopStart < zone.loopEnd
-                       && zone.loopStart >= 0 && zone.loopStart < (juce::int64) frames;
-    const auto loopStart = (double) zone.loopStart;
-    const auto loopEnd = (double) zone.loopEnd;
+    source.loops = zone.loopEnabled && zone.loopStart < zone.loopEnd
+                   && zone.loopStart >= 0 && zone.loopStart < (juce::int64) frames;
+    source.loopStart = (double) zone.loopStart;
+    source.loopEnd = (double) zone.loopEnd;
 
-    const auto fadeInLength = std::max (1, (int) (outputRate * 0.002));
-    const auto endFadeLength = std::max (outputRate * 0.008, 1.0);
+    source.fadeInLength = std::max (1, (int) (outputRate * 0.002));
+    source.endFadeLength = std::max (outputRate * 0.008, 1.0);
+    source.keep = std::exp (-1.0f / ((float) std::max (outputRate, 8000.0) * 0.003f));
 
     auto* outL = outputBuffer.getWritePointer (0, startSample);
     auto* outR = outputBuffer.getNumChannels() >= 2 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
+
+    auto ended = false;
+
+    for (int done = 0; done < numSamples && ! ended;)
+    {
+        const auto left = numSamples - done;
+        auto run = steadyRunLength (source, left);
+
+        if (run > 0)
+        {
+            ended = outR != nullptr ? renderSteady<is24Bit, isStereoSource, true> (source, outL + done, outR + done, run)
+                                    : renderSteady<is24Bit, isStereoSource, false> (source, outL + done, nullptr, run);
+        }
+        else
+        {
+            run = generalRunLength (source, left);
+            ended = renderGeneral<is24Bit, isStereoSource> (source, outL + done, outR != nullptr ? outR + done : nullptr, run);
+        }
+
+        done += run;
+    }
+
+    // A mono source feeds both filter channels the same input, so only channel 0 was run; the
+    // other one is kept equal to it.
+    if constexpr (! isStereoSource)
+    {
+        filter.s1[1] = filter.s1[0];
+        filter.s2[1] = filter.s2[0];
+    }
+
+    if (ended)
+        endNote();
+}
+
+int SamplerVoice::steadyRunLength (const BlockSource& source, int numSamples) const noexcept
+{
+    if (channelGain != channelGainTarget || channelPanLeft != channelPanLeftTarget || channelPanRight != channelPanRightTarget
+        || fadeOutRemaining >= 1 || fadeInCount < source.fadeInLength || glideStepsLeft > 0 || ! (pitchRatio >= 0.000001))
+        return 0;
+
+    if (source.loops)
+        return numSamples;
+
+    // The end fade begins once fewer than endFadeLength * ratio frames are left. Samples up to a
+    // whole step short of that point are certainly outside it, whatever the rounding of the
+    // position's sums.
+    const auto stepsToFade = (source.framesD - source.endFadeLength * pitchRatio - position) / pitchRatio;
+
+    if (! (stepsToFade >= 1.0))
+        return 0;
+
+    return stepsToFade >= (double) numSamples ? numSamples : (int) stepsToFade;
+}
+
+int SamplerVoice::generalRunLength (const BlockSource& source, int numSamples) const noexcept
+{
+    // Smoothing, the forced fade and the end fade last until the note ends or past the block
+    // often enough; fade-in and glide have a known end, after which the steady case may start.
+    if (channelGain != channelGainTarget || channelPanLeft != channelPanLeftTarget || channelPanRight != channelPanRightTarget
+        || fadeOutRemaining >= 1)
+        return numSamples;
+
+    const auto fadeInLeft = std::max (0, source.fadeInLength - fadeInCount);
+    const auto bounded = std::max (fadeInLeft, glideStepsLeft);
+
+    return bounded > 0 ? std::min (bounded, numSamples) : numSamples;
+}
+
+template <bool is24Bit, bool isStereoSource>
+bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+{
+    const auto keep = source.keep;
+    const auto framesD = source.framesD;
+    const auto loops = source.loops;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -236,31 +361,17 @@ void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int st
         if (position >= framesD)
         {
             if (! loops)
-            {
-                endNote();
-                return;
-            }
+                return true;
 
-            position = loopStart;
+            position = source.loopStart;
         }
 
-        const auto i = (int) position;
-        const auto j = std::min (i + 1, frames - 1);
-        const auto t = (float) (position - (double) i);
-
-        const auto li = readSample<is24Bit> (left, i);
-        auto inL = li + (readSample<is24Bit> (left, j) - li) * t;
-        auto inR = inL;
-
-        if constexpr (isStereoSource)
-        {
-            const auto ri = readSample<is24Bit> (right, i);
-            inR = ri + (readSample<is24Bit> (right, j) - ri) * t;
-        }
+        float inL, inR;
+        readFrame<is24Bit, isStereoSource> (source.left, source.right, source.frames, position, inL, inR);
 
         const auto e = envelope.getNextSample();
         const auto filteredL = filter.process (0, inL);
-        const auto filteredR = filter.process (1, inR);
+        const auto filteredR = isStereoSource ? filter.process (1, inR) : filteredL;
 
         auto u = 1.0f;
         auto lastFadeSample = false;
@@ -274,10 +385,10 @@ void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int st
 
         auto w = 1.0f;
 
-        if (fadeInCount < fadeInLength)
+        if (fadeInCount < source.fadeInLength)
         {
             ++fadeInCount;
-            w = (float) fadeInCount / (float) fadeInLength;
+            w = (float) fadeInCount / (float) source.fadeInLength;
         }
 
         if (! loops)
@@ -286,8 +397,8 @@ void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int st
             const auto framesLeft = framesD - position;
             const auto ratio = std::max (pitchRatio, 0.000001);
 
-            if (endFadeLength * ratio > framesLeft)
-                w *= (float) std::max (framesLeft / ratio / endFadeLength, 0.0);
+            if (source.endFadeLength * ratio > framesLeft)
+                w *= (float) std::max (framesLeft / ratio / source.endFadeLength, 0.0);
         }
 
         const auto common = channelGain * e * u * w;
@@ -314,15 +425,99 @@ void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int st
 
         position += pitchRatio;
 
-        if (loops && position >= loopEnd)
-            position = position - loopEnd + loopStart;
+        if (loops && position >= source.loopEnd)
+            position = position - source.loopEnd + source.loopStart;
 
         if (lastFadeSample || ! envelope.isActive())
+            return true;
+    }
+
+    return false;
+}
+
+// The same steps as the general loop with its idle cases left out: gain and pans sit on their
+// targets, no fade or glide runs and a one-shot stays before its end fade. The state lives in
+// locals so that the stores into the output do not force it back to memory on every sample.
+template <bool is24Bit, bool isStereoSource, bool stereoOutput>
+bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+{
+    auto env = envelope;
+    auto pos = position;
+    const auto ratio = pitchRatio;
+    const auto framesD = source.framesD;
+    const auto loops = source.loops;
+    const auto loopStart = source.loopStart;
+    const auto loopEnd = source.loopEnd;
+
+    const auto g = filter.g, h = filter.h, gR2 = filter.g + filter.R2;
+    auto s1L = filter.s1[0], s2L = filter.s2[0];
+    auto s1R = filter.s1[1], s2R = filter.s2[1];
+
+    const auto gain = channelGain;
+    const auto zoneLeft = zoneGainLeft, zoneRight = zoneGainRight;
+    const auto panLeft = channelPanLeft, panRight = channelPanRight;
+
+    auto ended = false;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        // Only a loop gets here past the end of the data (a loop end beyond it).
+        if (pos >= framesD)
         {
-            endNote();
-            return;
+            if (! loops)
+            {
+                ended = true;
+                break;
+            }
+
+            pos = loopStart;
+        }
+
+        float inL, inR;
+        readFrame<is24Bit, isStereoSource> (source.left, source.right, source.frames, pos, inL, inR);
+
+        const auto e = env.getNextSample();
+        const auto filteredL = lowPassStep (inL, s1L, s2L, g, h, gR2);
+        const auto filteredR = isStereoSource ? lowPassStep (inR, s1R, s2R, g, h, gR2) : filteredL;
+
+        const auto common = gain * e;
+        const auto outLeft = filteredL * zoneLeft * panLeft * common;
+        const auto outRight = filteredR * zoneRight * panRight * common;
+
+        if constexpr (stereoOutput)
+        {
+            outL[k] += outLeft;
+            outR[k] += outRight;
+        }
+        else
+        {
+            outL[k] += (outLeft + outRight) * 0.5f;
+        }
+
+        pos += ratio;
+
+        if (loops && pos >= loopEnd)
+            pos = pos - loopEnd + loopStart;
+
+        if (! env.isActive())
+        {
+            ended = true;
+            break;
         }
     }
+
+    envelope = env;
+    position = pos;
+    filter.s1[0] = s1L;
+    filter.s2[0] = s2L;
+
+    if constexpr (isStereoSource)
+    {
+        filter.s1[1] = s1R;
+        filter.s2[1] = s2R;
+    }
+
+    return ended;
 }
 
 template void SamplerVoice::renderSamples<false, false> (juce::AudioBuffer<float>&, int, int) noexcept;

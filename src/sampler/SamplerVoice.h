@@ -93,15 +93,39 @@ public:
 
     SamplerSound* currentSound = nullptr;
 
+    /** The MIDI channel of the note, found once when it starts (0 when none), so that the block
+        render need not ask the voice channel by channel.
+    */
+    int playingChannel = 0;
+
     int fadeOutRemaining = 0;
     int fadeOutLength = 1;
     int fadeInCount = 0;
 
 private:
+    struct BlockSource;
+
     void endNote() noexcept;
 
     template <bool is24Bit, bool isStereoSource>
     void renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+
+    /** Samples from now on, up to numSamples, in which no fade, glide or gain smoothing runs and a
+        one-shot stays clear of its end fade; 0 when one of them runs now.
+    */
+    int steadyRunLength (const BlockSource&, int numSamples) const noexcept;
+
+    /** Samples from now on that the general loop should take before the steady case is looked
+        for again.
+    */
+    int generalRunLength (const BlockSource&, int numSamples) const noexcept;
+
+    // Both return true when the note ended on one of the samples.
+    template <bool is24Bit, bool isStereoSource>
+    bool renderGeneral (const BlockSource&, float* outL, float* outR, int numSamples) noexcept;
+
+    template <bool is24Bit, bool isStereoSource, bool stereoOutput>
+    bool renderSteady (const BlockSource&, float* outL, float* outR, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerVoice)
 };

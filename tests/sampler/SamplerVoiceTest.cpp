@@ -142,6 +142,29 @@ TEST (SamplerVoiceTest, ReleaseFallsFromCurrentLevelOverReleaseTime)
     EXPECT_EQ (rig.activeVoices(), 0);
 }
 
+// The processor hands every channel its settings again on every block; a note released before it
+// reached its sustain level must still fall from where it was over the whole release time.
+TEST (SamplerVoiceTest, ReleaseKeepsItsCourseWhenTheSameSettingsArriveEveryBlock)
+{
+    Rig rig;
+    const juce::ADSR::Parameters settings { 1.0f, 0.1f, 1.0f, 0.1f };
+    rig.engine.setChannelEnvelope (1, settings);
+    rig.add (Rig::zoneFor (rig.constant()));
+    rig.noteOn (0, 60);
+    rig.noteOff (2205, 60);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        rig.engine.setChannelEnvelope (1, settings);
+        rig.render (512);
+    }
+
+    const auto atRelease = rig.at (0, 2204);
+    EXPECT_NEAR (atRelease, 0.25 * 0.05, 2.0e-4);
+    EXPECT_NEAR (rig.at (0, 2205 + 2205), 0.5 * atRelease, 2.0e-4);
+    EXPECT_EQ (rig.at (0, 2205 + 4410 + 10), 0.0f);
+}
+
 TEST (SamplerVoiceTest, GainAndPanLaws)
 {
     struct Case { double zoneDb, zonePan; float channelDb, channelPan, velocity; double left, right; };
