@@ -12,12 +12,13 @@ constexpr int partCount = 15;
 
 const juce::File demoFolder { VESK_DEMO_DIR };
 
+// Read from the voice list without the synthesiser's lock, so the count costs the timed loop
+// next to nothing; the benchmark's own thread is the only one rendering.
 int activeVoices (VeskSamplerAudioProcessor& p)
 {
-    auto& synth = p.getSampler().getSynth();
     int active = 0;
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+    for (const auto* voice : p.getSampler().getSynth().getSamplerVoices())
+        active += voice->isVoiceActive() ? 1 : 0;
     return active;
 }
 

@@ -22,22 +22,31 @@ void reverbBlock (benchmark::State& state)
     reverb.setParameters (true, type, 0.6f, 0.5f, 0.3f, false, freeze);
 
     juce::Random random (3);
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
-    for (size_t i = 0; i < left.size(); ++i)
+    std::vector<float> noiseLeft ((size_t) blockSize), noiseRight ((size_t) blockSize);
+    for (size_t i = 0; i < noiseLeft.size(); ++i)
     {
-        left[i] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-        right[i] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+        noiseLeft[i] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+        noiseRight[i] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
     }
 
+    // The reverb works in place: every block starts again from the noise, so its output never
+    // feeds back into its input.
+    auto left = noiseLeft, right = noiseRight;
     std::array<float*, 2> channels { left.data(), right.data() };
+    auto nextBlock = [&]
+    {
+        std::copy (noiseLeft.begin(), noiseLeft.end(), left.begin());
+        std::copy (noiseRight.begin(), noiseRight.end(), right.begin());
+        reverb.process (channels.data(), 2, blockSize);
+    };
 
     // Past the room-size glide and the freeze capture.
     for (int b = 0; b < 50; ++b)
-        reverb.process (channels.data(), 2, blockSize);
+        nextBlock();
 
     for (auto _ : state)
     {
-        reverb.process (channels.data(), 2, blockSize);
+        nextBlock();
         benchmark::ClobberMemory();
     }
 
