@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include "sampler/ChannelStrip.h"
+#include "sampler/DelayStage.h"
+#include "sampler/ModulationUnit.h"
 
 #include <array>
 #include <ctime>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -122,7 +125,76 @@ void seventeenStripsAfterSwitchingEverything (benchmark::State& state)
 
     reportBlockCounters (state, blockSize, timed);
 }
+
+// One stage type alone in 17 strips' worth of stages, set up as in the mixed strip bank, so that
+// its share of the strip is measured without the others.
+template <typename Stage>
+struct StageBank
+{
+    std::array<Stage, numStrips> stages;
+    std::vector<std::vector<float>> left, right;
+    std::vector<std::array<float*, 2>> pointers;
+    int blockSize;
+
+    StageBank (int block, int typeOverride) : blockSize (block)
+    {
+        juce::Random random (7);
+        left.assign (numStrips, std::vector<float> ((size_t) block));
+        right.assign (numStrips, std::vector<float> ((size_t) block));
+        pointers.resize (numStrips);
+
+        for (int i = 0; i < numStrips; ++i)
+        {
+            auto& stage = stages[(size_t) i];
+            stage.prepare ({ sampleRate, (juce::uint32) block, 2 });
+
+            if constexpr (std::is_same_v<Stage, DelayStage>)
+                stage.setParameters (true, typeOverride >= 0 ? typeOverride : i % 3, 180.0f + 20.0f * (float) i, 0.45f, 0.3f);
+            else
+                stage.setParameters (true, typeOverride >= 0 ? typeOverride : i % 4, 0.7f, 0.5f, 0.4f);
+
+            for (int k = 0; k < block; ++k)
+            {
+                left[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+                right[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+            }
+            pointers[(size_t) i] = { left[(size_t) i].data(), right[(size_t) i].data() };
+        }
+
+        for (int b = 0; b < 200; ++b)
+            processAll();
+    }
+
+    void processAll()
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        for (int i = 0; i < numStrips; ++i)
+            stages[(size_t) i].process (pointers[(size_t) i].data(), 2, blockSize);
+    }
+};
+
+// Arguments: block size, and the type every stage takes (-1: the types mixed as in the strips).
+template <typename Stage>
+void seventeenStages (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    StageBank<Stage> bank (blockSize, (int) state.range (1));
+    const auto began = threadSeconds();
+
+    for (auto _ : state)
+    {
+        bank.processAll();
+        benchmark::ClobberMemory();
+    }
+
+    reportBlockCounters (state, blockSize, threadSeconds() - began);
+}
 } // namespace
 
 BENCHMARK (seventeenStrips)->ArgNames ({ "block", "worst" })->ArgsProduct ({ { 64, 256, 512 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (seventeenStripsAfterSwitchingEverything)->ArgNames ({ "block" })->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (seventeenStages<DelayStage>)->Name ("seventeenStrips/delayOnly")->ArgNames ({ "block", "type" })
+    ->ArgsProduct ({ { 512 }, { -1, DelayStage::analog, DelayStage::digital, DelayStage::tape } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (seventeenStages<ModulationUnit>)->Name ("seventeenStrips/modulationOnly")->ArgNames ({ "block", "type" })
+    ->ArgsProduct ({ { 512 }, { -1, ModulationUnit::chorus, ModulationUnit::flanger, ModulationUnit::vibrato, ModulationUnit::tremoloBowing } })
+    ->Unit (benchmark::kMicrosecond);

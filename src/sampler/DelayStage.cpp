@@ -1,6 +1,8 @@
 #include "sampler/DelayStage.h"
 
 #include "sampler/EffectMath.h"
+#include "sampler/PhaseSine.h"
+#include "sampler/SampleLoops.h"
 
 #include <cmath>
 
@@ -69,9 +71,13 @@ void DelayStage::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     prepared.store (true);
 
-    line.setMaximumDelayInSamples ((int) std::lround (lineSeconds * spec.sampleRate));
-    line.prepare (spec);
+    // One sample more than the longest delay: its interpolation reaches one sample further back.
+    maxDelaySamples = (int) std::lround (lineSeconds * spec.sampleRate);
     lineChannels = (int) spec.numChannels;
+    channelsProcessed = lineChannels;
+    lines.resize ((size_t) lineChannels);
+    for (auto& l : lines)
+        l.setSize (maxDelaySamples + 1);
 
     for (auto& s : timeSmoother)
         s.reset (rampSamplesForType (getType()));
@@ -102,7 +108,8 @@ void DelayStage::applyPendingChanges()
 {
     if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
     {
-        line.reset();
+        for (auto& l : lines)
+            l.clear();
         restartState (playableTimeMs (getTimeMs()));
     }
 
@@ -115,6 +122,42 @@ void DelayStage::applyPendingChanges()
     }
 }
 
+DelayStage::BlockSettings DelayStage::blockSettings() const
+{
+    BlockSettings b;
+    const auto typeNow = getType();
+    b.msToSamples = 0.001 * sampleRate;
+    b.feedback = getFeedback();
+    b.mix = getMix();
+    b.wowIncrement = (float) (wowHz / sampleRate);
+    b.flutterIncrement = (float) (flutterHz / sampleRate);
+    b.isTape = typeNow == tape;
+    b.isDigital = typeNow == digital;
+    b.recirculationGain = b.isTape ? b.feedback * tapeFeedbackGain : b.feedback;
+    return b;
+}
+
+namespace
+{
+struct SplitDelay
+{
+    int whole;
+    float frac;
+};
+
+// The delay in samples of a time in ms, as a whole number of samples and a fraction. In double,
+// so that whole-millisecond times land on whole samples (300 ms is 13230 samples at 44.1 kHz,
+// not 13229.999). At least one sample: the line is read before this sample is written, so a
+// shorter delay would reach back to the oldest sample the line holds, six seconds ago.
+inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
+{
+    auto d = juce::jmax ((float) (EffectMath::clampSetting (t, 0.0f, DelayStage::maxDelayMs) * msToSamples), 1.0f);
+    d = juce::jmin (d, (float) maxDelaySamples);
+    const auto whole = (int) d;
+    return { whole, d - (float) whole };
+}
+} // namespace
+
 void DelayStage::process (float* const* channels, int numChannels, int numSamples)
 {
     applyPendingChanges();
@@ -122,59 +165,188 @@ void DelayStage::process (float* const* channels, int numChannels, int numSample
     if (! isEnabled() || ! isPrepared())
         return;
 
-    const auto typeNow = getType();
+    const auto b = blockSettings();
     const auto blockTimeMs = playableTimeMs (getTimeMs());
-    const auto feedbackNow = getFeedback();
-    const auto mixNow = getMix();
-    const auto tapeFeedback = feedbackNow * tapeFeedbackGain;
-    const auto msToSamples = 0.001 * sampleRate;
-    const auto wowIncrement = (float) (wowHz / sampleRate);
-    const auto flutterIncrement = (float) (flutterHz / sampleRate);
-    const bool isTape = typeNow == tape;
-    const bool isDigital = typeNow == digital;
-    const auto recirculationGain = isTape ? tapeFeedback : feedbackNow;
+    channelsProcessed = juce::jmin (numChannels, lineChannels);
 
-    for (int c = 0; c < juce::jmin (numChannels, lineChannels); ++c)
+    for (int c = 0; c < channelsProcessed; ++c)
     {
-        const auto s = (size_t) juce::jmin (c, 1);
-        auto& smoother = timeSmoother[s];
+        const auto side = (size_t) juce::jmin (c, 1);
+        timeSmoother[side].setTargetValue (blockTimeMs);
+        processChannel (channels[c], numSamples, lines[(size_t) c], side, b);
+    }
+}
+
+// The block goes in runs no longer than the shortest delay they read at, so every read of a run
+// lies before the run's first write: all its reads come first, then the tone filter, the
+// recirculation, the writes and the mix, each a loop of its own that the compiler can vectorise.
+void DelayStage::processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b)
+{
+    auto& smoother = timeSmoother[side];
+
+    for (int start = 0; start < numSamples;)
+    {
+        auto* x = samples + start;
+        auto n = juce::jmin (numSamples - start, maxRun);
+
+        if (! b.isTape && ! smoother.isSmoothing())
+        {
+            // A steady time: one delay for the whole block, read from contiguous stretches.
+            const auto d = splitDelay (smoother.getTargetValue(), b.msToSamples, maxDelaySamples);
+            n = juce::jmin (n, d.whole);
+            line.readRun (d.whole, d.frac, wetRun.data(), n);
+        }
+        else
+        {
+            const auto lowestMs = juce::jmin (smoother.getCurrentValue(), smoother.getTargetValue())
+                                  - (b.isTape ? wowMs + flutterMs : 0.0f);
+            n = juce::jlimit (1, n, (int) (lowestMs * b.msToSamples) - 2);
+
+            if (fillVaryingDelays (n, side, b) < n)
+            {
+                // The float steps of a glide can land a little below the estimate; such a run
+                // is read and written sample by sample.
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto wet = line.read (wholeRun[(size_t) i], fracRun[(size_t) i]);
+                    line.write (x[i] + recirculate (wet, side, b));
+                    x[i] = (1.0f - b.mix) * x[i] + b.mix * wet;
+                }
+
+                start += n;
+                continue;
+            }
+
+            line.readRun (wholeRun.data(), fracRun.data(), wetRun.data(), n);
+        }
+
+        finishRun (x, n, line, side, b);
+        start += n;
+    }
+}
+
+// Steps the glide and the tape's wow and flutter through the next numSamples samples and
+// stores their delays; returns the shortest whole delay among them.
+int DelayStage::fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b)
+{
+    auto& smoother = timeSmoother[side];
+    auto shortest = maxDelaySamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto t = smoother.getNextValue();
+
+        if (b.isTape)
+        {
+            t += wowMs * phaseSine (wowPhase[side]) + flutterMs * phaseSine (flutterPhase[side]);
+            wowPhase[side] = EffectMath::advancePhase (wowPhase[side], b.wowIncrement);
+            flutterPhase[side] = EffectMath::advancePhase (flutterPhase[side], b.flutterIncrement);
+        }
+
+        const auto d = splitDelay (t, b.msToSamples, maxDelaySamples);
+        wholeRun[(size_t) i] = d.whole;
+        fracRun[(size_t) i] = d.frac;
+        shortest = juce::jmin (shortest, d.whole);
+    }
+
+    return shortest;
+}
+
+float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
+{
+    if (b.isDigital)
+        return b.feedback * wet;
+
+    tone[side] = 0.65f * wet + 0.35f * tone[side];
+    return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) / 1.6f);
+}
+
+namespace
+{
+[[gnu::noinline]] void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
+}
+
+// The one-pole low-pass of the recirculating signal; a recursion, so sample by sample.
+float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        state = 0.65f * wet[i] + 0.35f * state;
+        out[i] = state;
+    }
+
+    return state;
+}
+
+// x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
+[[gnu::noinline]] void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
+{
+    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) / 1.6f); });
+}
+} // namespace
+
+// The rest of a run once its wet samples are in wetRun.
+void DelayStage::finishRun (float* x, int n, RingLine& line, size_t side, const BlockSettings& b)
+{
+    if (b.isDigital)
+    {
+        addScaled (x, wetRun.data(), b.feedback, writeRun.data(), n);
+    }
+    else
+    {
+        // Analog and Tape darken what they feed back: a one-pole low-pass, then saturation.
+        tone[side] = lowPass (wetRun.data(), tone[side], writeRun.data(), n);
+        addSaturated (x, b.recirculationGain, writeRun.data(), n);
+    }
+
+    line.writeRun (writeRun.data(), n);
+    mixInto (x, wetRun.data(), 1.0f - b.mix, b.mix, n);
+}
+
+bool DelayStage::isSilent() const noexcept
+{
+    if (! isEnabled() || ! isPrepared())
+        return true;
+
+    for (const auto& l : lines)
+        if (! l.isQuiet())
+            return false;
+
+    return true;
+}
+
+void DelayStage::skipSilentBlock (int numSamples) noexcept
+{
+    applyPendingChanges();
+
+    if (! isEnabled() || ! isPrepared())
+        return;
+
+    const auto b = blockSettings();
+    const auto blockTimeMs = playableTimeMs (getTimeMs());
+
+    // The same steps process takes, so that the glide and the wobble come out exactly as they
+    // would have.
+    for (int c = 0; c < channelsProcessed; ++c)
+    {
+        const auto side = (size_t) juce::jmin (c, 1);
+        auto& smoother = timeSmoother[side];
         smoother.setTargetValue (blockTimeMs);
 
-        auto* samples = channels[c];
+        for (int i = 0; i < numSamples && smoother.isSmoothing(); ++i)
+            smoother.getNextValue();
 
-        for (int i = 0; i < numSamples; ++i)
+        if (b.isTape)
         {
-            const auto x = samples[i];
-            auto t = smoother.getNextValue();
-
-            if (isTape)
+            for (int i = 0; i < numSamples; ++i)
             {
-                t += wowMs * std::sin (EffectMath::twoPi * wowPhase[s])
-                     + flutterMs * std::sin (EffectMath::twoPi * flutterPhase[s]);
-                wowPhase[s] = EffectMath::advancePhase (wowPhase[s], wowIncrement);
-                flutterPhase[s] = EffectMath::advancePhase (flutterPhase[s], flutterIncrement);
+                wowPhase[side] = EffectMath::advancePhase (wowPhase[side], b.wowIncrement);
+                flutterPhase[side] = EffectMath::advancePhase (flutterPhase[side], b.flutterIncrement);
             }
-
-            // In double, so that whole-millisecond times land on whole samples (300 ms is 13230
-            // samples at 44.1 kHz, not 13229.999). At least one sample: the line is read before
-            // this sample is written, so a shorter delay would reach back to the oldest sample
-            // the line holds, six seconds ago.
-            const auto d = juce::jmax ((float) (EffectMath::clampSetting (t, 0.0f, maxDelayMs) * msToSamples), 1.0f);
-            const auto wet = line.popSample (c, d);
-
-            float recirculated;
-            if (isDigital)
-            {
-                recirculated = feedbackNow * wet;
-            }
-            else
-            {
-                tone[s] = 0.65f * wet + 0.35f * tone[s];
-                recirculated = recirculationGain * (EffectMath::tanh (1.6f * tone[s]) / 1.6f);
-            }
-
-            line.pushSample (c, x + recirculated);
-            samples[i] = (1.0f - mixNow) * x + mixNow * wet;
         }
+
+        lines[(size_t) c].skipQuiet (numSamples);
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sampler/RingLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 // How long the delay time glides to a new value, by type: Analog 0.12 s, Tape 0.5 s, Digital
 // and any other value 0.015 s.
@@ -54,6 +57,17 @@ public:
     // was prepared for pass unchanged.
     void process (float* const* channels, int numChannels, int numSamples);
 
+    // Audio thread. True once nothing above 1e-7 in magnitude can come out of the line any more:
+    // a whole line length of quiet samples has been written since the last louder one. Also
+    // true after prepare and a reset, and while the stage is off or unprepared.
+    bool isSilent() const noexcept;
+
+    // Audio thread, instead of process for a block of silent input while isSilent() holds: leaves
+    // the stage as process would, but for the quiet residue in the line. It carries out requested
+    // resets and moves the glide and the wow and flutter on by numSamples, for the channels of
+    // the last block processed.
+    void skipSilentBlock (int numSamples) noexcept;
+
     bool isEnabled() const noexcept    { return enabled.load (std::memory_order_relaxed); }
     bool isPrepared() const noexcept   { return prepared.load (std::memory_order_relaxed); }
     int getType() const noexcept       { return type.load (std::memory_order_relaxed); }
@@ -62,11 +76,30 @@ public:
     float getMix() const noexcept      { return mix.load (std::memory_order_relaxed); }
 
 private:
+    // What a block's settings make of every sample.
+    struct BlockSettings
+    {
+        double msToSamples;
+        float feedback, recirculationGain, mix;
+        float wowIncrement, flutterIncrement;
+        bool isTape, isDigital;
+    };
+
+    // Samples a block is processed in at most: the length of the scratch runs.
+    static constexpr int maxRun = 256;
+
     void applyPendingChanges();
     int rampSamplesForType (int type) const;
     void restartState (float playableMs);
+    BlockSettings blockSettings() const;
+    void processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b);
+    int fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b);
+    void finishRun (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b);
+    float recirculate (float wet, size_t side, const BlockSettings& b);
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line;
+    std::vector<RingLine> lines;
+    int maxDelaySamples = 0;
+    int channelsProcessed = 0;
     double sampleRate = 44100.0;
     std::atomic<bool> prepared { false };
     std::atomic<bool> enabled { false };
@@ -79,6 +112,12 @@ private:
     std::array<float, 2> wowPhase {};
     std::array<float, 2> flutterPhase {};
     int lineChannels = 0;
+
+    // The delays and reads of the run being processed, and what it writes back.
+    std::array<int, maxRun> wholeRun {};
+    std::array<float, maxRun> fracRun {};
+    std::array<float, maxRun> wetRun {};
+    std::array<float, maxRun> writeRun {};
 
     std::atomic<bool> clearRequested { false };
     std::atomic<bool> glideChangeRequested { false };

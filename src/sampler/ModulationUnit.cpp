@@ -1,6 +1,8 @@
 #include "sampler/ModulationUnit.h"
 
 #include "sampler/EffectMath.h"
+#include "sampler/PhaseSine.h"
+#include "sampler/SampleLoops.h"
 
 #include <cmath>
 
@@ -21,14 +23,22 @@ ModulationUnit::SweepParameters ModulationUnit::parametersForType (int type, flo
     }
 }
 
+namespace
+{
+// Both halves are half a cosine, cos (pi u) = sin (2 pi (u / 2 + 1/4)); without branches, so the
+// tremolo's loop vectorises.
+inline float bowShape (float phase)
+{
+    const bool rising = phase < 0.65f;
+    const auto u = rising ? phase / 0.65f : (phase - 0.65f) / 0.35f;
+    const auto c = phaseSine (0.5f * u + 0.25f);
+    return rising ? 0.5f - 0.5f * c : 0.5f + 0.5f * c;
+}
+} // namespace
+
 float ModulationUnit::bowingShape (float phase)
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
-
-    if (phase < 0.65f)
-        return 0.5f - 0.5f * std::cos (pi * phase / 0.65f);
-
-    return 0.5f + 0.5f * std::cos (pi * (phase - 0.65f) / 0.35f);
+    return bowShape (phase);
 }
 
 void ModulationUnit::prepare (const juce::dsp::ProcessSpec& spec)
@@ -36,14 +46,10 @@ void ModulationUnit::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     prepared.store (true);
 
-    // Only the first channel of each line is used: one line per side.
-    const juce::dsp::ProcessSpec lineSpec { spec.sampleRate, spec.maximumBlockSize, 1 };
-
+    // One line per side; one sample more than the longest delay, which its interpolation reaches.
+    maxDelaySamples = (int) std::lround (maxLineSeconds * spec.sampleRate);
     for (auto& c : channels)
-    {
-        c.line.setMaximumDelayInSamples ((int) std::lround (maxLineSeconds * spec.sampleRate));
-        c.line.prepare (lineSpec);
-    }
+        c.line.setSize (maxDelaySamples + 1);
 
     resetRequested.store (false);
     reset();
@@ -52,7 +58,7 @@ void ModulationUnit::prepare (const juce::dsp::ProcessSpec& spec)
 void ModulationUnit::reset()
 {
     for (auto& c : channels)
-        c.line.reset();
+        c.line.clear();
 
     channels[0].lfoPhase = 0.0f;
     channels[1].lfoPhase = 0.25f;
@@ -94,6 +100,7 @@ void ModulationUnit::process (float* const* buffer, int numChannels, int numSamp
     const auto increment = (float) (getRate() / sampleRate);
     const auto mixNow = getMix();
     const auto depthNow = getDepth();
+    channelsProcessed = numChannels;
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -106,44 +113,126 @@ void ModulationUnit::process (float* const* buffer, int numChannels, int numSamp
     }
 }
 
-void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
-                                     float mixNow, float depthNow)
+namespace
 {
-    auto phase = state.lfoPhase;
-
-    for (int i = 0; i < numSamples; ++i)
+[[gnu::noinline]] void applyTremolo (float* __restrict x, const float* __restrict phase, float mixNow, float depthNow, int n)
+{
+    forEachInEights (n, [&] (int i)
     {
-        const auto x = samples[i];
-        const auto m = bowingShape (phase);
-        samples[i] = (1.0f - mixNow) * x + mixNow * (1.0f - (1.0f - m) * depthNow) * x;
+        const auto m = bowShape (phase[i]);
+        x[i] = (1.0f - mixNow) * x[i] + mixNow * (1.0f - (1.0f - m) * depthNow) * x[i];
+    });
+}
+
+// The delay, in whole samples and a fraction, at each LFO phase of a run.
+[[gnu::noinline]] void sweptDelays (const float* __restrict phase, ModulationUnit::SweepParameters sweep, float msToSamples,
+                                    float maxDelay, int* __restrict whole, float* __restrict frac, int n)
+{
+    forEachInEights (n, [&] (int i)
+    {
+        const auto lfo = phaseSine (phase[i]);
+        const auto d = juce::jmin (juce::jmax ((sweep.baseMs + lfo * sweep.sweepMs) * msToSamples, 1.0f), maxDelay);
+        const auto w = (int) d;
+        whole[i] = w;
+        frac[i] = d - (float) w;
+    });
+}
+
+[[gnu::noinline]] void addRecirculated (const float* __restrict x, const float* __restrict wet, float halfFeedback,
+                                        float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = x[i] + 2.0f * EffectMath::tanh (halfFeedback * wet[i]); });
+}
+} // namespace
+
+// The phases of a run of LFO steps from phase, which is left at the step after the run. A float
+// sum sample by sample, as the phase has always been kept.
+float ModulationUnit::fillPhases (float phase, float increment, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        phaseRun[(size_t) i] = phase;
         phase = EffectMath::advancePhase (phase, increment);
     }
 
-    state.lfoPhase = phase;
+    return phase;
 }
 
+void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
+                                     float mixNow, float depthNow)
+{
+    for (int start = 0; start < numSamples; start += maxRun)
+    {
+        const auto n = juce::jmin (numSamples - start, maxRun);
+        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
+        applyTremolo (samples + start, phaseRun.data(), mixNow, depthNow, n);
+    }
+}
+
+// The block goes in runs no longer than the shortest delay the sweep can reach, so every read of
+// a run lies before the run's first write: the reads come first, then the writes and the mix,
+// each a loop of its own.
 void ModulationUnit::processSwept (float* samples, int numSamples, Channel& state, float increment,
                                    float mixNow, SweepParameters sweep)
 {
     const auto msToSamples = (float) (0.001 * sampleRate);
-    auto phase = state.lfoPhase;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The LFO stays within -1..1 up to rounding, which the one sample taken off covers.
+    const auto lowest = (sweep.baseMs - sweep.sweepMs) * msToSamples;
+    const auto longestRun = juce::jlimit (1, maxRun, (int) lowest - 1);
+
+    for (int start = 0; start < numSamples; start += longestRun)
     {
-        const auto x = samples[i];
-        const auto lfo = std::sin (EffectMath::twoPi * phase);
-        const auto d = juce::jmax ((sweep.baseMs + lfo * sweep.sweepMs) * msToSamples, 1.0f);
+        auto* x = samples + start;
+        const auto n = juce::jmin (numSamples - start, longestRun);
+
+        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
+        sweptDelays (phaseRun.data(), sweep, msToSamples, (float) maxDelaySamples, wholeRun.data(), fracRun.data(), n);
 
         // Read before write: d samples of delay give the input of d samples earlier.
-        const auto wet = state.line.popSample (0, d);
+        state.line.readRun (wholeRun.data(), fracRun.data(), wetRun.data(), n);
 
         // Without feedback the recirculating term is exactly 0, so its tanh can be skipped.
-        const auto recirculated = sweep.feedback != 0.0f ? 2.0f * EffectMath::tanh (0.5f * sweep.feedback * wet) : 0.0f;
-        state.line.pushSample (0, x + recirculated);
+        if (sweep.feedback != 0.0f)
+        {
+            addRecirculated (x, wetRun.data(), 0.5f * sweep.feedback, writeRun.data(), n);
+            state.line.writeRun (writeRun.data(), n);
+        }
+        else
+        {
+            state.line.writeRun (x, n);
+        }
 
-        samples[i] = (1.0f - mixNow) * x + mixNow * wet;
-        phase = EffectMath::advancePhase (phase, increment);
+        mixInto (x, wetRun.data(), 1.0f - mixNow, mixNow, n);
     }
+}
 
-    state.lfoPhase = phase;
+bool ModulationUnit::isSilent() const noexcept
+{
+    if (! isEnabled() || ! isPrepared())
+        return true;
+
+    return channels[0].line.isQuiet() && channels[1].line.isQuiet();
+}
+
+void ModulationUnit::skipSilentBlock (int numSamples) noexcept
+{
+    applyPendingChanges();
+
+    if (! isEnabled() || ! isPrepared())
+        return;
+
+    const auto increment = (float) (getRate() / sampleRate);
+    const bool swept = getType() != tremoloBowing;
+
+    // The same phase steps process takes, so the LFOs come out exactly as they would have.
+    for (int c = 0; c < channelsProcessed; ++c)
+    {
+        auto& state = channels[(size_t) juce::jmin (c, 1)];
+        for (int i = 0; i < numSamples; ++i)
+            state.lfoPhase = EffectMath::advancePhase (state.lfoPhase, increment);
+
+        if (swept)
+            state.line.skipQuiet (numSamples);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sampler/RingLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -50,6 +52,17 @@ public:
     // right channel's state.
     void process (float* const* channels, int numChannels, int numSamples);
 
+    // Audio thread. True once nothing above 1e-7 in magnitude can come out of the lines any
+    // more: a whole line length of quiet samples has been written since the last louder one.
+    // Also true after prepare and a reset, and while the unit is off or unprepared.
+    bool isSilent() const noexcept;
+
+    // Audio thread, instead of process for a block of silent input while isSilent() holds: leaves
+    // the unit as process would, but for the quiet residue in the lines. It carries out a
+    // requested reset and moves the LFOs on by numSamples, for the channels of the last block
+    // processed.
+    void skipSilentBlock (int numSamples) noexcept;
+
     bool isEnabled() const noexcept     { return enabled.load (std::memory_order_relaxed); }
     bool isPrepared() const noexcept    { return prepared.load (std::memory_order_relaxed); }
     int getType() const noexcept        { return type.load (std::memory_order_relaxed); }
@@ -63,12 +76,16 @@ private:
 
     struct Channel
     {
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line;
+        RingLine line;
         float lfoPhase = 0.0f;
     };
 
+    // Samples a swept block is processed in at most: the length of the scratch runs.
+    static constexpr int maxRun = 256;
+
     void processTremolo (float* samples, int numSamples, Channel& state, float increment, float mixNow, float depthNow);
     void processSwept (float* samples, int numSamples, Channel& state, float increment, float mixNow, SweepParameters sweep);
+    float fillPhases (float phase, float increment, int numSamples);
 
     std::atomic<int> type { chorus };
     std::atomic<bool> enabled { false };
@@ -78,6 +95,15 @@ private:
     std::atomic<float> depth { 0.25f };
     std::atomic<float> mix { 0.5f };
     std::array<Channel, 2> channels;
+    int maxDelaySamples = 0;
+    int channelsProcessed = 2;
+
+    // The LFO phases, delays and reads of the run being processed, and what it writes back.
+    std::array<float, maxRun> phaseRun {};
+    std::array<int, maxRun> wholeRun {};
+    std::array<float, maxRun> fracRun {};
+    std::array<float, maxRun> wetRun {};
+    std::array<float, maxRun> writeRun {};
 
     std::atomic<bool> resetRequested { false };
 };
