@@ -87,6 +87,17 @@ int ChannelStrip::process (float* const* channels, int numChannels, int numSampl
     return result;
 }
 
+bool ChannelStrip::skipIfSilent (int numSamples)
+{
+    if (! modulation.isSilent() || ! delay.isSilent() || ! reverb.isSilent())
+        return false;
+
+    modulation.skipSilentBlock (numSamples);
+    delay.skipSilentBlock (numSamples);
+    reverb.skipSilentBlock (numSamples);
+    return true;
+}
+
 int ChannelStrip::checkFinite (const float* const* channels, int numChannels, int numSamples, int stage)
 {
     if (const auto recorded = nonFiniteStage.load(); recorded != none)

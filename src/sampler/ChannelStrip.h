@@ -33,6 +33,12 @@ public:
     // Audio thread: runs the chain in place. Returns the result of the last check.
     int process (float* const* channels, int numChannels, int numSamples);
 
+    // Audio thread, for a block whose input is all zeros: when nothing can come out of any stage
+    // any more, moves the stages on as processing the block would (requests, glides, LFOs) and
+    // returns true; the block stays zeros. Otherwise changes nothing and returns false, and the
+    // block is to be processed.
+    bool skipIfSilent (int numSamples);
+
     void setModulation (bool enabled, int type, float rateHz, float depth, float mix);
     void setDelay (bool enabled, int type, float timeMs, float feedback, float mix);
     void setReverb (bool enabled, int type, float roomSize, float damping, float mix, bool sharp, bool freeze);

@@ -110,6 +110,11 @@ void SamplerEngine::renderNextBlock (juce::AudioBuffer<float>& output, const juc
         auto& buffer = synth.channelBuffers[c];
         const auto sides = buffer.getNumChannels();
 
+        // A channel no voice played into, whose effects have nothing left to give, stays silent
+        // and costs nothing more.
+        if (buffer.hasBeenCleared() && strips[c].skipIfSilent (n))
+            continue;
+
         // Effect tails of a silent channel must still reach the output.
         buffer.setNotClear();
         strips[c].process (buffer.getArrayOfWritePointers(), sides, n);

@@ -220,3 +220,60 @@ TEST (ChannelStrip, SettersFromAnotherThreadWhileProcessing)
     EXPECT_EQ (strip.getNonFiniteStage(), -1);
     EXPECT_LT (peak, 50.0f);
 }
+
+// A channel that falls silent is skipped once nothing can come out of its strip: a burst, then
+// silence run the way the sampler runs it (skip when it can, process otherwise) sounds the same
+// as processing every block, the 1 s echoes and the reverb tail included, and the strip does end
+// up skipped.
+TEST (ChannelStrip, SilentBlocksAreSkippedOnlyOnceEveryTailHasDied)
+{
+    struct Case { const char* what; int modulationType, delayType, reverbType; };
+
+    for (const auto& c : { Case { "flanger, tape, cathedral", 1, 2, 2 }, Case { "chorus, digital, room", 0, 1, 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        ChannelStrip always, skipping;
+        for (auto* strip : { &always, &skipping })
+        {
+            strip->prepare (stereoSpec());
+            strip->setModulation (true, c.modulationType, 0.8f, 0.6f, 0.5f);
+            strip->setDelay (true, c.delayType, 1000.0f, 0.1f, 0.5f);
+            strip->setReverb (true, c.reverbType, 0.5f, 0.4f, 0.35f, false, false);
+        }
+
+        constexpr int block = 512, blocks = 48000 * 40 / block;
+        const auto burst = TestSignal::noise (2, block, 0.5f);
+        int skipped = 0, firstSkipped = -1;
+        double worst = 0.0, echo = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto a = b == 0 ? burst : TestSignal (2, block);
+            auto s = a;
+            std::vector<float*> pa { a.channels[0].data(), a.channels[1].data() };
+            std::vector<float*> ps { s.channels[0].data(), s.channels[1].data() };
+            always.process (pa.data(), 2, block);
+
+            if (b > 0 && skipping.skipIfSilent (block))
+            {
+                ++skipped;
+                firstSkipped = firstSkipped < 0 ? b : firstSkipped;
+            }
+            else
+            {
+                skipping.process (ps.data(), 2, block);
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    worst = std::max (worst, (double) std::abs (a.at (ch, i) - s.at (ch, i)));
+            if (b >= 48000 * 2 / block && b < 48000 * 5 / 2 / block)
+                echo = std::max (echo, (double) s.peak());
+        }
+
+        EXPECT_LT (worst, 1.0e-6);
+        EXPECT_GT (echo, 0.001) << "the second echo, at 2 s, still sounds";
+        EXPECT_GT (firstSkipped, 48000 * 6 / block) << "not before the echoes are gone";
+        EXPECT_GT (skipped, blocks / 4);
+    }
+}
