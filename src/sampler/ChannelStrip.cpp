@@ -2,32 +2,6 @@
 
 #include "sampler/EffectMath.h"
 
-namespace
-{
-// Index of the first infinite or NaN sample, or -1. The scan ORs whole runs so that it
-// vectorises; only a run that holds such a sample is searched sample by sample.
-int firstNonFinite (const float* samples, int numSamples)
-{
-    constexpr int run = 64;
-
-    for (int start = 0; start < numSamples; start += run)
-    {
-        const auto end = juce::jmin (numSamples, start + run);
-        bool found = false;
-
-        for (int i = start; i < end; ++i)
-            found |= EffectMath::isNonFinite (samples[i]);
-
-        if (found)
-            for (int i = start; i < end; ++i)
-                if (EffectMath::isNonFinite (samples[i]))
-                    return i;
-    }
-
-    return -1;
-}
-} // namespace
-
 void ChannelStrip::prepare (const juce::dsp::ProcessSpec& spec)
 {
     delay.prepare (spec);
@@ -105,7 +79,7 @@ int ChannelStrip::checkFinite (const float* const* channels, int numChannels, in
 
     for (int c = 0; c < numChannels; ++c)
     {
-        if (firstNonFinite (channels[c], numSamples) < 0)
+        if (! EffectMath::holdsNonFinite (channels[c], numSamples))
             continue;
 
         int expected = none;

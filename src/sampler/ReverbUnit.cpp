@@ -700,6 +700,19 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
         shortest = std::min (shortest, whole[k]);
     }
 
+    // The rings of all the combs are read at once below; asking for their stretches ahead lets
+    // the memory fetch them side by side instead of one comb after another.
+    for (size_t k = 0; k < (size_t) count; ++k)
+    {
+        const auto& comb = *active[k];
+        const auto size = (int) comb.buffer.size();
+        auto r = comb.writeIndex - whole[k] - 1 - (modulation != nullptr ? (int) std::ceil (lfoDepth) : 0);
+        while (r < 0)
+            r += size;
+        for (int i = 0; i < n + 16; i += 16)
+            __builtin_prefetch (comb.buffer.data() + (r + i < size ? r + i : r + i - size));
+    }
+
     // Runs no longer than the shortest comb delay, so every read of a run was written before it.
     // The modulation reaches at most lfoDepth samples nearer.
     if (modulation != nullptr)

@@ -1,44 +1,10 @@
 #include "SamplerEngine.h"
 
+#include "sampler/EffectMath.h"
+
 #include <algorithm>
 #include <cstring>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
-
-namespace
-{
-// Inf and NaN are the floats whose exponent bits are all ones. The channel buffers are scanned on
-// every block, so four floats are looked at per step where the processor allows it.
-bool holdsNonFinite (const float* data, int numSamples) noexcept
-{
-    std::uint32_t any = 0;
-    int i = 0;
-
-   #if defined (__SSE2__)
-    const auto exponent = _mm_set1_epi32 (0x7f800000);
-    auto found = _mm_setzero_si128();
-
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto bits = _mm_and_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (data + i)), exponent);
-        found = _mm_or_si128 (found, _mm_cmpeq_epi32 (bits, exponent));
-    }
-
-    any = (std::uint32_t) _mm_movemask_epi8 (found);
-   #endif
-
-    for (; i < numSamples; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, data + i, sizeof (bits));
-        any |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
-    }
-
-    return any != 0;
-}
-} // namespace
 
 void SamplerEngine::scanForNonFinite (int numSamples) noexcept
 {
@@ -51,7 +17,7 @@ void SamplerEngine::scanForNonFinite (int numSamples) noexcept
 
         for (int side = 0; side < std::min (buffer.getNumChannels(), 2); ++side)
         {
-            if (holdsNonFinite (buffer.getReadPointer (side), numSamples))
+            if (EffectMath::holdsNonFinite (buffer.getReadPointer (side), numSamples))
             {
                 nonFiniteSide.store (side);
                 nonFiniteSeen.store (true);
