@@ -40,14 +40,6 @@ inline float readDelayed (const float* buffer, int size, int writeIndex, float d
 // Below this a sample written into a ring counts as silence.
 constexpr float silenceThreshold = 1.0e-7f;
 
-bool holdsSound (const float* v, int n)
-{
-    int any = 0;
-    for (int i = 0; i < n; ++i)
-        any |= std::abs (v[i]) > silenceThreshold ? 1 : 0;
-    return any != 0;
-}
-
 // n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
 // first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
 // where it wraps, so each piece is a plain loop over contiguous memory.
@@ -84,19 +76,32 @@ void readRun (const float* buffer, int size, int writeIndex, int whole, float fr
     }
 }
 
-// Writes n samples into a ring buffer from writeIndex on and returns the write index after them.
-int writeRun (float* buffer, int size, int writeIndex, const float* in, int n)
+// Writes value (i) for i = 0 .. n - 1 into a ring buffer from writeIndex on, notes in loud whether
+// any of them was above the silence threshold, and returns the write index after them.
+template <typename Value>
+int writeRunOf (float* buffer, int size, int writeIndex, int n, Value&& value, bool& loud)
 {
+    int any = 0;
+
     for (int i = 0; i < n;)
     {
         const auto m = std::min (n - i, size - writeIndex);
-        std::copy_n (in + i, m, buffer + writeIndex);
+        auto* destination = buffer + writeIndex;
+
+        for (int k = 0; k < m; ++k)
+        {
+            const auto v = value (i + k);
+            destination[k] = v;
+            any |= std::abs (v) > silenceThreshold ? 1 : 0;
+        }
+
         i += m;
         writeIndex += m;
         if (writeIndex == size)
             writeIndex = 0;
     }
 
+    loud = loud || any != 0;
     return writeIndex;
 }
 
@@ -635,43 +640,49 @@ void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* i
     const auto gain = inputGain;
     auto* o = scratch;
 
-    if (freezeAmounts == nullptr)
-        for (int i = 0; i < m; ++i)
-            o[i] = filtered[i] * f;
-    else
-        for (int i = 0; i < m; ++i)
-            o[i] = filtered[i] * (f + (frozenFeedback - f) * freezeAmounts[i]);
-
     int overloads = 0;
-    for (int i = 0; i < m; ++i)
-        overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
+    if (freezeAmounts == nullptr)
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            o[i] = filtered[i] * f;
+            overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            o[i] = filtered[i] * (f + (frozenFeedback - f) * freezeAmounts[i]);
+            overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
+        }
+    }
 
     auto level = comb.level;
+    const auto size = (int) comb.buffer.size();
 
     if (overloads == 0 && level >= 0.999999f)
     {
         // Nothing to pull back and the guard at rest: it stays at 1.
-        level = 1.0f;
-        for (int i = 0; i < m; ++i)
-            o[i] += input[i] * gain;
+        comb.level = 1.0f;
+        comb.writeIndex = writeRunOf (comb.buffer.data(), size, comb.writeIndex, m,
+                                      [&] (int i) { return o[i] + input[i] * gain; }, wroteSound);
+        return;
     }
-    else
+
+    // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
+    // slowly, so even a frozen comb at 0.995 stays bounded.
+    for (int i = 0; i < m; ++i)
     {
-        // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
-        // slowly, so even a frozen comb at 0.995 stays bounded.
-        for (int i = 0; i < m; ++i)
-        {
-            const auto magnitude = std::abs (o[i]);
-            const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
-            const auto k = t < level ? 0.9f : 0.9995f;
-            level = level * k + t * (1.0f - k);
-            o[i] = level * o[i] + input[i] * gain;
-        }
+        const auto magnitude = std::abs (o[i]);
+        const auto t = magnitude > 1.0f ? 1.0f / magnitude : 1.0f;
+        const auto k = t < level ? 0.9f : 0.9995f;
+        level = level * k + t * (1.0f - k);
+        o[i] = level * o[i] + input[i] * gain;
     }
 
     comb.level = level;
-    wroteSound = wroteSound || holdsSound (o, m);
-    comb.writeIndex = writeRun (comb.buffer.data(), (int) comb.buffer.size(), comb.writeIndex, o, m);
+    comb.writeIndex = writeRunOf (comb.buffer.data(), size, comb.writeIndex, m, [&] (int i) { return o[i]; }, wroteSound);
 }
 
 void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
@@ -786,15 +797,12 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
             readRun (buffer, size, writeIndex, apWhole, apFrac, v, m);
 
             auto* y = out + start;
-            auto* w = scratchFeedback.data();
-            for (int i = 0; i < m; ++i)
+            writeIndex = writeRunOf (buffer, size, writeIndex, m, [&] (int i)
             {
-                w[i] = y[i] + g * v[i];
+                const auto w = y[i] + g * v[i];
                 y[i] = v[i] - y[i];
-            }
-
-            wroteSound = wroteSound || holdsSound (w, m);
-            writeIndex = writeRun (buffer, size, writeIndex, w, m);
+                return w;
+            }, wroteSound);
             start += m;
         }
 
