@@ -225,31 +225,61 @@ void DelayStage::processChannel (float* samples, int numSamples, RingLine& line,
     }
 }
 
+namespace
+{
+// The tape's wow and flutter added to the times of a run, from their phases.
+[[gnu::noinline]] void addWobble (float* __restrict timesMs, const float* __restrict wow, const float* __restrict flutter, int n)
+{
+    forEachInEights (n, [&] (int i) { timesMs[i] += wowMs * phaseSine (wow[i]) + flutterMs * phaseSine (flutter[i]); });
+}
+
+// The delays of a run of times; returns the shortest whole one.
+[[gnu::noinline]] int splitDelays (const float* __restrict timesMs, double msToSamples, int maxDelaySamples,
+                                   int* __restrict whole, float* __restrict frac, int n)
+{
+    auto shortest = maxDelaySamples;
+    forEachInEights (n, [&] (int i)
+    {
+        const auto d = splitDelay (timesMs[i], msToSamples, maxDelaySamples);
+        whole[i] = d.whole;
+        frac[i] = d.frac;
+        shortest = d.whole < shortest ? d.whole : shortest;
+    });
+    return shortest;
+}
+} // namespace
+
 // Steps the glide and the tape's wow and flutter through the next numSamples samples and
-// stores their delays; returns the shortest whole delay among them.
+// stores their delays; returns the shortest whole delay among them. The steps are sums sample by
+// sample; the sines and the delays are computed for the run at once.
 int DelayStage::fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b)
 {
     auto& smoother = timeSmoother[side];
-    auto shortest = maxDelaySamples;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (smoother.isSmoothing())
+        for (int i = 0; i < numSamples; ++i)
+            timeRun[(size_t) i] = smoother.getNextValue();
+    else
+        std::fill (timeRun.begin(), timeRun.begin() + numSamples, smoother.getTargetValue());
+
+    if (b.isTape)
     {
-        auto t = smoother.getNextValue();
+        auto wow = wowPhase[side], flutter = flutterPhase[side];
 
-        if (b.isTape)
+        for (int i = 0; i < numSamples; ++i)
         {
-            t += wowMs * phaseSine (wowPhase[side]) + flutterMs * phaseSine (flutterPhase[side]);
-            wowPhase[side] = EffectMath::advancePhase (wowPhase[side], b.wowIncrement);
-            flutterPhase[side] = EffectMath::advancePhase (flutterPhase[side], b.flutterIncrement);
+            wowRun[(size_t) i] = wow;
+            flutterRun[(size_t) i] = flutter;
+            wow = EffectMath::advancePhase (wow, b.wowIncrement);
+            flutter = EffectMath::advancePhase (flutter, b.flutterIncrement);
         }
 
-        const auto d = splitDelay (t, b.msToSamples, maxDelaySamples);
-        wholeRun[(size_t) i] = d.whole;
-        fracRun[(size_t) i] = d.frac;
-        shortest = juce::jmin (shortest, d.whole);
+        wowPhase[side] = wow;
+        flutterPhase[side] = flutter;
+        addWobble (timeRun.data(), wowRun.data(), flutterRun.data(), numSamples);
     }
 
-    return shortest;
+    return splitDelays (timeRun.data(), b.msToSamples, maxDelaySamples, wholeRun.data(), fracRun.data(), numSamples);
 }
 
 float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)

@@ -113,7 +113,11 @@ private:
     std::array<float, 2> flutterPhase {};
     int lineChannels = 0;
 
-    // The delays and reads of the run being processed, and what it writes back.
+    // The times, tape phases, delays and reads of the run being processed, and what it writes
+    // back.
+    std::array<float, maxRun> timeRun {};
+    std::array<float, maxRun> wowRun {};
+    std::array<float, maxRun> flutterRun {};
     std::array<int, maxRun> wholeRun {};
     std::array<float, maxRun> fracRun {};
     std::array<float, maxRun> wetRun {};

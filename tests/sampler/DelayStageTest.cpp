@@ -1,6 +1,7 @@
 #include "sampler/DelayStage.h"
 
 #include "EffectTestSignals.h"
+#include "SilentSkipCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +227,90 @@ TEST (DelayStage, ControlRangesOfTheTypes)
     EXPECT_EQ (delayTimeRangeForType (DelayStage::digital), juce::Range<float> (12.0f, 2000.0f));
     EXPECT_EQ (delayTimeRangeForType (DelayStage::tape), juce::Range<float> (50.0f, 1200.0f));
     EXPECT_EQ (delayTimeRangeForType (-3), juce::Range<float> (12.0f, 2000.0f));
+}
+
+// Silence is judged by what is still written into the line, not by what comes out: an echo on
+// its way, or echoes that keep recirculating, keep the stage from being skipped.
+TEST (DelayStage, IsSilentOnlyOnceNothingAudibleIsLeftInTheLine)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        float feedback;
+        int notSilentAfter; // samples of zeros after the impulse, at 48 kHz
+    };
+
+    const Case cases[] = {
+        { "an echo still to come", DelayStage::digital, 0.0f, 19200 }, // 400 ms, the echo is due at 500
+        { "echoes gone by, still in the line", DelayStage::digital, 0.0f, 48000 * 5 },
+        { "echoes recirculating", DelayStage::digital, 0.5f, 48000 * 7 },
+        { "tape echoes recirculating", DelayStage::tape, 0.5f, 48000 * 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DelayStage delay;
+        prepareDelay (delay, 48000.0, c.type, 500.0f, c.feedback, 1.0f, 2);
+        EXPECT_TRUE (delay.isSilent()) << "just prepared";
+
+        auto s = TestSignal::impulse (2, c.notSilentAfter);
+        runInBlocks (delay, s);
+        if (c.notSilentAfter < 24000)
+            EXPECT_EQ (s.peak(), 0.0f) << "nothing has come out yet";
+        EXPECT_FALSE (delay.isSilent());
+    }
+
+    // Without feedback the line is quiet once it has taken in its own length of zeros, 6 s.
+    DelayStage delay;
+    prepareDelay (delay, 48000.0, DelayStage::digital, 500.0f, 0.0f, 1.0f, 2);
+    auto s = TestSignal::impulse (2, 512);
+    runInBlocks (delay, s);
+    const auto took = zerosUntilSilent (delay, 48000 * 10);
+    EXPECT_GE (took, 48000 * 6 - 512);
+    EXPECT_LE (took, 48000 * 6 + 512);
+
+    // Switched off, the stage plays nothing, whatever its line holds.
+    auto again = TestSignal::impulse (2, 512);
+    runInBlocks (delay, again);
+    ASSERT_FALSE (delay.isSilent());
+    delay.setParameters (false, DelayStage::digital, 500.0f, 0.0f, 1.0f);
+    EXPECT_TRUE (delay.isSilent());
+}
+
+// Skipped blocks move the stage on as processed ones do: the glide, the tape's wow and flutter and
+// requests made before them all come out the same afterwards.
+TEST (DelayStage, SkippingSilentBlocksLeavesItAsProcessingThemWould)
+{
+    struct Case
+    {
+        const char* what;
+        int type, newType;
+        float timeMs, newTimeMs;
+        bool switchedOffAndOn;
+    };
+
+    const Case cases[] = {
+        { "a tape glide under way, wow and flutter", DelayStage::tape, DelayStage::tape, 300.0f, 700.0f, false },
+        { "steady tape", DelayStage::tape, DelayStage::tape, 250.0f, 250.0f, false },
+        { "a type change waiting", DelayStage::analog, DelayStage::digital, 200.0f, 450.0f, false },
+        { "an analog glide", DelayStage::analog, DelayStage::analog, 600.0f, 150.0f, false },
+        { "a reset waiting, which restarts wow and flutter", DelayStage::tape, DelayStage::tape, 300.0f, 300.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto difference = skippingVersusProcessing<DelayStage> (
+            [&] (DelayStage& d) { prepareDelay (d, 48000.0, c.type, c.timeMs, 0.45f, 0.5f, 2); },
+            [&] (DelayStage& d)
+            {
+                if (c.switchedOffAndOn)
+                    d.setParameters (false, c.newType, c.newTimeMs, 0.45f, 0.5f);
+                d.setParameters (true, c.newType, c.newTimeMs, 0.45f, 0.5f);
+            },
+            10, 48000);
+        EXPECT_LT (difference, 1.0e-6f);
+    }
 }

@@ -1,6 +1,7 @@
 #include "sampler/ModulationUnit.h"
 
 #include "EffectTestSignals.h"
+#include "SilentSkipCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,59 @@ TEST (ModulationUnit, ChangingTheTypeRestartsTheWetSignalFromSilence)
     EXPECT_EQ (after.at (1, 0), 0.0f);
     EXPECT_NEAR (unit.getLfoPhase (0), 64.0f * 0.5f / 48000.0f, 1.0e-6f);
     EXPECT_NEAR (unit.getLfoPhase (1), 0.25f + 64.0f * 0.5f / 48000.0f, 1.0e-6f);
+}
+
+TEST (ModulationUnit, IsSilentOnlyOnceNothingAudibleIsLeftInTheLines)
+{
+    ModulationUnit unit;
+    prepareUnit (unit, ModulationUnit::chorus, 1.0f, 0.5f, 1.0f);
+    EXPECT_TRUE (unit.isSilent()) << "just prepared";
+
+    // 5 ms in, the impulse is still on its way: the chorus delays by 10 to 20 ms.
+    auto s = TestSignal::impulse (2, 240);
+    runInBlocks (unit, s);
+    EXPECT_EQ (s.peak (1), 0.0f);
+    EXPECT_FALSE (unit.isSilent());
+
+    const auto took = zerosUntilSilent (unit, 48000);
+    EXPECT_GT (took, 0);
+    EXPECT_LE (took, 2400 + 512) << "the 50 ms line is quiet once it has taken in its length of zeros";
+
+    // The flanger's feedback keeps writing its echoes back.
+    prepareUnit (unit, ModulationUnit::flanger, 1.0f, 0.5f, 1.0f);
+    auto loud = TestSignal::constant (2, 512, 1.0f);
+    runInBlocks (unit, loud);
+    TestSignal zeros (2, 4800);
+    runInBlocks (unit, zeros);
+    EXPECT_FALSE (unit.isSilent());
+
+    unit.setParameters (false, ModulationUnit::flanger, 1.0f, 0.5f, 1.0f);
+    EXPECT_TRUE (unit.isSilent()) << "switched off";
+}
+
+// Skipped blocks move the LFOs on as processed ones do, and carry out a requested reset.
+TEST (ModulationUnit, SkippingSilentBlocksLeavesItAsProcessingThemWould)
+{
+    struct Case
+    {
+        const char* what;
+        int type, newType;
+    };
+
+    const Case cases[] = {
+        { "chorus LFO running on", ModulationUnit::chorus, ModulationUnit::chorus },
+        { "flanger LFO running on", ModulationUnit::flanger, ModulationUnit::flanger },
+        { "tremolo LFO running on", ModulationUnit::tremoloBowing, ModulationUnit::tremoloBowing },
+        { "a type change waiting", ModulationUnit::flanger, ModulationUnit::vibrato },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto difference = skippingVersusProcessing<ModulationUnit> (
+            [&] (ModulationUnit& u) { prepareUnit (u, c.type, 3.0f, 0.8f, 0.5f); },
+            [&] (ModulationUnit& u) { u.setParameters (true, c.newType, 3.0f, 0.8f, 0.5f); },
+            7, 9600);
+        EXPECT_LT (difference, 1.0e-6f);
+    }
 }
