@@ -1,6 +1,7 @@
 #include "sampler/ReverbUnit.h"
 
 #include "sampler/EffectMath.h"
+#include "sampler/PhaseSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,7 +355,7 @@ void ReverbUnit::updateDelayTimes (float r)
 float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool advanceModulation)
 {
     auto& channel = bank[(size_t) ch];
-    const auto mod = lfoDepth > 0.0f ? std::sin (EffectMath::twoPi * lfoPhase[(size_t) ch]) * lfoDepth : 0.0f;
+    const auto mod = lfoDepth > 0.0f ? phaseSine (lfoPhase[(size_t) ch]) * lfoDepth : 0.0f;
 
     float sum = 0.0f;
     int count = 0;
@@ -519,13 +520,17 @@ void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannel
         auto& mod = side == 0 ? scratchModLeft : scratchModRight;
         auto& phase = lfoPhase[(size_t) side];
 
+        // The phases one after another, then their sines in a loop of their own.
         for (int i = 0; i <= n; ++i)
         {
-            if (modulated)
-                mod[(size_t) i] = std::sin (EffectMath::twoPi * phase) * lfoDepth;
+            mod[(size_t) i] = phase;
             if (i < n && lfoRate > 0.0f)
                 phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
         }
+
+        if (modulated)
+            for (int i = 0; i <= n; ++i)
+                mod[(size_t) i] = phaseSine (mod[(size_t) i]) * lfoDepth;
     }
 
     const float* inL = channels[0] + start;

@@ -123,7 +123,7 @@ public:
 
 private:
     // Runs of samples the block form below works through at a time.
-    static constexpr int chunkSize = 512;
+    static constexpr int chunkSize = 256;
     using ChunkBuffer = std::array<float, chunkSize>;
 
     void applyPendingChanges();
