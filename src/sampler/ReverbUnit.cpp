@@ -175,29 +175,44 @@ void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
     freezeAmount.setCurrentAndTargetValue (0.0f);
     freezeTarget.store (0.0f);
 
+    // The rings' lengths first: the delay times are kept within them.
     blockType = getType();
+    reset();
     updateFeedback();
     updateDelayTimes (0.5f);
-    reset();
 }
 
 void ReverbUnit::reset()
 {
     quietSamples = silentAfter;
 
+    // The longest delay a ring of the type can be asked for: the largest room, the wider side,
+    // the modulation and the interpolation's two samples. A type change always resets.
+    const auto& table = tableForType (getType());
+    const auto modulationSamples = (double) table.modulationDepthMs * 0.001 * sampleRate;
+    auto ringLength = [this, modulationSamples] (float ms, const std::vector<float>& buffer)
+    {
+        const auto longest = (double) ms * 0.001 * sampleRate * 1.5 * 1.0075 + modulationSamples + 3.0;
+        return juce::jlimit (4, (int) buffer.size(), (int) std::ceil (longest));
+    };
+
     for (auto& channel : mainBank)
     {
-        for (auto& comb : channel.combs)
+        for (size_t k = 0; k < channel.combs.size(); ++k)
         {
+            auto& comb = channel.combs[k];
             std::fill (comb.buffer.begin(), comb.buffer.end(), 0.0f);
+            comb.length = (int) k < table.combsUsed ? ringLength (table.combMs[k], comb.buffer) : (int) comb.buffer.size();
             comb.writeIndex = 0;
             comb.filterState = 0.0f;
             comb.level = 1.0f;
         }
 
-        for (auto& allpass : channel.allpasses)
+        for (size_t k = 0; k < channel.allpasses.size(); ++k)
         {
+            auto& allpass = channel.allpasses[k];
             std::fill (allpass.buffer.begin(), allpass.buffer.end(), 0.0f);
+            allpass.length = (int) k < table.allpassesUsed ? ringLength (table.allpassMs[k], allpass.buffer) : (int) allpass.buffer.size();
             allpass.writeIndex = 0;
         }
     }
@@ -214,6 +229,7 @@ void ReverbUnit::copyBank (const Bank& from, Bank& to)
             auto& dst = to[ch].combs[k];
             jassert (src.buffer.size() == dst.buffer.size());
             std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
+            dst.length = src.length;
             dst.writeIndex = src.writeIndex;
             dst.delay = src.delay;
             dst.feedback = src.feedback;
@@ -227,6 +243,7 @@ void ReverbUnit::copyBank (const Bank& from, Bank& to)
             const auto& src = from[ch].allpasses[k];
             auto& dst = to[ch].allpasses[k];
             std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
+            dst.length = src.length;
             dst.writeIndex = src.writeIndex;
             dst.delay = src.delay;
             dst.gain = src.gain;
@@ -347,7 +364,7 @@ void ReverbUnit::updateDelayTimes (float r)
         {
             auto& allpass = channel.allpasses[(size_t) k];
             const auto c = (float) (table.allpassMs[(size_t) k] * 0.001 * sampleRate * scale);
-            allpass.delay = c < 1.0f ? 1.0f : std::min (c, (float) allpass.buffer.size() - 2.0f);
+            allpass.delay = c < 1.0f ? 1.0f : std::min (c, (float) allpass.length - 2.0f);
         }
     }
 }
@@ -366,7 +383,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         if (! (f > 0.0f))
             continue;
 
-        const auto size = (int) comb.buffer.size();
+        const auto size = comb.length;
         auto* buffer = comb.buffer.data();
         const auto d = juce::jlimit (1.0f, (float) (size - 2), comb.delay + mod);
         const auto v = readDelayed (buffer, size, comb.writeIndex, d);
@@ -398,7 +415,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         if (! (g > 0.0f))
             continue;
 
-        const auto size = (int) allpass.buffer.size();
+        const auto size = allpass.length;
         auto* buffer = allpass.buffer.data();
         const auto v = readDelayed (buffer, size, allpass.writeIndex, allpass.delay);
         buffer[allpass.writeIndex] = y + g * v;
@@ -664,7 +681,7 @@ void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* i
     }
 
     auto level = comb.level;
-    const auto size = (int) comb.buffer.size();
+    const auto size = comb.length;
 
     if (overloads == 0 && level >= 0.999999f)
     {
@@ -709,7 +726,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
 
         const auto k = (size_t) count++;
         active[k] = &comb;
-        splitDelay (comb.delay, (int) comb.buffer.size(), whole[k], frac[k]);
+        splitDelay (comb.delay, comb.length, whole[k], frac[k]);
         damping[k] = comb.damping;
         state[k] = comb.filterState;
         rows[k] = combRows[k].data();
@@ -721,7 +738,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
     for (size_t k = 0; k < (size_t) count; ++k)
     {
         const auto& comb = *active[k];
-        const auto size = (int) comb.buffer.size();
+        const auto size = comb.length;
         auto r = comb.writeIndex - whole[k] - 1 - (modulation != nullptr ? (int) std::ceil (lfoDepth) : 0);
         while (r < 0)
             r += size;
@@ -741,7 +758,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
         for (size_t k = 0; k < (size_t) count; ++k)
         {
             const auto& comb = *active[k];
-            const auto size = (int) comb.buffer.size();
+            const auto size = comb.length;
 
             if (modulation == nullptr)
             {
@@ -788,7 +805,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
         if (! (g > 0.0f))
             continue;
 
-        const auto size = (int) allpass.buffer.size();
+        const auto size = allpass.length;
         auto* buffer = allpass.buffer.data();
         auto writeIndex = allpass.writeIndex;
 

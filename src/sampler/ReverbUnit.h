@@ -27,9 +27,13 @@ public:
     static constexpr int maxCombs = 6;
     static constexpr int maxAllpasses = 3;
 
+    // The rings are allocated for the longest delay of any type, but each runs over only as many
+    // samples as its type's longest delay needs (length): the stretch written next was then read
+    // a moment ago and is still in the cache.
     struct Comb
     {
         std::vector<float> buffer;
+        int length = 4;
         int writeIndex = 0;
         float delay = 0.0f;    // samples
         float feedback = 0.0f; // 0 switches the comb off
@@ -41,6 +45,7 @@ public:
     struct Allpass
     {
         std::vector<float> buffer;
+        int length = 4;
         int writeIndex = 0;
         float delay = 1.0f; // samples
         float gain = 0.0f;  // 0 switches the allpass off
