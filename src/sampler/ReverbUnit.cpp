@@ -186,6 +186,9 @@ void ReverbUnit::reset()
 {
     quietSamples = silentAfter;
 
+    // The delays are kept within the rings' lengths, which may change here: work them out anew.
+    timesRoomSize = -1.0f;
+
     // The longest delay a ring of the type can be asked for: the largest room, the wider side,
     // the modulation and the interpolation's two samples. A type change always resets.
     const auto& table = tableForType (getType());
@@ -417,7 +420,8 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
 
         const auto size = allpass.length;
         auto* buffer = allpass.buffer.data();
-        const auto v = readDelayed (buffer, size, allpass.writeIndex, allpass.delay);
+        // Within the ring whatever the delay: a frozen bank keeps the delays it was captured with.
+        const auto v = readDelayed (buffer, size, allpass.writeIndex, juce::jlimit (1.0f, (float) (size - 2), allpass.delay));
         buffer[allpass.writeIndex] = y + g * v;
         wroteSound = wroteSound || std::abs (buffer[allpass.writeIndex]) > silenceThreshold;
         if (++allpass.writeIndex == size)
