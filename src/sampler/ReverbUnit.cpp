@@ -530,8 +530,12 @@ void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannel
     updateDelayTimes (roomSize.getNextValue());
     roomSize.skip (n - 1);
 
-    for (int i = 0; i < n; ++i)
-        scratchFreeze[(size_t) i] = freezeAmount.getNextValue();
+    // Only a frozen bank reads the freeze amounts; without one the glide just moves on.
+    if (frozenBankActive)
+        for (int i = 0; i < n; ++i)
+            scratchFreeze[(size_t) i] = freezeAmount.getNextValue();
+    else
+        freezeAmount.skip (n);
 
     // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
     // bank reads the phase after that advance, one entry later. Without depth only the phase moves.
