@@ -65,7 +65,7 @@ TEST (HostState, ChunksItCannotReadChangeNothing)
         setPlain (*target, ParamIds::masterGain, -20.0f);
         target->setStateInformation (chunk->getData(), (int) chunk->getSize());
         EXPECT_EQ (target->getEngine().tmpl->parts.size(), 1u);
-        EXPECT_EQ (plain (*target, ParamIds::masterGain), -20.0f);
+        EXPECT_FLOAT_EQ (plain (*target, ParamIds::masterGain), -20.0f); // through the normalised value
     }
 }
 
