@@ -15,20 +15,40 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int numStrips = 17; // 16 parts and the master
 
-struct StripBank
+// A stereo block of noise for each of the 17 strips, and the channel pointers into them.
+struct NoiseBlocks
 {
-    std::array<std::unique_ptr<ChannelStrip>, numStrips> strips;
     std::vector<std::vector<float>> left, right;
     std::vector<std::array<float*, 2>> pointers;
-    int blockSize;
 
-    StripBank (int block, bool worstCase) : blockSize (block)
+    explicit NoiseBlocks (int block)
     {
         juce::Random random (7);
         left.assign (numStrips, std::vector<float> ((size_t) block));
         right.assign (numStrips, std::vector<float> ((size_t) block));
         pointers.resize (numStrips);
 
+        for (size_t i = 0; i < (size_t) numStrips; ++i)
+        {
+            for (size_t k = 0; k < (size_t) block; ++k)
+            {
+                left[i][k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+                right[i][k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
+            }
+            pointers[i] = { left[i].data(), right[i].data() };
+        }
+    }
+};
+
+struct StripBank
+{
+    std::array<std::unique_ptr<ChannelStrip>, numStrips> strips;
+    NoiseBlocks noise;
+    std::vector<std::array<float*, 2>>& pointers = noise.pointers;
+    int blockSize;
+
+    StripBank (int block, bool worstCase) : noise (block), blockSize (block)
+    {
         for (int i = 0; i < numStrips; ++i)
         {
             auto& strip = strips[(size_t) i];
@@ -40,13 +60,6 @@ struct StripBank
             strip->setModulation (true, worstCase ? 1 : i % 4, 0.7f, 0.5f, 0.4f);
             strip->setDelay (true, worstCase ? 2 : i % 3, 180.0f + 20.0f * (float) i, 0.45f, 0.3f);
             strip->setReverb (true, worstCase ? 2 : i % 3, 0.6f, 0.5f, 0.3f, false, worstCase);
-
-            for (int k = 0; k < block; ++k)
-            {
-                left[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-                right[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-            }
-            pointers[(size_t) i] = { left[(size_t) i].data(), right[(size_t) i].data() };
         }
 
         // Past the first blocks, so the glides and the freeze capture are done.
@@ -132,17 +145,12 @@ template <typename Stage>
 struct StageBank
 {
     std::array<Stage, numStrips> stages;
-    std::vector<std::vector<float>> left, right;
-    std::vector<std::array<float*, 2>> pointers;
+    NoiseBlocks noise;
+    std::vector<std::array<float*, 2>>& pointers = noise.pointers;
     int blockSize;
 
-    StageBank (int block, int typeOverride) : blockSize (block)
+    StageBank (int block, int typeOverride) : noise (block), blockSize (block)
     {
-        juce::Random random (7);
-        left.assign (numStrips, std::vector<float> ((size_t) block));
-        right.assign (numStrips, std::vector<float> ((size_t) block));
-        pointers.resize (numStrips);
-
         for (int i = 0; i < numStrips; ++i)
         {
             auto& stage = stages[(size_t) i];
@@ -152,13 +160,6 @@ struct StageBank
                 stage.setParameters (true, typeOverride >= 0 ? typeOverride : i % 3, 180.0f + 20.0f * (float) i, 0.45f, 0.3f);
             else
                 stage.setParameters (true, typeOverride >= 0 ? typeOverride : i % 4, 0.7f, 0.5f, 0.4f);
-
-            for (int k = 0; k < block; ++k)
-            {
-                left[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-                right[(size_t) i][(size_t) k] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-            }
-            pointers[(size_t) i] = { left[(size_t) i].data(), right[(size_t) i].data() };
         }
 
         for (int b = 0; b < 200; ++b)
