@@ -2,6 +2,7 @@
 
 #include "sampler/EffectMath.h"
 #include "sampler/PhaseSine.h"
+#include "sampler/RingLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,11 @@ inline float readDelayed (const float* buffer, int size, int writeIndex, float d
     return buffer[i] + frac * (buffer[j] - buffer[i]);
 }
 
-// Below this a sample written into a ring counts as silence.
-constexpr float silenceThreshold = 1.0e-7f;
+// At or below this a sample written into a ring counts as silence; a NaN never does, as in the
+// delay lines.
+constexpr float silenceThreshold = RingLine::quietThreshold;
+
+inline bool isLoud (float v) noexcept { return ! (std::abs (v) <= silenceThreshold); }
 
 // n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
 // first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
@@ -93,7 +97,7 @@ int writeRunOf (float* buffer, int size, int writeIndex, int n, Value&& value, b
         {
             const auto v = value (i + k);
             destination[k] = v;
-            any |= std::abs (v) > silenceThreshold ? 1 : 0;
+            any |= isLoud (v) ? 1 : 0;
         }
 
         i += m;
@@ -402,7 +406,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         comb.level = comb.level * k + t * (1.0f - k);
 
         buffer[comb.writeIndex] = comb.level * o + x * inputGain;
-        wroteSound = wroteSound || std::abs (buffer[comb.writeIndex]) > silenceThreshold;
+        wroteSound = wroteSound || isLoud (buffer[comb.writeIndex]);
         if (++comb.writeIndex == size)
             comb.writeIndex = 0;
 
@@ -423,7 +427,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         // Within the ring whatever the delay: a frozen bank keeps the delays it was captured with.
         const auto v = readDelayed (buffer, size, allpass.writeIndex, juce::jlimit (1.0f, (float) (size - 2), allpass.delay));
         buffer[allpass.writeIndex] = y + g * v;
-        wroteSound = wroteSound || std::abs (buffer[allpass.writeIndex]) > silenceThreshold;
+        wroteSound = wroteSound || isLoud (buffer[allpass.writeIndex]);
         if (++allpass.writeIndex == size)
             allpass.writeIndex = 0;
         y = v - y;
