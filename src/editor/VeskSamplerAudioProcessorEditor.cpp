@@ -40,7 +40,7 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
 
 void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, bool)
 {
-    if (file == juce::File() || file.isDirectory())
+    if (file == juce::File())
         return;
 
     juce::String error;
@@ -58,7 +58,7 @@ void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, 
 
 void VeskSamplerAudioProcessorEditor::onLoadTemplateRequest (const juce::File& file)
 {
-    if (file.existsAsFile())
+    if (file.exists())
         loadTemplateFile (file, true);
 }
 

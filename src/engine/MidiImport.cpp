@@ -1,5 +1,7 @@
 #include "engine/MidiImport.h"
 
+#include "common/RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <regex>
@@ -69,22 +71,24 @@ namespace
 // Opens and parses a Standard MIDI file, with the reader's three messages on failure.
 bool openMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
 {
-    if (! file.existsAsFile())
+    const auto kind = RegularFile::classify (file, RegularFile::textCap);
+
+    if (kind == RegularFile::Kind::missing || kind == RegularFile::Kind::folder)
     {
         error = "MIDI file not found: " + file.getFullPathName();
         return false;
     }
 
-    juce::FileInputStream stream (file);
+    const auto stream = RegularFile::open (file, RegularFile::textCap);
 
-    if (! stream.openedOk())
+    if (stream == nullptr)
     {
         error = "Couldn't open MIDI file: " + file.getFullPathName();
         return false;
     }
 
     // Notes are paired by this reader itself (in one pass), so the framework need not do it.
-    if (! midi.readFrom (stream, false))
+    if (! midi.readFrom (*stream, false))
     {
         error = "Not a valid MIDI file: " + file.getFullPathName();
         return false;

@@ -2,6 +2,8 @@
 
 #include "ContainerCipher.h"
 
+#include "common/RegularFile.h"
+#include "common/SaveTemporary.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -135,12 +137,9 @@ std::optional<juce::String> unlock (const juce::MemoryBlock& bytes)
 
 std::optional<juce::String> readFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return std::nullopt;
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! RegularFile::readAll (file, RegularFile::textCap, bytes))
         return std::nullopt;
 
     return unlock (bytes);
@@ -158,7 +157,7 @@ bool writeFile (const juce::File& file, const juce::String& text, juce::String& 
         return fail();
 
     const auto bytes = lock (text);
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temp (file, SaveTemporary::besideTarget (file));
 
     {
         juce::FileOutputStream out (temp.getFile());

@@ -1,5 +1,6 @@
 #include "processor/SamplePreviewPlayer.h"
 
+#include "sampler/SampleFileReader.h"
 #include "sampler/SourceLength.h"
 
 #include <climits>
@@ -46,10 +47,7 @@ bool SamplePreviewPlayer::startFile (const juce::File& file, juce::String& error
         return false;
     };
 
-    if (! file.existsAsFile())
-        return fail();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = SampleFileReader::create (formats, file);
 
     if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples < 1)
         return fail();

@@ -10,6 +10,12 @@ VeskSamplerAudioProcessor::EditorFactory& editorFactory()
     static VeskSamplerAudioProcessor::EditorFactory factory;
     return factory;
 }
+
+// How the missing-instrument report names a part.
+juce::String partLabel (const GenerativePart& part, size_t index)
+{
+    return part.name.isNotEmpty() ? part.name : "Part " + juce::String (index + 1);
+}
 } // namespace
 
 VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
@@ -198,17 +204,23 @@ void VeskSamplerAudioProcessor::reloadPartInstruments()
                 sampler.clearChannel (channel);
                 channelInstrumentPaths[(size_t) channel] = {};
                 missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
-                missingInstrumentReport.add ((part.name.isNotEmpty() ? part.name : "Part " + juce::String (i + 1)) + ": "
-                                             + loadError);
+                missingInstrumentReport.add (partLabel (part, i) + ": " + loadError);
             }
         }
 
         if (part.kind == PartKind::Midi)
         {
-            engine.setPartMidiSequence ((int) i, part.importedMidi == juce::File()
-                                                     ? PartMidiSequence {}
-                                                     : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
-                                                                                     part.midiMelodyOnly, part.midiSnapTriplets));
+            auto sequence = part.importedMidi == juce::File()
+                                ? PartMidiSequence {}
+                                : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
+                                                                part.midiMelodyOnly, part.midiSnapTriplets);
+
+            // A MIDI part whose file is gone plays nothing; it is listed with the missing
+            // instruments so that the user learns why.
+            if (sequence.failed)
+                missingInstrumentReport.add (partLabel (part, i) + ": " + sequence.error);
+
+            engine.setPartMidiSequence ((int) i, std::move (sequence));
         }
     }
 

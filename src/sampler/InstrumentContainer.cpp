@@ -1,5 +1,7 @@
 #include "InstrumentContainer.h"
 
+#include "common/RegularFile.h"
+#include "common/SaveTemporary.h"
 #include "engine/JsonValues.h"
 #include "SampleContainer.h"
 #include "engine/ContainerCipher.h"
@@ -107,7 +109,7 @@ namespace
         if (! converter)
         {
             const auto& file = zone.sampleFile;
-            bool ok = file != juce::File() && file.existsAsFile();
+            bool ok = RegularFile::isReadable (file, RegularFile::mediaCap);
 
             // An audio block holds an ordinary audio file, so a sample container gives the audio
             // file it holds; stored as it is, the block would decode to nothing.
@@ -121,7 +123,7 @@ namespace
             }
             else if (ok)
             {
-                ok = file.loadFileAsData (bytes);
+                ok = RegularFile::readAll (file, RegularFile::mediaCap, bytes);
             }
 
             if (! ok)
@@ -224,25 +226,15 @@ namespace
     {
         return out.writeInt ((int) (juce::uint32) block.getSize()) && out.write (block.getData(), block.getSize());
     }
-
-    // The temporary file is hidden and lacks the instrument extension, so listings never show it.
-    juce::File temporaryFileFor (const juce::File& target)
-    {
-        return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_writing",
-                                                                    ".tmp", false);
-    }
 }
 
 //==============================================================================
 std::unique_ptr<juce::FileInputStream> openAndCheckMagic (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return nullptr;
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    auto stream = RegularFile::open (file, RegularFile::mediaCap);
     char head[tagSize];
 
-    if (! stream->openedOk() || stream->read (head, (int) tagSize) != (int) tagSize
+    if (stream == nullptr || stream->read (head, (int) tagSize) != (int) tagSize
         || std::memcmp (head, tag, tagSize) != 0)
         return nullptr;
 
@@ -316,6 +308,11 @@ std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
         fail (error, message, file);
         return std::unique_ptr<Instrument>();
     };
+
+    const auto kind = RegularFile::classify (file, RegularFile::mediaCap);
+
+    if (kind == RegularFile::Kind::missing || kind == RegularFile::Kind::folder)
+        return failure ("Instrument file not found: ");
 
     auto stream = openAndCheckMagic (file);
 
@@ -468,7 +465,7 @@ bool write (const Instrument& source, const juce::File& file, juce::String& erro
         || name.getSize() > 0xffffffffu || manifest.getSize() > 0xffffffffu)
         return couldNotCreate();
 
-    juce::TemporaryFile temp (file, temporaryFileFor (file));
+    juce::TemporaryFile temp (file, SaveTemporary::besideTarget (file));
 
     {
         juce::FileOutputStream out (temp.getFile(), writeBufferSize);

@@ -1,5 +1,6 @@
 #include "SampleContainer.h"
 
+#include "common/RegularFile.h"
 #include "engine/ContainerCipher.h"
 #include "processor/ParameterIds.h"
 
@@ -9,13 +10,10 @@ namespace SampleContainer
 {
 bool beginsWithTag (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
+    const auto in = RegularFile::open (file, RegularFile::mediaCap);
     char head[tagSize];
 
-    return in.openedOk() && in.read (head, (int) tagSize) == (int) tagSize && std::memcmp (head, tag, tagSize) == 0;
+    return in != nullptr && in->read (head, (int) tagSize) == (int) tagSize && std::memcmp (head, tag, tagSize) == 0;
 }
 
 bool isContainerFile (const juce::File& file)
@@ -27,8 +25,7 @@ std::unique_ptr<juce::MemoryInputStream> openDeciphered (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (file == juce::File() || ! file.existsAsFile() || ! file.loadFileAsData (bytes)
-        || bytes.getSize() < tagSize || std::memcmp (bytes.getData(), tag, tagSize) != 0)
+    if (! RegularFile::readAll (file, RegularFile::mediaCap, bytes) || bytes.getSize() < tagSize || std::memcmp (bytes.getData(), tag, tagSize) != 0)
         return nullptr;
 
     bytes.removeSection (0, tagSize);

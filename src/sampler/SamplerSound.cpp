@@ -2,6 +2,8 @@
 
 #include "DecodedAudioCache.h"
 #include "SampleContainer.h"
+#include "SampleFileReader.h"
+#include "common/RegularFile.h"
 #include "SourceLength.h"
 
 #include <algorithm>
@@ -110,11 +112,11 @@ Source openContainerRange (const Zone& zone, juce::AudioFormatManager& formats)
 
     {
         SamplerSound::LoadTimer timer (c.readMicros);
-        juce::FileInputStream in (zone.containerFile);
+        const auto in = RegularFile::open (zone.containerFile, RegularFile::mediaCap);
 
         // The range is checked against the file before any memory is set aside for it.
-        if (! in.openedOk() || zone.containerOffset < 0 || zone.containerLength > in.getTotalLength() - zone.containerOffset
-            || ! in.setPosition (zone.containerOffset))
+        if (in == nullptr || zone.containerOffset < 0 || zone.containerLength > in->getTotalLength() - zone.containerOffset
+            || ! in->setPosition (zone.containerOffset))
             return {};
 
         block.setSize ((size_t) zone.containerLength, false);
@@ -123,7 +125,7 @@ Source openContainerRange (const Zone& zone, juce::AudioFormatManager& formats)
         {
             const auto chunk = (int) std::min<juce::int64> (zone.containerLength - done, 1 << 30);
 
-            if (in.read (static_cast<char*> (block.getData()) + done, chunk) != chunk)
+            if (in->read (static_cast<char*> (block.getData()) + done, chunk) != chunk)
                 return {};
 
             done += chunk;
@@ -147,7 +149,7 @@ Source openSampleFile (const Zone& zone, juce::AudioFormatManager& formats)
     const auto& file = zone.sampleFile;
     Source source;
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (! RegularFile::isReadable (file, RegularFile::mediaCap))
         return source;
 
     if (SampleContainer::isContainerFile (file))
@@ -162,7 +164,7 @@ Source openSampleFile (const Zone& zone, juce::AudioFormatManager& formats)
     }
 
     source.encodedBytes = file.getSize();
-    source.reader.reset (formats.createReaderFor (file));
+    source.reader = SampleFileReader::create (formats, file);
     return source;
 }
 

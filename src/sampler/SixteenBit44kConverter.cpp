@@ -1,6 +1,8 @@
 #include "SixteenBit44kConverter.h"
 
 #include "Resampler.h"
+#include "SampleFileReader.h"
+#include "common/RegularFile.h"
 #include "SourceLength.h"
 
 #include <climits>
@@ -91,10 +93,7 @@ bool readSampleAs16Bit44k (const juce::File& file, juce::AudioFormatManager& for
         return false;
     };
 
-    if (file == juce::File() || ! file.existsAsFile())
-        return fail();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = SampleFileReader::create (formats, file);
 
     if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0)
         return fail();
@@ -107,7 +106,7 @@ bool readSampleAs16Bit44k (const juce::File& file, juce::AudioFormatManager& for
     {
         juce::MemoryBlock bytes;
 
-        if (! file.loadFileAsData (bytes))
+        if (! RegularFile::readAll (file, RegularFile::mediaCap, bytes))
             return fail();
 
         result = { std::move (bytes), 1.0, false };

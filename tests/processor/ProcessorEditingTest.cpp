@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "processor/DrumLanes.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,33 @@ TEST (ProcessorEditing, SetKeyWritesBothParametersInsideTheEditScope)
     p->applyParametersToEngine();
     EXPECT_EQ (p->getEngine().tmpl->key, 7);
     EXPECT_EQ (p->getEngine().tmpl->mode, 1);
+}
+
+// A template opens even when files its parts name are gone; each one is listed, so that the user
+// learns why a part stays silent.
+TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
+{
+    TestSupport::TempFolder scratch;
+    GenerativeTemplate t;
+    t.name = "Gone";
+    GenerativePart melody, loop;
+    melody.name = "Melody";
+    melody.instrument = scratch / "gone.vin";
+    melody.midiChannel = 1;
+    loop.name = "Loop";
+    loop.kind = PartKind::Midi;
+    loop.importedMidi = scratch / "gone.mid";
+    loop.midiChannel = 2;
+    t.parts = { melody, loop };
+    juce::String error;
+    const auto file = scratch / "Gone.vtp";
+    ASSERT_TRUE (t.saveToFile (file, error)) << error;
+
+    VeskSamplerAudioProcessor p;
+    ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
+    EXPECT_EQ (p.missingInstrumentReport.joinIntoString ("\n"),
+               "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
+                   + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
 }
 
 TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)

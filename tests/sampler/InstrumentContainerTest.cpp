@@ -251,11 +251,12 @@ TEST_F (InstrumentContainerTest, DamagedFilesGiveTheirError)
         EXPECT_EQ (error, c.error + path);
     }
 
+    // Nothing there at all is said as such, not as a damaged file.
     for (const auto& missing : { scratch.file ("missing.vin"), scratch.get(), File() })
     {
         String error;
         EXPECT_EQ (InstrumentContainer::read (missing, error), nullptr);
-        EXPECT_EQ (error, "Not a valid VESK instrument file: " + missing.getFullPathName());
+        EXPECT_EQ (error, "Instrument file not found: " + missing.getFullPathName());
     }
 }
 
