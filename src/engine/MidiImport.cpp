@@ -303,8 +303,9 @@ struct TickToBeats
     double factor = 0.0;
 };
 
-// Each note-on ends at the next note-off of its channel and note; a second note-on of the same
-// key before that ends the first one there. Note-ons that never end are dropped.
+// Pairs each note-on with a note-off of its channel and note, first in, first out: a note-off
+// ends the earliest note of that key still sounding, so overlapping notes of one key keep their
+// own lengths. Note-ons that never end are dropped.
 std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const TickToBeats& toBeats)
 {
     std::vector<NoteEvent> events;
@@ -325,12 +326,18 @@ std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const
 
     struct Open
     {
-        bool sounding = false;
-        double startTick = 0.0;
-        std::uint8_t velocity = 0;
-        size_t order = 0;
+        double startTick;
+        std::uint8_t velocity;
+        size_t order;
     };
-    std::array<std::array<Open, 128>, 16> open {};
+
+    // The sounding notes of one channel and key, earliest first from head on.
+    struct Sounding
+    {
+        std::vector<Open> notes;
+        size_t head = 0;
+    };
+    std::vector<Sounding> sounding (16 * 128);
 
     struct Paired
     {
@@ -340,13 +347,8 @@ std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const
     std::vector<Paired> paired;
     size_t order = 0;
 
-    const auto close = [&] (int channel, int note, double endTick)
+    const auto finish = [&] (const Open& o, int note, double endTick)
     {
-        auto& o = open[(size_t) channel][(size_t) note];
-        if (! o.sounding)
-            return;
-        o.sounding = false;
-
         PartMidiSequence::Note n;
         n.start = toBeats (o.startTick);
         n.length = toBeats (endTick) - n.start;
@@ -368,21 +370,32 @@ std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const
         const auto note = juce::jlimit (0, 127, e.note);
         const auto tick = timeOf (e);
         auto& orphan = orphanOffTick[(size_t) channel][(size_t) note];
+        auto& key = sounding[(size_t) (channel * 128 + note)];
 
         if (! e.on)
         {
-            if (open[(size_t) channel][(size_t) note].sounding)
-                close (channel, note, tick);
+            if (key.head < key.notes.size())
+            {
+                finish (key.notes[key.head++], note, tick);
+
+                if (key.head == key.notes.size())
+                {
+                    key.notes.clear();
+                    key.head = 0;
+                }
+            }
             else
                 orphan = tick;
             continue;
         }
 
-        close (channel, note, tick);
-        open[(size_t) channel][(size_t) note] = { true, tick, e.velocity, order++ };
+        key.notes.push_back ({ tick, e.velocity, order++ });
 
         if (orphan == tick)
-            close (channel, note, tick);
+        {
+            finish (key.notes.back(), note, tick);
+            key.notes.pop_back();
+        }
         orphan = -1.0;
     }
 

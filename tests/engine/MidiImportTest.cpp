@@ -53,10 +53,16 @@ TEST (MidiPartImport, TracksMergeAndNotesPair)
     // Running status and note-ons of velocity 0 as note-offs.
     expectNotes (load ("running_status.mid").notes, { { 0, 1, 60, 100 }, { 0, 1, 62, 100 } });
 
-    // A key struck again before its note-off ends the first note there; a note whose on and off
-    // share a tick lasts the minimum; a note-on that never ends is dropped.
+    // A key struck again before its note-off keeps sounding: each note-off ends the earliest
+    // note of its key, so both notes keep their lengths. A note whose on and off share a tick
+    // lasts the minimum; a note-on that never ends is dropped.
     expectNotes (load ("overlap_zero_length.mid").notes,
-                 { { 0, 1, 60, 100 }, { 1, 1, 60, 80 }, { 4, 0.001, 64, 90 } });
+                 { { 0, 2, 60, 100 }, { 1, 2, 60, 80 }, { 4, 0.001, 64, 90 } });
+
+    // Keys are per channel: a note of the same key on another channel, struck and released among
+    // three overlapping ones, neither ends them nor is ended by them.
+    expectNotes (load ("overlap_channels.mid").notes,
+                 { { 0, 3, 60, 100 }, { 0.5, 1, 60, 70 }, { 1, 3, 60, 90 }, { 2, 3, 60, 80 } });
 }
 
 TEST (MidiPartImport, BeatsComeFromTicksWhateverTheTempoMap)
