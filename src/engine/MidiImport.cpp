@@ -97,12 +97,31 @@ bool openMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& e
     return true;
 }
 
+// The microseconds per quarter note of the file's last Set Tempo event in file order (the last
+// written wins), ignoring events that state 0; 0 when there is none.
+int lastTempoMicroseconds (const juce::MidiFile& midi)
+{
+    int microseconds = 0;
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        if (const auto* track = midi.getTrack (t))
+            for (const auto* holder : *track)
+                if (const auto* d = metaEventData (holder->message, 0x51, 3))
+                    if (const auto value = (static_cast<int> (d[0]) << 16) | (static_cast<int> (d[1]) << 8) | d[2]; value > 0)
+                        microseconds = value;
+
+    return microseconds;
+}
+
 // Tempo, meter and key of a parsed file. None of them depends on event times (the last event of
 // each kind in file order wins, and the key comes from a histogram), so the times stay in ticks.
 ThemeMidiInfo themeInfoOf (const juce::MidiFile& midi)
 {
     ThemeMidiInfo info;
     const auto merged = mergeTracks (midi);
+
+    if (const auto microseconds = lastTempoMicroseconds (midi); microseconds > 0)
+        info.tempoBpm = 60.0 / (microseconds / 1000000.0);
 
     bool hasKeySignature = false;
     int signatureRoot = 0;
@@ -120,20 +139,7 @@ ThemeMidiInfo themeInfoOf (const juce::MidiFile& midi)
         {
             const auto& m = holder->message;
 
-            if (const auto* d = metaEventData (m, 0x51, 3))
-            {
-                const auto microseconds = (static_cast<int> (d[0]) << 16) | (static_cast<int> (d[1]) << 8) | d[2];
-                const auto secondsPerQuarter = microseconds / 1000000.0;
-
-                if (secondsPerQuarter > 0.0)
-                {
-                    const auto bpm = 60.0 / secondsPerQuarter;
-
-                    if (std::isfinite (bpm) && bpm > 0.0)
-                        info.tempoBpm = bpm;
-                }
-            }
-            else if (const auto* ts = metaEventData (m, 0x58, 2))
+            if (const auto* ts = metaEventData (m, 0x58, 2))
             {
                 info.meterNumerator = ts[0];
                 const auto power = ts[1] & 0x1f;
@@ -275,6 +281,89 @@ int keySignatureRoot (int sharpsOrFlats, bool minor)
 //==================================================================================================
 namespace
 {
+// Exact positions need more than 64 bits: a tick count times the units of a tick times a grid's
+// divisor overflows them in long files.
+__extension__ typedef __int128 Wide;
+
+// numerator / denominator rounded to a whole number, halves away from zero; denominator > 0.
+Wide roundedQuotient (Wide numerator, Wide denominator)
+{
+    const auto magnitude = (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
+    return numerator < 0 ? -magnitude : magnitude;
+}
+
+// Converts tick positions into beats. With ticks per quarter note the beat is read straight from
+// the tick, so tempo changes inside the file never move a note off its beat; SMPTE files count
+// real time, which becomes beats at the file's tempo.
+//
+// Every position is first found exactly, as a whole number of units (unitsPerBeat of them to a
+// beat), so that a note lying halfway between two grid lines is found halfway and not a rounding
+// error to either side; the beats it plays at are that fraction as a double. unitsPerBeat is a
+// multiple of 1000, which makes the shortest note length (0.001 beat) whole units as well.
+struct BeatScale
+{
+    BeatScale (short timeFormat, int tempoMicrosecondsPerQuarter)
+    {
+        if (timeFormat > 0)
+        {
+            unitsPerTick = 1000;
+            shortestLength = timeFormat;
+        }
+        else
+        {
+            // beats = ticks / ticks per second x 1e6 / microseconds per quarter
+            const auto framesPerSecond = -(timeFormat >> 8);
+            const auto ticksPerFrame = timeFormat & 0xff;
+
+            if (framesPerSecond > 0 && ticksPerFrame > 0)
+            {
+                unitsPerTick = 1000 * 1000000;
+                shortestLength = (Wide) tempoMicrosecondsPerQuarter * framesPerSecond * ticksPerFrame;
+            }
+        }
+
+        unitsPerBeat = 1000 * shortestLength;
+    }
+
+    // The reader's ticks are whole sums of 28-bit delta times. The cap lies far above any file
+    // and keeps every product of a position inside 128 bits.
+    Wide units (double tick) const
+    {
+        return std::isfinite (tick) && tick > 0.0 ? (Wide) std::min (tick, 0x1p62) * unitsPerTick : 0;
+    }
+
+    double beats (Wide position) const { return (double) position / (double) unitsPerBeat; }
+    double beats (double tick) const { return beats (units (tick)); }
+
+    Wide unitsPerTick = 0; // stays 0 when the time format gives no time at all: every note lies at 0
+    Wide shortestLength = 1;
+    Wide unitsPerBeat = 1000;
+};
+
+// A quantize setting's grid step as a fraction of a beat, beats / per.
+struct GridStep
+{
+    int beats;
+    int per;
+};
+
+std::optional<GridStep> gridStep (int quantize, bool triplets)
+{
+    if (quantize < 1 || quantize > 4)
+        return std::nullopt;
+
+    const auto per = 1 << (quantize - 1); // quarter, 8th, 16th, 32nd
+    return triplets ? GridStep { 2, 3 * per } : GridStep { 1, per };
+}
+
+// A note with its start and end as exact positions (BeatScale units) beside the beats it has.
+struct TimedNote
+{
+    PartMidiSequence::Note note;
+    Wide start = 0;
+    Wide end = 0;
+};
+
 struct NoteEvent
 {
     double tick;
@@ -284,32 +373,10 @@ struct NoteEvent
     std::uint8_t velocity;
 };
 
-// Converts tick positions into beats. With ticks per quarter note the beat is read straight from
-// the tick, so tempo changes inside the file never move a note off its beat; SMPTE files count
-// real time, which becomes beats at the file's tempo.
-struct TickToBeats
-{
-    TickToBeats (short timeFormat, double tempoBpm)
-    {
-        if (timeFormat > 0)
-            factor = 1.0 / timeFormat;
-        else
-        {
-            const auto framesPerSecond = -(timeFormat >> 8);
-            const auto ticksPerFrame = timeFormat & 0xff;
-            const auto ticksPerSecond = (double) framesPerSecond * ticksPerFrame;
-            factor = ticksPerSecond > 0.0 ? tempoBpm / 60.0 / ticksPerSecond : 0.0;
-        }
-    }
-
-    double operator() (double tick) const { return std::isfinite (tick) ? tick * factor : 0.0; }
-
-    double factor = 0.0;
-};
-
-// Each note-on ends at the next note-off of its channel and note; a second note-on of the same
-// key before that ends the first one there. Note-ons that never end are dropped.
-std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const TickToBeats& toBeats)
+// Pairs each note-on with a note-off of its channel and note, first in, first out: a note-off
+// ends the earliest note of that key still sounding, so overlapping notes of one key keep their
+// own lengths. Note-ons that never end are dropped.
+std::vector<TimedNote> pairNotes (const juce::MidiFile& midi, const BeatScale& scale)
 {
     std::vector<NoteEvent> events;
 
@@ -329,33 +396,36 @@ std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const
 
     struct Open
     {
-        bool sounding = false;
-        double startTick = 0.0;
-        std::uint8_t velocity = 0;
-        size_t order = 0;
+        double startTick;
+        std::uint8_t velocity;
+        size_t order;
     };
-    std::array<std::array<Open, 128>, 16> open {};
+
+    // The sounding notes of one channel and key, earliest first from head on.
+    struct Sounding
+    {
+        std::vector<Open> notes;
+        size_t head = 0;
+    };
+    std::vector<Sounding> sounding (16 * 128);
 
     struct Paired
     {
         size_t order;
-        PartMidiSequence::Note note;
+        TimedNote note;
     };
     std::vector<Paired> paired;
     size_t order = 0;
 
-    const auto close = [&] (int channel, int note, double endTick)
+    const auto finish = [&] (const Open& o, int note, double endTick)
     {
-        auto& o = open[(size_t) channel][(size_t) note];
-        if (! o.sounding)
-            return;
-        o.sounding = false;
-
-        PartMidiSequence::Note n;
-        n.start = toBeats (o.startTick);
-        n.length = toBeats (endTick) - n.start;
-        n.note = note;
-        n.velocity = o.velocity;
+        TimedNote n;
+        n.note.start = scale.beats (o.startTick);
+        n.note.length = scale.beats (endTick) - n.note.start;
+        n.note.note = note;
+        n.note.velocity = o.velocity;
+        n.start = scale.units (o.startTick);
+        n.end = scale.units (endTick);
         paired.push_back ({ o.order, n });
     };
 
@@ -372,39 +442,149 @@ std::vector<PartMidiSequence::Note> pairNotes (const juce::MidiFile& midi, const
         const auto note = juce::jlimit (0, 127, e.note);
         const auto tick = timeOf (e);
         auto& orphan = orphanOffTick[(size_t) channel][(size_t) note];
+        auto& key = sounding[(size_t) (channel * 128 + note)];
 
         if (! e.on)
         {
-            if (open[(size_t) channel][(size_t) note].sounding)
-                close (channel, note, tick);
+            if (key.head < key.notes.size())
+            {
+                finish (key.notes[key.head++], note, tick);
+
+                if (key.head == key.notes.size())
+                {
+                    key.notes.clear();
+                    key.head = 0;
+                }
+            }
             else
                 orphan = tick;
             continue;
         }
 
-        close (channel, note, tick);
-        open[(size_t) channel][(size_t) note] = { true, tick, e.velocity, order++ };
+        key.notes.push_back ({ tick, e.velocity, order++ });
 
         if (orphan == tick)
-            close (channel, note, tick);
+        {
+            finish (key.notes.back(), note, tick);
+            key.notes.pop_back();
+        }
         orphan = -1.0;
     }
 
     // In the order the notes started, as the merged sequence lists them.
     std::sort (paired.begin(), paired.end(), [] (const Paired& a, const Paired& b) { return a.order < b.order; });
 
-    std::vector<PartMidiSequence::Note> notes;
+    std::vector<TimedNote> notes;
     notes.reserve (paired.size());
     for (auto& p : paired)
     {
-        p.note.length = p.note.length > 0.001 ? p.note.length : 0.001;
-        notes.push_back (p.note);
+        auto& n = p.note;
+        if (n.end - n.start <= scale.shortestLength)
+        {
+            n.end = n.start + scale.shortestLength;
+            n.note.length = 0.001;
+        }
+        notes.push_back (n);
     }
     return notes;
 }
 
+// A note as the top line sees it: from start to end, in any ordered time type.
+template <typename Time>
+struct Span
+{
+    Time start;
+    Time end;
+    int note;
+    std::uint8_t velocity;
+};
+
+// The highest sounding note at every moment, as segments in time order.
+template <typename Time>
+std::vector<Span<Time>> topLine (const std::vector<Span<Time>>& notes)
+{
+    struct Event
+    {
+        Time time;
+        bool on;
+        size_t index;
+    };
+
+    std::vector<Event> events;
+    events.reserve (notes.size() * 2);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        events.push_back ({ notes[i].start, true, i });
+        events.push_back ({ notes[i].end, false, i });
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return ! a.on && b.on;
+    });
+
+    // Sounding notes in the order they entered; the top is the highest, the earliest on a tie.
+    std::vector<size_t> sounding;
+    std::vector<Span<Time>> segments;
+    bool hasTop = false;
+    size_t top = 0;
+    Time segmentStart {};
+
+    for (const auto& e : events)
+    {
+        if (e.on)
+            sounding.push_back (e.index);
+        else if (auto it = std::find (sounding.begin(), sounding.end(), e.index); it != sounding.end())
+            sounding.erase (it);
+
+        bool hasNewTop = false;
+        size_t newTop = 0;
+        for (auto i : sounding)
+            if (! hasNewTop || notes[i].note > notes[newTop].note)
+            {
+                newTop = i;
+                hasNewTop = true;
+            }
+
+        if (hasNewTop != hasTop || (hasNewTop && newTop != top))
+        {
+            if (hasTop && segmentStart < e.time)
+                segments.push_back ({ segmentStart, e.time, notes[top].note, notes[top].velocity });
+            segmentStart = e.time;
+            hasTop = hasNewTop;
+            top = newTop;
+        }
+    }
+    return segments;
+}
+
+// A moment of the top line of timed notes: ordered by its exact units, carrying its beats.
+struct ExactTime
+{
+    Wide units;
+    double beats;
+
+    bool operator< (const ExactTime& other) const { return units < other.units; }
+    bool operator!= (const ExactTime& other) const { return units != other.units; }
+};
+
+std::vector<TimedNote> melodyOf (const std::vector<TimedNote>& notes)
+{
+    std::vector<Span<ExactTime>> spans;
+    spans.reserve (notes.size());
+    for (const auto& n : notes)
+        spans.push_back ({ { n.start, n.note.start }, { n.end, n.note.start + n.note.length }, n.note.note, n.note.velocity });
+
+    std::vector<TimedNote> segments;
+    for (const auto& s : topLine (spans))
+        segments.push_back ({ { s.start.beats, s.end.beats - s.start.beats, s.note, s.velocity }, s.start.units, s.end.units });
+    return segments;
+}
+
 // The latest end-of-track marker, in beats, of the tracks that hold notes; 0 when none lies after 0.
-double endOfTrackBeats (const juce::MidiFile& midi, const TickToBeats& toBeats)
+double endOfTrackBeats (const juce::MidiFile& midi, const BeatScale& scale)
 {
     double latest = 0.0;
 
@@ -422,7 +602,7 @@ double endOfTrackBeats (const juce::MidiFile& midi, const TickToBeats& toBeats)
             if (m.isNoteOn())
                 hasNotes = true;
             else if (m.isEndOfTrackMetaEvent() && m.getTimeStamp() > 0.0)
-                trackEnd = std::max (trackEnd, toBeats (m.getTimeStamp()));
+                trackEnd = std::max (trackEnd, scale.beats (m.getTimeStamp()));
         }
 
         if (hasNotes)
@@ -444,7 +624,6 @@ PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool me
     }
 
     const auto theme = themeInfoOf (midi);
-    const auto tempo = std::max (theme.tempoBpm, 1.0);
 
     sequence.keyRoot = theme.keyRoot;
     sequence.keyMinor = theme.keyMinor;
@@ -460,28 +639,50 @@ PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool me
         }
     }
 
-    const TickToBeats toBeats (midi.getTimeFormat(), tempo);
-    auto notes = pairNotes (midi, toBeats);
+    // The file's tempo as the theme reads it, in the whole microseconds per quarter it was written
+    // in (120 BPM when none is set). 24 bits of them are never slower than 3.5 BPM, so the
+    // tempo needs no floor.
+    const auto tempoMicroseconds = lastTempoMicroseconds (midi);
+    const BeatScale scale (midi.getTimeFormat(), tempoMicroseconds > 0 ? tempoMicroseconds : 500000);
+    auto notes = pairNotes (midi, scale);
 
     if (melodyOnly)
-        notes = extractMelody (notes);
+        notes = melodyOf (notes);
 
-    const auto step = quantizeStep (quantize, snapTriplets);
     std::stable_sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
 
-    // Quantising keeps at most one note on each grid position: the first of a chord.
-    double end = 0.0;
-    for (auto& n : notes)
+    // Quantising keeps at most one note on each grid position: the first of a chord. The grid
+    // lines are found from the exact positions, so a note halfway between two lines always goes
+    // to the later one.
+    const auto grid = gridStep (quantize, snapTriplets);
+    const auto step = quantizeStep (quantize, snapTriplets);
+
+    // Line k lies at k x step = k x beats / per, so a position of u units lies nearest to line
+    // u x per / (beats x unitsPerBeat), rounded.
+    const auto nearestLine = [&] (Wide position)
     {
-        if (step > 0.0)
+        return roundedQuotient (position * grid->per, (Wide) grid->beats * scale.unitsPerBeat);
+    };
+
+    bool kept = false;
+    Wide lastLine = 0;
+    double end = 0.0;
+
+    for (const auto& timed : notes)
+    {
+        auto n = timed.note;
+
+        if (grid)
         {
-            const auto qs = std::round (n.start / step) * step;
-            if (! sequence.notes.empty() && sequence.notes.back().start >= qs)
+            const auto first = nearestLine (timed.start);
+            if (kept && lastLine >= first)
                 continue;
 
-            const auto qe = std::round ((n.start + n.length) / step) * step;
-            n.start = qs;
-            n.length = std::max (qe, qs + step) - qs;
+            const auto last = std::max (nearestLine (timed.end), first + 1);
+            n.start = (double) first * step;
+            n.length = (double) (last - first) * step;
+            lastLine = first;
+            kept = true;
         }
 
         end = std::max (end, n.start + n.length);
@@ -494,7 +695,7 @@ PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool me
     if (! sequence.notes.empty())
     {
         // A loop keeps the silence the file ends with.
-        const auto marker = endOfTrackBeats (midi, toBeats);
+        const auto marker = endOfTrackBeats (midi, scale);
         if (marker > end + 0.0001)
         {
             end = marker;
@@ -508,60 +709,14 @@ PartMidiSequence loadPartSequence (const juce::File& file, int quantize, bool me
 
 std::vector<PartMidiSequence::Note> extractMelody (const std::vector<PartMidiSequence::Note>& notes)
 {
-    struct Event
-    {
-        double time;
-        bool on;
-        size_t index;
-    };
+    std::vector<Span<double>> spans;
+    spans.reserve (notes.size());
+    for (const auto& n : notes)
+        spans.push_back ({ n.start, n.start + n.length, n.note, n.velocity });
 
-    std::vector<Event> events;
-    events.reserve (notes.size() * 2);
-    for (size_t i = 0; i < notes.size(); ++i)
-    {
-        events.push_back ({ notes[i].start, true, i });
-        events.push_back ({ notes[i].start + notes[i].length, false, i });
-    }
-
-    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
-    {
-        if (a.time != b.time)
-            return a.time < b.time;
-        return ! a.on && b.on;
-    });
-
-    // Sounding notes in the order they entered; the top is the highest, the earliest on a tie.
-    std::vector<size_t> sounding;
     std::vector<PartMidiSequence::Note> segments;
-    bool hasTop = false;
-    size_t top = 0;
-    double segmentStart = 0.0;
-
-    for (const auto& e : events)
-    {
-        if (e.on)
-            sounding.push_back (e.index);
-        else if (auto it = std::find (sounding.begin(), sounding.end(), e.index); it != sounding.end())
-            sounding.erase (it);
-
-        bool hasNewTop = false;
-        size_t newTop = 0;
-        for (auto i : sounding)
-            if (! hasNewTop || notes[i].note > notes[newTop].note)
-            {
-                newTop = i;
-                hasNewTop = true;
-            }
-
-        if (hasNewTop != hasTop || (hasNewTop && newTop != top))
-        {
-            if (hasTop && segmentStart < e.time)
-                segments.push_back ({ segmentStart, e.time - segmentStart, notes[top].note, notes[top].velocity });
-            segmentStart = e.time;
-            hasTop = hasNewTop;
-            top = newTop;
-        }
-    }
+    for (const auto& s : topLine (spans))
+        segments.push_back ({ s.start, s.end - s.start, s.note, s.velocity });
     return segments;
 }
 
@@ -591,10 +746,9 @@ std::optional<NamedKey> keyScaleFromName (const juce::String& name)
 
 double quantizeStep (int quantize, bool triplets)
 {
-    static constexpr double straight[] = { 0.0, 1.0, 0.5, 0.25, 0.125 };
-    if (quantize < 1 || quantize > 4)
-        return 0.0;
-    return triplets ? straight[quantize] * 2.0 / 3.0 : straight[quantize];
+    if (const auto grid = gridStep (quantize, triplets))
+        return (double) grid->beats / grid->per;
+    return 0.0;
 }
 
 int pitchClassOfLetter (juce::juce_wchar letter)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 juce::File fixture (const char* name)
@@ -53,10 +55,16 @@ TEST (MidiPartImport, TracksMergeAndNotesPair)
     // Running status and note-ons of velocity 0 as note-offs.
     expectNotes (load ("running_status.mid").notes, { { 0, 1, 60, 100 }, { 0, 1, 62, 100 } });
 
-    // A key struck again before its note-off ends the first note there; a note whose on and off
-    // share a tick lasts the minimum; a note-on that never ends is dropped.
+    // A key struck again before its note-off keeps sounding: each note-off ends the earliest
+    // note of its key, so both notes keep their lengths. A note whose on and off share a tick
+    // lasts the minimum; a note-on that never ends is dropped.
     expectNotes (load ("overlap_zero_length.mid").notes,
-                 { { 0, 1, 60, 100 }, { 1, 1, 60, 80 }, { 4, 0.001, 64, 90 } });
+                 { { 0, 2, 60, 100 }, { 1, 2, 60, 80 }, { 4, 0.001, 64, 90 } });
+
+    // Keys are per channel: a note of the same key on another channel, struck and released among
+    // three overlapping ones, neither ends them nor is ended by them.
+    expectNotes (load ("overlap_channels.mid").notes,
+                 { { 0, 3, 60, 100 }, { 0.5, 1, 60, 70 }, { 1, 3, 60, 90 }, { 2, 3, 60, 80 } });
 }
 
 TEST (MidiPartImport, BeatsComeFromTicksWhateverTheTempoMap)
@@ -103,6 +111,45 @@ TEST (MidiPartImport, Quantise)
     expectNotes (load ("quantise.mid", 2).notes, { { 0, 0.5, 60, 100 }, { 1, 0.5, 64, 100 }, { 2.5, 0.5, 65, 100 } });
     // On the quarter grid 0.9..1.05 becomes start 1, length 1.
     expectNotes (load ("quantise.mid", 1).notes, { { 0, 1, 60, 100 }, { 1, 1, 64, 100 }, { 2, 1, 65, 100 } });
+}
+
+TEST (MidiPartImport, QuantiseRoundsHalvesToTheLaterLine)
+{
+    // Each file holds a note on every halfway point between two grid lines for two bars, two
+    // steps long so that its end lies halfway too (written by make_part_fixtures.py). Halves go
+    // away from zero: the note starting at line k + 1/2 starts at line k + 1 and lasts two steps,
+    // so none lands on its neighbour's line and is dropped. At 24 ticks a beat the 8th-triplet
+    // note at tick 100 (4 1/6 beats) goes to 4 1/3.
+    const char* timings[] = { "ppq24", "ppq96", "ppq480", "ppq960", "smpte24x40" };
+    const char* grids[] = { "quarter", "8th", "16th", "32nd" };
+
+    for (const juce::String timing : timings)
+        for (int quantize = 1; quantize <= 4; ++quantize)
+            for (const bool triplets : { false, true })
+            {
+                if (timing == "ppq24" && quantize == 4 && ! triplets)
+                    continue; // its halves, 1.5 ticks, lie between ticks
+
+                const auto name = timing + "_" + grids[quantize - 1] + (triplets ? "_triplet" : "") + ".mid";
+                SCOPED_TRACE (name);
+                const auto s = load (("halves/" + name).toRawUTF8(), quantize, false, triplets);
+                const auto step = MidiImport::quantizeStep (quantize, triplets);
+
+                std::vector<Note> expected;
+                for (int k = 0; k < (int) std::lround (8.0 / step); ++k)
+                    expected.push_back ({ (k + 1) * step, 2 * step, 48 + k % 24, 100 });
+                expectNotes (s.notes, expected);
+            }
+
+    // Far into a long file, where a position times the grid's divisor exceeds 64 bits: 8th-triplet
+    // halves from beat 2^22 (doubles keep about 1e-9 beat there).
+    const auto late = load ("halves/smpte24x40_late_8th_triplet.mid", 2, false, true);
+    ASSERT_EQ (late.notes.size(), 24u) << describe (late.notes);
+    for (int k = 0; k < 24; ++k)
+    {
+        EXPECT_NEAR (late.notes[(size_t) k].start, 4194304.0 + (k + 1) / 3.0, 1.0e-6) << k;
+        EXPECT_NEAR (late.notes[(size_t) k].length, 2.0 / 3.0, 1.0e-6) << k;
+    }
 }
 
 TEST (MidiPartImport, KeyFromTheFileName)
