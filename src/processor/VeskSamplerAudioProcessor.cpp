@@ -278,7 +278,7 @@ double VeskSamplerAudioProcessor::getCurrentMeasure() const
 {
     if (! playing.load())
         return 0.0;
-    return (double) engine.blockStart / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
+    return (double) engine.playBlockStart() / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
 }
 
 void VeskSamplerAudioProcessor::setKey (int root, int mode)

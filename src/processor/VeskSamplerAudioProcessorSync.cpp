@@ -384,13 +384,9 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
     // A lane that drives its target now overrides the part's own value.
     auto laneOr = [&] (AutomationTarget target, float fallback)
     {
-        if (index < (int) engine.playStates.size())
-        {
-            const auto& slot = engine.playStates[(size_t) index].lanes[(size_t) target];
-            if (slot.active)
-                return slot.value;
-        }
-        return fallback;
+        auto value = fallback;
+        engine.laneValue (index, (int) target, value);
+        return value;
     };
     sampler.setChannelGainPan (channel, laneOr (AutomationTarget::Volume, part.gainDb), laneOr (AutomationTarget::Pan, part.pan));
     sampler.setChannelFilter (channel, laneOr (AutomationTarget::Cutoff, part.filterCutoff),
@@ -428,7 +424,7 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
 void VeskSamplerAudioProcessor::applyMasterStrip()
 {
     const auto& t = *engine.tmpl;
-    const auto tempo = std::max (t.tempoBpm, 1.0);
+    const auto tempo = std::max (t.tempoBpm.get(), 1.0);
     masterStrip.setModulation (t.masterChorusEnabled, t.masterChorusType,
                                t.masterChorusSyncEnabled ? (float) ParameterSync::syncedRateHz (t.masterChorusSyncDivision, tempo) : t.masterChorusRate,
                                t.masterChorusDepth, t.masterChorusMix);
@@ -567,7 +563,7 @@ void VeskSamplerAudioProcessor::syncGlobalParametersFromTemplate()
 
     int meterIndex = 2;
     for (size_t i = 0; i < meterTable.size(); ++i)
-        if (meterTable[i] == std::make_pair (t.meterNumerator, t.meterDenominator))
+        if (meterTable[i] == std::make_pair (t.meterNumerator.get(), t.meterDenominator.get()))
             meterIndex = (int) i;
     setParameterValue (meterParam, (float) meterIndex);
 }
