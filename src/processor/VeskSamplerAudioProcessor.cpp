@@ -225,7 +225,12 @@ void VeskSamplerAudioProcessor::reloadPartInstruments()
 
 void VeskSamplerAudioProcessor::commitEdit()
 {
-    applyParametersToEngine();
+    {
+        // On the message thread this writes what the block reads (the selected part's fields, the
+        // key with the pending notes it moves, tempo and meter), so no block may run meanwhile.
+        const EngineEditScope scope (*this);
+        applyParametersToEngine();
+    }
     savedTemplateText = GenerativeTemplate::toJsonString (snapshotTemplate());
     dirtyDiffLogged = false;
 }
