@@ -3,6 +3,7 @@
 #include "engine/GenerativeTemplate.h"
 #include "engine/PartMidiSequence.h"
 #include "engine/PartPlayState.h"
+#include "engine/RelaxedAtomic.h"
 #include "engine/SharedText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,7 +18,10 @@
 // Turns the current template into timed MIDI note events, one audio block at a time; part i plays
 // on its own MIDI channel. renderNextBlock runs on the audio thread; every other operation runs on
 // the message thread while the processor has suspended audio, so the engine takes no lock of its
-// own. The template name is the exception: it is read on other threads and kept in a SharedText.
+// own. The exceptions are read or written on other threads while audio runs: the template name
+// (kept in a SharedText), the mute and solo flags, and what the audio thread moves every block
+// (the play position, the lanes' values, the template's key, mode, tempo and meter), each a single
+// atomic value; see "Published while playing" below.
 //
 // Times are int64 sample counts since playback started (sample 0 is measure 1, beat 1); a beat is a
 // quarter note. Every random decision comes from the one generator `random`, which the owner seeds;
@@ -269,22 +273,44 @@ public:
     bool playChord (int partIndex, const GenerativePart& part, int root, juce::int64 time, juce::int64 length);
 
     //==============================================================================================
+    // Published while playing: what other threads (the editor, external control, the state chunk)
+    // may read while blocks render. Each is one relaxed atomic load of what the audio thread last
+    // wrote, so every value is whole, though two of them may come from neighbouring blocks.
+
+    juce::int64 playPosition() const noexcept   { return position; }   // the next block's first sample
+    juce::int64 playBlockStart() const noexcept { return blockStart; } // the last block's first sample
+
+    // The template's key (0..11), mode, tempo (BPM) and meter as they are now; the default
+    // template's without one.
+    int currentKey() const noexcept;
+    int currentMode() const noexcept;
+    double currentTempo() const noexcept;
+    int currentMeterNumerator() const noexcept;
+    int currentMeterDenominator() const noexcept;
+
+    // The value of a part's lane (an AutomationTarget) while the lane drives its target; false,
+    // leaving value as it was, while it does not or when there is no such lane.
+    bool laneValue (int part, int target, float& value) const noexcept;
+
+    //==============================================================================================
     // Engine state. Read by the processor (position, scheduleEnded, the lane slots) and written by
-    // it (mute, solo, reverb freeze) on the message thread.
+    // it (mute, solo, reverb freeze) on the message thread. The mute and solo flags are written on
+    // other threads while audio runs (a part is silent when muted, or when any part is soloed and
+    // it is not), so each is a single atomic flag.
     juce::int64 noteWindowStart = -1;
     juce::int64 noteWindowEnd = -1;
     std::optional<GenerativeTemplate> tmpl;
     double sampleRate = 44100.0;
-    juce::int64 position = 0;
-    juce::int64 blockStart = 0;
+    RelaxedAtomic<juce::int64> position { 0 };
+    RelaxedAtomic<juce::int64> blockStart { 0 };
     int appliedChangeIndex = -1;
     bool scheduleEnded = false;
     std::vector<PartPlayState> playStates;
     std::vector<PendingNoteOff> pendingNoteOffs;
     std::vector<PendingNoteOn> pendingNoteOns;
     std::vector<PartMidiSequence> midiSequences;
-    std::array<bool, flagCount> partMuted {};
-    std::array<bool, flagCount> partSoloed {};
+    std::array<RelaxedAtomic<bool>, flagCount> partMuted {};
+    std::array<RelaxedAtomic<bool>, flagCount> partSoloed {};
     int keyChangeCutCountdown = 0;
     std::array<bool, flagCount> partReverbFreeze {};
     juce::Random random;

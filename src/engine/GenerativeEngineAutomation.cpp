@@ -86,6 +86,18 @@ void GenerativeEngine::setAutomationLane (int part, int target, AutomationLane l
         playStates[(size_t) part].lanes[(size_t) target].reset();
 }
 
+bool GenerativeEngine::laneValue (int part, int target, float& value) const noexcept
+{
+    if (part < 0 || part >= (int) playStates.size() || target < 0 || target > 3)
+        return false;
+
+    const auto& slot = playStates[(size_t) part].lanes[(size_t) target];
+    if (! slot.active)
+        return false;
+    value = slot.value;
+    return true;
+}
+
 int GenerativeEngine::automationLaneStatus (int part, int target) const
 {
     if (! tmpl.has_value() || part < 0 || part >= (int) tmpl->parts.size() || part >= (int) playStates.size()

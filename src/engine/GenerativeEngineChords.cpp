@@ -119,7 +119,7 @@ int GenerativeEngine::chooseChordRoot (int r, int64 length, int64 a)
 GenerativeEngine::ChordNotes GenerativeEngine::buildChord (const GenerativePart& part, int root) const
 {
     ChordNotes chord;
-    const auto key = tmpl.has_value() ? tmpl->key : 0;
+    const auto key = tmpl.has_value() ? tmpl->key.get() : 0;
 
     if (part.chordType == 3 || part.chordType == 4)
     {

@@ -140,7 +140,7 @@ void GenerativeEngine::setKeyScale (int root, int mode)
         return;
 
     auto& t = *tmpl;
-    const auto oldRoot = t.key, oldMode = t.mode;
+    const int oldRoot = t.key, oldMode = t.mode;
     t.key = juce::jlimit (0, 11, root);
 
     if (mode != oldMode)

@@ -176,7 +176,7 @@ std::vector<int> GenerativeEngine::transposedPartNotes (int part, int keyRoot, i
         return result;
 
     const auto& sequence = midiSequences[(size_t) part];
-    const auto key = keyRoot < 0 ? tmpl->key : keyRoot;
+    const auto key = keyRoot < 0 ? tmpl->key.get() : keyRoot;
     const auto k = mod12 (key - sequence.keyRoot);
     const auto shift = k <= 6 ? k : k - 12;
     const int64 octaves = octave < -999 ? tmpl->parts[(size_t) part].midiOctaveShift : octave;

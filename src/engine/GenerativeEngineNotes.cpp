@@ -240,7 +240,7 @@ int GenerativeEngine::chooseNote (int r, int64 a, int anchor, int excluded)
     // Only MIDI notes can sound, whatever range the part holds.
     const auto low = juce::jmax (part.pitchRangeLow, 0);
     const auto high = juce::jmin (part.pitchRangeHigh, 127);
-    const auto key = tmpl->key;
+    const int key = tmpl->key;
     const auto runRules = ! isFollowing (r) && state.runNotesLeft > 0 && state.hasLastNote;
 
     // The pitch classes other parts sound at a: each forbids the candidates its harmony weight

@@ -153,7 +153,7 @@ bool GenerativeEngine::removePart (int index)
     {
         if (n.part == index)
         {
-            n.end = juce::jmin (n.end, position);
+            n.end = juce::jmin (n.end, position.get());
             n.part = -1;
         }
         else
@@ -194,7 +194,8 @@ bool GenerativeEngine::reorderParts (const std::vector<int>& order)
     permuted (midiSequences);
     reservePlayStates(); // the copies above did not keep the room the interval lists had
 
-    const auto oldMuted = partMuted, oldSoloed = partSoloed, oldFreeze = partReverbFreeze;
+    const auto oldMuted = partMuted, oldSoloed = partSoloed;
+    const auto oldFreeze = partReverbFreeze;
     std::array<juce::String, flagCount> oldPaths;
     for (size_t j = 0; j < (size_t) flagCount; ++j)
         oldPaths[j] = importedMidiPaths[j].get();

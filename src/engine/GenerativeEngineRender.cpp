@@ -129,7 +129,7 @@ void GenerativeEngine::renderNextBlock (juce::MidiBuffer& out, int numSamples)
     // Without a rate the lengths would all collapse to one sample; play nothing until prepared.
     if (! tmpl.has_value() || playStates.empty() || ! (sampleRate > 0.0))
     {
-        position += numSamples;
+        position = position + numSamples;
         return;
     }
 

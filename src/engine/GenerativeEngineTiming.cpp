@@ -15,7 +15,7 @@ const GenerativeTemplate& defaultTemplate()
 
 double beatsPerMeasureOf (const GenerativeTemplate& t)
 {
-    return 4.0 / (double) juce::jmax (1, t.meterDenominator) * (double) t.meterNumerator;
+    return 4.0 / (double) juce::jmax (1, t.meterDenominator.get()) * (double) t.meterNumerator;
 }
 
 double secondsPerBeatOf (const GenerativeTemplate& t)
@@ -68,6 +68,33 @@ double GenerativeEngine::templateTempo() const
     return limitTemplateTempo (tmpl.has_value() ? tmpl->tempoBpm : defaultTemplate().tempoBpm);
 }
 
+//==================================================================================================
+int GenerativeEngine::currentKey() const noexcept
+{
+    return (tmpl.has_value() ? *tmpl : defaultTemplate()).key;
+}
+
+int GenerativeEngine::currentMode() const noexcept
+{
+    return (tmpl.has_value() ? *tmpl : defaultTemplate()).mode;
+}
+
+double GenerativeEngine::currentTempo() const noexcept
+{
+    return (tmpl.has_value() ? *tmpl : defaultTemplate()).tempoBpm;
+}
+
+int GenerativeEngine::currentMeterNumerator() const noexcept
+{
+    return (tmpl.has_value() ? *tmpl : defaultTemplate()).meterNumerator;
+}
+
+int GenerativeEngine::currentMeterDenominator() const noexcept
+{
+    return (tmpl.has_value() ? *tmpl : defaultTemplate()).meterDenominator;
+}
+
+//==================================================================================================
 double GenerativeEngine::partTempo (const GenerativePart& part) const
 {
     const auto tempo = tmpl.has_value() ? tmpl->tempoBpm : defaultTemplate().tempoBpm;

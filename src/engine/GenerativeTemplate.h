@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GenerativePart.h"
+#include "engine/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
 
@@ -84,11 +85,15 @@ struct GenerativeTemplate
     static constexpr int maxStates = 16;
 
     juce::String name;
-    int key = 9;
-    int mode = 0;
-    double tempoBpm = 120.0;
-    int meterNumerator = 4;
-    int meterDenominator = 4;
+
+    // While the template plays, the audio thread moves these (the host's tempo and meter, the key
+    // parameters, the key/scale schedule) and other threads read them, so each is atomic.
+    RelaxedAtomic<int> key { 9 };
+    RelaxedAtomic<int> mode { 0 };
+    RelaxedAtomic<double> tempoBpm { 120.0 };
+    RelaxedAtomic<int> meterNumerator { 4 };
+    RelaxedAtomic<int> meterDenominator { 4 };
+
     bool keyScaleInnerLoopEnabled = false;
     int keyScaleLoopBackToMeasure = 1;
     double keyScaleLoopBackToBeat = 1.0;

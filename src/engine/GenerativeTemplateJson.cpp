@@ -443,9 +443,9 @@ juce::var GenerativeTemplate::toJson (const GenerativeTemplate& t)
     set ("name", t.name);
     set ("key", TemplateNames::pitchClassName (t.key));
     set ("mode", PartNames::nameAt (TemplateNames::modes(), t.mode));
-    set ("tempoBpm", t.tempoBpm);
-    set ("meterNumerator", t.meterNumerator);
-    set ("meterDenominator", t.meterDenominator);
+    set ("tempoBpm", t.tempoBpm.get());
+    set ("meterNumerator", t.meterNumerator.get());
+    set ("meterDenominator", t.meterDenominator.get());
     if (t.drumsInformHarmony)
         set ("drumsInformHarmony", true);
     if (t.gameAudio)

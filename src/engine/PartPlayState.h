@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RelaxedAtomic.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -43,14 +45,16 @@ struct SoundingInterval
     bool operator== (const SoundingInterval& other) const { return start == other.start && end == other.end; }
 };
 
-// Run-time state of one automation lane of a part. The override flag is the one field written on
-// another thread while audio runs, so it is atomic; copying a slot copies its current value.
+// Run-time state of one automation lane of a part. The audio thread evaluates the lane every block;
+// its value and whether it drives its target are read on other threads too, and the override
+// flag is written on another thread while audio runs, so these three are atomic. Copying a slot
+// copies its current values.
 struct AutomationLaneSlot
 {
-    float value = 0.0f;         // the lane's current value in the target's own unit
-    bool active = false;        // the lane drives its target now
-    int lastCycle = -1;         // loop cycle last seen
-    bool cyclePlays = true;     // that cycle won its chance draw
+    RelaxedAtomic<float> value { 0.0f };  // the lane's current value in the target's own unit
+    RelaxedAtomic<bool> active { false }; // the lane drives its target now
+    int lastCycle = -1;                   // loop cycle last seen
+    bool cyclePlays = true;               // that cycle won its chance draw
     std::atomic<bool> overridden { false };
 
     AutomationLaneSlot() = default;

@@ -237,7 +237,12 @@ void VeskSamplerAudioProcessor::reloadPartInstruments()
 
 void VeskSamplerAudioProcessor::commitEdit()
 {
-    applyParametersToEngine();
+    {
+        // On the message thread this writes what the block reads (the selected part's fields, the
+        // key with the pending notes it moves, tempo and meter), so no block may run meanwhile.
+        const EngineEditScope scope (*this);
+        applyParametersToEngine();
+    }
     savedTemplateText = GenerativeTemplate::toJsonString (snapshotTemplate());
     dirtyDiffLogged = false;
 }
@@ -290,7 +295,7 @@ double VeskSamplerAudioProcessor::getCurrentMeasure() const
 {
     if (! playing.load())
         return 0.0;
-    return (double) engine.blockStart / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
+    return (double) engine.playBlockStart() / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
 }
 
 void VeskSamplerAudioProcessor::setKey (int root, int mode)

@@ -211,11 +211,8 @@ void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, i
     if (! preFx)
         feedRecorder (buffer, n);
 
-    const auto tempo = engine.tmpl.has_value() ? engine.tmpl->tempoBpm : 120.0;
-    const auto numerator = engine.tmpl.has_value() ? engine.tmpl->meterNumerator : 4;
-    const auto denominator = engine.tmpl.has_value() ? engine.tmpl->meterDenominator : 4;
-    metronome.process (channels, numChannels, n, metronomeEnabledParam.get() >= 0.5f, metronomeGainParam.get(), tempo,
-                       numerator, denominator);
+    metronome.process (channels, numChannels, n, metronomeEnabledParam.get() >= 0.5f, metronomeGainParam.get(),
+                       engine.currentTempo(), engine.currentMeterNumerator(), engine.currentMeterDenominator());
 
     limiter.process (channels, numChannels, n);
     preview.mixInto (channels, numChannels, n);

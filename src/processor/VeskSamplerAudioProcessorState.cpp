@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::String joinIndices (const std::array<bool, GenerativeEngine::flagCount>& flags, int partCount)
+juce::String joinIndices (const std::array<RelaxedAtomic<bool>, GenerativeEngine::flagCount>& flags, int partCount)
 {
     juce::StringArray indices;
     for (int i = 0; i < GenerativeEngine::flagCount && i < partCount; ++i)

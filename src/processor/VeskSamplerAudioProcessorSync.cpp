@@ -384,13 +384,9 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
     // A lane that drives its target now overrides the part's own value.
     auto laneOr = [&] (AutomationTarget target, float fallback)
     {
-        if (index < (int) engine.playStates.size())
-        {
-            const auto& slot = engine.playStates[(size_t) index].lanes[(size_t) target];
-            if (slot.active)
-                return slot.value;
-        }
-        return fallback;
+        auto value = fallback;
+        engine.laneValue (index, (int) target, value);
+        return value;
     };
     sampler.setChannelGainPan (channel, laneOr (AutomationTarget::Volume, part.gainDb), laneOr (AutomationTarget::Pan, part.pan));
     sampler.setChannelFilter (channel, laneOr (AutomationTarget::Cutoff, part.filterCutoff),
@@ -428,7 +424,7 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
 void VeskSamplerAudioProcessor::applyMasterStrip()
 {
     const auto& t = *engine.tmpl;
-    const auto tempo = std::max (t.tempoBpm, 1.0);
+    const auto tempo = std::max (t.tempoBpm.get(), 1.0);
     masterStrip.setModulation (t.masterChorusEnabled, t.masterChorusType,
                                t.masterChorusSyncEnabled ? (float) ParameterSync::syncedRateHz (t.masterChorusSyncDivision, tempo) : t.masterChorusRate,
                                t.masterChorusDepth, t.masterChorusMix);
@@ -441,6 +437,11 @@ void VeskSamplerAudioProcessor::applyMasterStrip()
 }
 
 //==================================================================================================
+// The framework's parameter notification takes its own listener locks, and a listener (this
+// processor's own, or a host's) may come back for the part-sync lock. So the values are gathered
+// under the lock and written after it is released: the part-sync lock is never held while a
+// notification runs. The audio thread copies nothing meanwhile, because pushingParameters is set
+// (under the lock) before the first write and cleared (under the lock) after the last.
 void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
 {
     if (! engine.tmpl.has_value())
@@ -450,41 +451,58 @@ void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
     if (t.parts.empty() && ! master)
         return;
 
-    const juce::ScopedLock lock (partSyncLock);
-    const auto wasPushing = pushingParameters.exchange (true);
-
-    auto show = [this] (Bound& bound, const juce::String& id, float value)
+    struct Write
     {
-        partParameterIds.insert (id);
-        setParameterValue (bound.ref, value);
-        bound.lastSeen = bound.ref.get();
+        Bound* bound;
+        float value;
     };
+    std::vector<Write> writes;
+    writes.reserve (partBindings.size() + lookAheadBindings.size() + 2 * effectBindings.size());
 
-    const auto index = getSelectedPartIndex();
-    if (! t.parts.empty())
+    bool wasPushing = false;
+    int index = 0;
     {
-        const auto& part = t.parts[(size_t) index];
-        const auto& fields = partFields();
-        for (size_t i = 0; i < fields.size(); ++i)
-            show (partBindings[i], fields[i].id, fields[i].show (part));
+        const juce::ScopedLock lock (partSyncLock);
+        wasPushing = pushingParameters.exchange (true);
 
-        const std::array<float, 5> lookAhead { part.lookAheadProbability, (float) std::max (0, part.lookAheadWatchPart),
-                                               part.lookAheadSyncEnabled ? 1.0f : 0.0f, (float) part.lookAheadMode,
-                                               (float) ParameterSync::nearestItem (ParameterSync::lookAheadMeasureValues, part.lookAheadMeasures) };
-        for (size_t i = 0; i < lookAhead.size(); ++i)
-            show (lookAheadBindings[i], *lookAheadIds()[i], lookAhead[i]);
+        auto show = [this, &writes] (Bound& bound, const juce::String& id, float value)
+        {
+            partParameterIds.insert (id);
+            writes.push_back ({ &bound, value });
+        };
 
-        forEachEffect (part, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
-        const auto frozen = index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index];
-        show (effectBindings[effectCount], ParamIds::reverbFreeze, frozen ? 1.0f : 0.0f);
+        index = getSelectedPartIndex();
+        if (! t.parts.empty())
+        {
+            const auto& part = t.parts[(size_t) index];
+            const auto& fields = partFields();
+            for (size_t i = 0; i < fields.size(); ++i)
+                show (partBindings[i], fields[i].id, fields[i].show (part));
+
+            const std::array<float, 5> lookAhead { part.lookAheadProbability, (float) std::max (0, part.lookAheadWatchPart),
+                                                   part.lookAheadSyncEnabled ? 1.0f : 0.0f, (float) part.lookAheadMode,
+                                                   (float) ParameterSync::nearestItem (ParameterSync::lookAheadMeasureValues, part.lookAheadMeasures) };
+            for (size_t i = 0; i < lookAhead.size(); ++i)
+                show (lookAheadBindings[i], *lookAheadIds()[i], lookAhead[i]);
+
+            forEachEffect (part, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
+            const auto frozen = index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index];
+            show (effectBindings[effectCount], ParamIds::reverbFreeze, frozen ? 1.0f : 0.0f);
+        }
+
+        if (master)
+        {
+            forEachEffect (t, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
+            show (effectBindings[effectCount], ParamIds::reverbFreeze, masterReverbFreeze.load() ? 1.0f : 0.0f);
+        }
     }
 
-    if (master)
-    {
-        forEachEffect (t, [&] (size_t i, const auto& member) { show (effectBindings[i], *effectIds()[i], showMember (member)); });
-        show (effectBindings[effectCount], ParamIds::reverbFreeze, masterReverbFreeze.load() ? 1.0f : 0.0f);
-    }
+    for (const auto& write : writes)
+        setParameterValue (write.bound->ref, write.value);
 
+    const juce::ScopedLock lock (partSyncLock);
+    for (const auto& write : writes)
+        write.bound->lastSeen = write.bound->ref.get();
     shownPartIndex = t.parts.empty() ? -1 : index;
     shownMaster = master;
     pushingParameters.store (wasPushing);
@@ -492,11 +510,18 @@ void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
 
 void VeskSamplerAudioProcessor::selectPart (int index)
 {
-    const juce::ScopedLock lock (partSyncLock);
-    const auto wasPushing = pushingParameters.exchange (true);
+    // The flag is set under the lock, so that no copy into a part is under way when the
+    // selection moves; it stays set until the new part is shown.
+    bool wasPushing = false;
+    {
+        const juce::ScopedLock lock (partSyncLock);
+        wasPushing = pushingParameters.exchange (true);
+    }
     setParameterValue (selectedPartParam, (float) (index + 1));
-    pushingParameters.store (wasPushing);
     pushSelectedPartToParameters();
+
+    const juce::ScopedLock lock (partSyncLock);
+    pushingParameters.store (wasPushing);
 }
 
 void VeskSamplerAudioProcessor::setMasterFxEditing (bool shouldEditMaster)
@@ -538,7 +563,7 @@ void VeskSamplerAudioProcessor::syncGlobalParametersFromTemplate()
 
     int meterIndex = 2;
     for (size_t i = 0; i < meterTable.size(); ++i)
-        if (meterTable[i] == std::make_pair (t.meterNumerator, t.meterDenominator))
+        if (meterTable[i] == std::make_pair (t.meterNumerator.get(), t.meterDenominator.get()))
             meterIndex = (int) i;
     setParameterValue (meterParam, (float) meterIndex);
 }

@@ -135,7 +135,7 @@ public:
     // rendered so far.
     bool writeMidiFile (const juce::File& file) const
     {
-        const auto tempo = engine.tmpl.has_value() ? juce::jmax (1.0, engine.tmpl->tempoBpm) : 120.0;
+        const auto tempo = engine.tmpl.has_value() ? juce::jmax (1.0, engine.tmpl->tempoBpm.get()) : 120.0;
         const auto ticksPerSample = 960.0 * tempo / 60.0 / engine.sampleRate;
 
         juce::MidiMessageSequence track;

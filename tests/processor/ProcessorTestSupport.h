@@ -3,7 +3,11 @@
 #include "processor/ParameterIds.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace ProcessorTest
 {
@@ -39,4 +43,63 @@ inline GenerativePart& part (VeskSamplerAudioProcessor& p, int index)
 {
     return p.getEngine().tmpl->parts[(size_t) index];
 }
+
+// Calls the processor on a thread of its own the way the framework's wrappers do: under the
+// callback lock, only while processing is not suspended, with the MIDI buffer cleared before each
+// block. afterBlock, when given, sees each block's MIDI on that thread.
+struct FakeAudioThread
+{
+    using BlockCallback = std::function<void (const juce::MidiBuffer&)>;
+
+    explicit FakeAudioThread (VeskSamplerAudioProcessor& p, int blockSize = 64, BlockCallback afterBlock = {})
+        : processor (p), onBlock (std::move (afterBlock))
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+        thread = std::thread ([this, blockSize]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            while (! stop)
+            {
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    if (! processor.isSuspended())
+                    {
+                        midi.clear();
+                        processor.processBlock (buffer, midi);
+                        if (onBlock)
+                            onBlock (midi);
+                        ++blocks;
+                        if (editing)
+                            ++blocksDuringEdit;
+                    }
+                }
+                std::this_thread::yield();
+            }
+        });
+    }
+
+    ~FakeAudioThread() { join(); }
+
+    void join()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void waitForBlocks (int count) const
+    {
+        const auto target = blocks.load() + count;
+        for (int i = 0; i < 10000 && blocks.load() < target; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    VeskSamplerAudioProcessor& processor;
+    BlockCallback onBlock;
+    std::atomic<bool> stop { false }, editing { false };
+    std::atomic<int> blocks { 0 }, blocksDuringEdit { 0 };
+    std::thread thread;
+};
 } // namespace ProcessorTest
