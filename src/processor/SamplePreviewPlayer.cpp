@@ -1,5 +1,6 @@
 #include "processor/SamplePreviewPlayer.h"
 
+#include "sampler/SampleFormats.h"
 #include "sampler/SourceLength.h"
 
 #include <climits>
@@ -20,7 +21,7 @@ double usableRate (double rate) noexcept
 
 SamplePreviewPlayer::SamplePreviewPlayer()
 {
-    formats.registerBasicFormats();
+    SampleFormats::registerAll (formats);
 }
 
 void SamplePreviewPlayer::start (juce::AudioBuffer<float> newAudio, double sourceRate, const juce::String& newName)

@@ -1,6 +1,7 @@
 #include "SixteenBit44kConverter.h"
 
 #include "Resampler.h"
+#include "SampleFormats.h"
 #include "SourceLength.h"
 
 #include <climits>
@@ -158,7 +159,7 @@ InstrumentContainer::Converter makeSixteenBit44kConverter()
     return [] (const Zone& zone, juce::MemoryBlock& bytes, double& ratio, juce::String& error)
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        SampleFormats::registerAll (formats);
         ConvertedSample sample;
 
         if (! readSampleAs16Bit44k (zone.sampleFile, formats, sample, error))

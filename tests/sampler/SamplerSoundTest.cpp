@@ -24,20 +24,6 @@ int sampleAt (const Bytes& data, size_t index, bool is24Bit)
     return (int) (std::int16_t) (std::uint16_t) (p[0] | p[1] << 8);
 }
 
-// Raw interleaved PCM split into its channels.
-std::vector<Bytes> deinterleave (const MemoryBlock& raw, int channels, int bytesPerSample)
-{
-    std::vector<Bytes> out ((size_t) channels);
-    const auto* p = static_cast<const std::uint8_t*> (raw.getData());
-    const auto frameBytes = (size_t) (channels * bytesPerSample);
-
-    for (size_t f = 0; f < raw.getSize() / frameBytes; ++f)
-        for (int c = 0; c < channels; ++c)
-            out[(size_t) c].insert (out[(size_t) c].end(), p + f * frameBytes + (size_t) (c * bytesPerSample),
-                                    p + f * frameBytes + (size_t) ((c + 1) * bytesPerSample));
-    return out;
-}
-
 class SamplerSoundTest : public ::testing::Test
 {
 protected:

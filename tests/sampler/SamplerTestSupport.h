@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace SamplerTestSupport
@@ -94,6 +95,20 @@ inline MemoryBlock soxRaw (const File& source, int bits, const File& scratch, co
     MemoryBlock raw;
     scratch.loadFileAsData (raw);
     return raw;
+}
+
+// Raw interleaved PCM split into its channels.
+inline std::vector<std::vector<std::uint8_t>> deinterleave (const MemoryBlock& raw, int channels, int bytesPerSample)
+{
+    std::vector<std::vector<std::uint8_t>> out ((size_t) channels);
+    const auto* p = static_cast<const std::uint8_t*> (raw.getData());
+    const auto frameBytes = (size_t) (channels * bytesPerSample);
+
+    for (size_t f = 0; f < raw.getSize() / frameBytes; ++f)
+        for (int c = 0; c < channels; ++c)
+            out[(size_t) c].insert (out[(size_t) c].end(), p + f * frameBytes + (size_t) (c * bytesPerSample),
+                                    p + f * frameBytes + (size_t) ((c + 1) * bytesPerSample));
+    return out;
 }
 
 inline File toolScript (const char* name)
