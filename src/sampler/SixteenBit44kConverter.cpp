@@ -115,10 +115,13 @@ bool readSampleAs16Bit44k (const juce::File& file, juce::AudioFormatManager& for
         return true;
     }
 
-    const auto frames = SourceLength::plausibleFrames (*reader, file.getSize());
+    if (! (rate >= lowestSourceRate && rate <= highestSourceRate))
+        return fail();
+
+    const auto frames = SourceLength::plausibleFrames (*reader, file.getSize(), rateMatches ? 1.0 : targetRate / rate);
     const auto numChannels = (int) std::min<unsigned int> (reader->numChannels, 2);
 
-    if (frames < 1 || frames > INT_MAX || ! (rate >= lowestSourceRate && rate <= highestSourceRate))
+    if (frames < 1 || frames > INT_MAX)
         return fail();
 
     // The output must fit a WAV file, whose sizes are 32-bit.

@@ -22,6 +22,13 @@ namespace SourceLength
     /** The reader's length, limited to what `encodedBytes` bytes of its format can hold: for the
         uncompressed formats (WAV and AIFF) the bytes divided by the size of a frame, for the
         others maxCompressedFramesPerByte frames per byte.
+
+        `conversionRatio` is the factor by which a conversion of the audio multiplies its frames
+        (the output rate over the source rate). Frames that PCM bytes hold are really there, and so
+        is their conversion; for a compressed stream the bound is only the most it could hold, and
+        a conversion that multiplies the frames (resampling 1 kHz to 44.1 kHz multiplies them by
+        44.1) is held to the same bound for what it produces.
     */
-    juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 encodedBytes);
+    juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 encodedBytes,
+                                 double conversionRatio = 1.0);
 }

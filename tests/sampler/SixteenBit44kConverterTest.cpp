@@ -180,7 +180,8 @@ TEST_F (SixteenBit44kConverterTest, UnreadableSamplesFail)
 }
 
 // A header may claim far more audio than the file holds; the conversion works on what is there.
-// Without a bound a small FLAC claiming a billion frames became tens of millions of frames.
+// Without a bound a small FLAC claiming a billion frames became tens of millions of frames, and
+// at a low rate, resampled 44 times over, gigabytes.
 TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
 {
     struct Case { const char* name; const char* rate; int channels; int bits; bool compressed; };
@@ -190,6 +191,7 @@ TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
         { "eight.aiff", "8000", 1, 8, false },
         { "deep.aiff", "44100", 2, 24, false },
         { "deep.flac", "44100", 1, 24, true },
+        { "low.flac", "1000", 1, 16, true },
     };
     constexpr int frames = 3000;
 
@@ -214,11 +216,13 @@ TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
         const auto ratio = 44100.0 / String (c.rate).getDoubleValue();
 
         // What the file holds is kept; beyond it, no more frames than its bytes can carry: a
-        // frame's size for PCM, 1024 frames a byte (more than any real encoder packs) for FLAC.
+        // frame's size for PCM, resampled as it is; for FLAC 1024 frames a byte (more than any
+        // real encoder packs), before and after the resampling.
         const auto bytesPerFrame = (double) (c.channels * c.bits / 8);
-        const auto mostFrames = c.compressed ? (double) bytes.getSize() * 1024.0 : (double) bytes.getSize() / bytesPerFrame;
+        const auto mostFrames = c.compressed ? (double) bytes.getSize() * 1024.0 * std::min (1.0, ratio)
+                                             : (double) bytes.getSize() / bytesPerFrame * ratio;
         EXPECT_GE (outputFrames, std::floor (frames * ratio));
-        EXPECT_LE (outputFrames, std::floor (mostFrames * ratio) + 1.0);
+        EXPECT_LE (outputFrames, std::floor (mostFrames) + 1.0);
     }
 }
 
