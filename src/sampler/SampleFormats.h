@@ -4,8 +4,8 @@
 
 /*  The audio formats that sample files are read with. A format manager opens a file by asking the
     formats that claim its extension, and the framework's AIFF format, which reads AIFF-C as well,
-    claims only ".aif" and ".aiff": an AIFF-C file named ".aifc" found no format and decoded to
-    nothing. Here the AIFF format claims ".aifc" too.
+    claims only ".aif" and ".aiff", so an AIFF-C file named ".aifc" would find no format and give
+    no audio. Here the AIFF format claims ".aifc" too.
 */
 namespace SampleFormats
 {
