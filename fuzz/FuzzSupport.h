@@ -1,10 +1,13 @@
 #pragma once
 
+#include "sampler/SampleFormats.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <unistd.h>
 
-// What the sampler fuzz targets share: a scratch folder of this process and the basic formats.
+// What the sampler fuzz targets share: a scratch folder of this process and the formats the
+// program reads samples with.
 namespace FuzzSupport
 {
 inline const juce::File& folder (const char* prefix)
@@ -21,7 +24,7 @@ inline const juce::File& folder (const char* prefix)
 inline juce::AudioFormatManager& formats()
 {
     static juce::AudioFormatManager m;
-    static const bool registered = (m.registerBasicFormats(), true);
+    static const bool registered = (SampleFormats::registerAll (m), true);
     juce::ignoreUnused (registered);
     return m;
 }

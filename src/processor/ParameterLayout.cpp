@@ -4,6 +4,8 @@
 #include "engine/GenerativeTemplate.h"
 #include "processor/ParameterIds.h"
 
+#include <cmath>
+
 namespace
 {
 juce::NormalisableRange<float> range (float start, float end, float skew)
@@ -41,9 +43,49 @@ juce::StringArray partItems (bool withNone)
     return items;
 }
 
+// A host that offers a text field for a parameter hands the typed text to the parameter's
+// text-to-value function. The framework's readings take "nan" and "inf" for numbers, and a NaN
+// passes every range clamp after it, so text that reads as a number that is not finite leaves the
+// parameter where it is, whatever its kind.
+bool readsAsNonFiniteNumber (const juce::String& text)
+{
+    return ! std::isfinite (text.getFloatValue());
+}
+
+// The framework's own reading of a switch's text.
+bool switchFromText (const juce::String& text)
+{
+    static const juce::StringArray onStrings { TRANS ("on"), TRANS ("yes"), TRANS ("true") };
+    static const juce::StringArray offStrings { TRANS ("off"), TRANS ("no"), TRANS ("false") };
+    const auto lowercase = text.toLowerCase();
+
+    if (onStrings.contains (lowercase))
+        return true;
+    if (offStrings.contains (lowercase))
+        return false;
+    return text.getIntValue() != 0;
+}
+
 struct LayoutBuilder
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+
+    // Creates a parameter whose text-to-value function reads text as `read` does (the framework's
+    // default reading for the kind) and gives back the value the parameter holds (`held`) for
+    // non-finite text. The function lives inside the parameter, so the parameter outlives every
+    // call of it.
+    template <typename Parameter, typename Attributes, typename Read, typename Held, typename... Args>
+    void add (Attributes attributes, Read read, Held held, Args&&... args)
+    {
+        auto self = std::make_shared<const Parameter*> (nullptr);
+        attributes = attributes.withValueFromStringFunction ([self, read, held] (const juce::String& text)
+        {
+            return readsAsNonFiniteNumber (text) ? held (**self) : read (text);
+        });
+        auto parameter = std::make_unique<Parameter> (std::forward<Args> (args)..., attributes);
+        *self = parameter.get();
+        parameters.push_back (std::move (parameter));
+    }
 
     void addFloat (const juce::String& id, const juce::String& name, juce::NormalisableRange<float> r, float defaultValue,
                    const juce::String& label = {})
@@ -51,22 +93,30 @@ struct LayoutBuilder
         auto attributes = juce::AudioParameterFloatAttributes();
         if (label.isNotEmpty())
             attributes = attributes.withLabel (label);
-        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, r, defaultValue, attributes));
+        add<juce::AudioParameterFloat> (attributes, [] (const juce::String& text) { return text.getFloatValue(); },
+                                        [] (const juce::AudioParameterFloat& p) { return p.get(); },
+                                        juce::ParameterID { id, 1 }, name, r, defaultValue);
     }
 
     void addInt (const juce::String& id, const juce::String& name, int lo, int hi, int defaultValue)
     {
-        parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, lo, hi, defaultValue));
+        add<juce::AudioParameterInt> (juce::AudioParameterIntAttributes(), [] (const juce::String& text) { return text.getIntValue(); },
+                                      [] (const juce::AudioParameterInt& p) { return p.get(); },
+                                      juce::ParameterID { id, 1 }, name, lo, hi, defaultValue);
     }
 
     void addBool (const juce::String& id, const juce::String& name, bool defaultValue)
     {
-        parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+        add<juce::AudioParameterBool> (juce::AudioParameterBoolAttributes(), switchFromText,
+                                       [] (const juce::AudioParameterBool& p) { return p.get(); },
+                                       juce::ParameterID { id, 1 }, name, defaultValue);
     }
 
     void addChoice (const juce::String& id, const juce::String& name, const juce::StringArray& items, int defaultIndex)
     {
-        parameters.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, defaultIndex));
+        add<juce::AudioParameterChoice> (juce::AudioParameterChoiceAttributes(), [items] (const juce::String& text) { return items.indexOf (text); },
+                                         [] (const juce::AudioParameterChoice& p) { return p.getIndex(); },
+                                         juce::ParameterID { id, 1 }, name, items, defaultIndex);
     }
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "processor/SamplePreviewPlayer.h"
 
 #include "sampler/SampleFileReader.h"
+#include "sampler/SampleFormats.h"
 #include "sampler/SourceLength.h"
 
 #include <climits>
@@ -21,7 +22,7 @@ double usableRate (double rate) noexcept
 
 SamplePreviewPlayer::SamplePreviewPlayer()
 {
-    formats.registerBasicFormats();
+    SampleFormats::registerAll (formats);
 }
 
 void SamplePreviewPlayer::start (juce::AudioBuffer<float> newAudio, double sourceRate, const juce::String& newName)

@@ -136,6 +136,13 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
             const auto path = xml->getStringAttribute ("instrumentPath" + juce::String (channel));
             if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
                 continue;
+            // A host restores the same state again and again (undo, reopening a project); the
+            // instrument a channel already holds, decoded as it would be now, stays as it is.
+            if (sampler.isSameInstrumentLoaded (channel, juce::File (path)))
+            {
+                channelInstrumentPaths[(size_t) channel] = path;
+                continue;
+            }
             juce::String error;
             if (sampler.loadInstrumentForChannel (channel, juce::File (path), error))
                 channelInstrumentPaths[(size_t) channel] = path;

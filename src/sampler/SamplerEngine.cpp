@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "SampleFormats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -20,7 +22,7 @@ SamplerEngine::FileIdentity SamplerEngine::FileIdentity::of (const juce::File& f
 
 SamplerEngine::SamplerEngine()
 {
-    formatManager.registerBasicFormats();
+    SampleFormats::registerAll (formatManager);
 
     for (int i = 0; i < numVoices; ++i)
         synth.addSamplerVoice (new SamplerVoice());

@@ -2,8 +2,9 @@
 
 #include "Resampler.h"
 #include "SampleFileReader.h"
-#include "common/RegularFile.h"
+#include "SampleFormats.h"
 #include "SourceLength.h"
+#include "common/RegularFile.h"
 
 #include <climits>
 #include <cmath>
@@ -113,10 +114,13 @@ bool readSampleAs16Bit44k (const juce::File& file, juce::AudioFormatManager& for
         return true;
     }
 
-    const auto frames = SourceLength::plausibleFrames (*reader, file.getSize());
+    if (! (rate >= lowestSourceRate && rate <= highestSourceRate))
+        return fail();
+
+    const auto frames = SourceLength::plausibleFrames (*reader, file.getSize(), rateMatches ? 1.0 : targetRate / rate);
     const auto numChannels = (int) std::min<unsigned int> (reader->numChannels, 2);
 
-    if (frames < 1 || frames > INT_MAX || ! (rate >= lowestSourceRate && rate <= highestSourceRate))
+    if (frames < 1 || frames > INT_MAX)
         return fail();
 
     // The output must fit a WAV file, whose sizes are 32-bit.
@@ -157,7 +161,7 @@ InstrumentContainer::Converter makeSixteenBit44kConverter()
     return [] (const Zone& zone, juce::MemoryBlock& bytes, double& ratio, juce::String& error)
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        SampleFormats::registerAll (formats);
         ConvertedSample sample;
 
         if (! readSampleAs16Bit44k (zone.sampleFile, formats, sample, error))

@@ -31,6 +31,6 @@ bool readSampleAs16Bit44k (const juce::File& file, juce::AudioFormatManager& for
                            ConvertedSample& result, juce::String& error);
 
 /** The converter the instrument writer takes: each call converts the zone's sample file with its
-    own format manager holding the framework's basic formats.
+    own format manager holding the sample formats (SampleFormats::registerAll).
 */
 InstrumentContainer::Converter makeSixteenBit44kConverter();

@@ -1,10 +1,12 @@
 #include "SourceLength.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace SourceLength
 {
-juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 encodedBytes)
+juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 encodedBytes, double conversionRatio)
 {
     if (reader.lengthInSamples <= 0 || encodedBytes <= 0 || reader.numChannels == 0)
         return 0;
@@ -19,9 +21,9 @@ juce::int64 plausibleFrames (const juce::AudioFormatReader& reader, juce::int64 
     }
     else
     {
-        limit = encodedBytes > std::numeric_limits<juce::int64>::max() / maxCompressedFramesPerByte
-                    ? std::numeric_limits<juce::int64>::max()
-                    : encodedBytes * maxCompressedFramesPerByte;
+        const auto growth = conversionRatio > 1.0 ? conversionRatio : 1.0;
+        const auto most = std::floor ((double) encodedBytes * (double) maxCompressedFramesPerByte / growth);
+        limit = most < 9.0e18 ? (juce::int64) most : std::numeric_limits<juce::int64>::max();
     }
 
     return std::min (reader.lengthInSamples, limit);

@@ -109,3 +109,56 @@ TEST (HostParameters, BusLayouts)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (juce::AudioProcessor::BusesLayout {}));
 }
+
+namespace
+{
+// A parameter of the same kind and range as `p`, built with the framework's default text
+// functions: what a host's typed text would have given without this program's own reading.
+std::unique_ptr<juce::AudioProcessorParameter> frameworkTwin (juce::RangedAudioParameter& p)
+{
+    const juce::ParameterID id { p.getParameterID(), 1 };
+    const auto& r = p.getNormalisableRange();
+    if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (&p))
+        return std::make_unique<juce::AudioParameterFloat> (id, "twin", r, f->get());
+    if (auto* i = dynamic_cast<juce::AudioParameterInt*> (&p))
+        return std::make_unique<juce::AudioParameterInt> (id, "twin", (int) r.start, (int) r.end, i->get());
+    if (dynamic_cast<juce::AudioParameterBool*> (&p) != nullptr)
+        return std::make_unique<juce::AudioParameterBool> (id, "twin", false);
+    if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (&p))
+        return std::make_unique<juce::AudioParameterChoice> (id, "twin", c->choices, 0);
+    return nullptr;
+}
+} // namespace
+
+// Hosts hand typed text to a parameter's text-to-value function; a NaN from it would pass every
+// range clamp behind it.
+TEST (HostParameters, NonFiniteTextLeavesEveryParameterWhereItIsAndOtherTextReadsAsBefore)
+{
+    VeskSamplerAudioProcessor processor;
+    const char* const nonFinite[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", " +INF", "1e999", "-1e40" };
+    const char* const finite[] = { "0", "1", "0.5", "-3", "12.5", "1000", "1e30", "On", "off", "Yes", "no", "TRUE",
+                                   "abc", "", "4/4", "Part 3", "C#", "None", "x1" };
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        SCOPED_TRACE (ranged.getParameterID().toStdString());
+
+        // Away from the default and from both ends, so that a reading that falls back to 0 or
+        // to an end shows.
+        ranged.setValueNotifyingHost (ranged.getNumSteps() == 2 ? 1.0f : 0.6f);
+        const auto held = ranged.getValue();
+        ASSERT_NE (held, ranged.convertTo0to1 (ranged.getNormalisableRange().start));
+
+        for (const auto* text : nonFinite)
+            EXPECT_EQ (p->getValueForText (text), held) << text;
+
+        const auto twin = frameworkTwin (ranged);
+        ASSERT_NE (twin, nullptr);
+        juce::StringArray texts (finite);
+        for (const auto v : { 0.0f, 0.25f, 0.6f, 1.0f })
+            texts.add (p->getText (v, 100));
+        for (const auto& text : texts)
+            EXPECT_EQ (p->getValueForText (text), twin->getValueForText (text)) << text;
+    }
+}

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "sampler/SamplerSound.h"
 
 #include <gtest/gtest.h>
 
@@ -89,3 +90,50 @@ TEST (HostState, OptionsAndPartListsReadWithTheirDefaultsAndLimits)
     EXPECT_FALSE (p.getEngine().partMuted[3]); // soloed afterwards, which unmutes it
     EXPECT_TRUE (p.getEngine().partSoloed[3]);
 }
+
+#if defined (VESK_DEMO_DIR)
+// A chunk whose template does not load falls back to its instrument paths; a second restore of
+// the same chunk finds the same instruments on their channels and decodes none of them again.
+TEST (HostState, ARestoreFallingBackToInstrumentPathsKeepsTheInstrumentsAlreadyLoaded)
+{
+    const juce::File demo (VESK_DEMO_DIR);
+    const auto chunkWith = [] (const juce::File& instrument)
+    {
+        VeskSamplerAudioProcessor saving;
+        juce::String error;
+        EXPECT_TRUE (saving.getSampler().loadInstrumentForChannel (3, instrument, error)) << error;
+        saving.channelInstrumentPaths[3] = instrument.getFullPathName();
+        juce::MemoryBlock saved;
+        saving.getStateInformation (saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        EXPECT_NE (xml, nullptr);
+        xml->setAttribute ("generativeTemplateLocked", juce::MemoryBlock ("no template", 11).toBase64Encoding());
+        return chunkOf (*xml);
+    };
+    const auto bell = demo.getChildFile ("Demo Bell.vin");
+    const auto pad = demo.getChildFile ("Demo Pad.vin");
+    const auto withBell = chunkWith (bell);
+    const auto withPad = chunkWith (pad);
+
+    // Decoded, or taken from sounds still alive: either way sounds were built.
+    const auto soundsBuilt = [] { const auto s = SamplerSound::getLoadStats(); return s.zonesDecoded + s.cacheHits; };
+
+    VeskSamplerAudioProcessor restored;
+    SamplerSound::resetLoadStats();
+    restored.setStateInformation (withBell.getData(), (int) withBell.getSize());
+    ASSERT_TRUE (restored.getSampler().isSameInstrumentLoaded (3, bell));
+    const auto afterFirst = soundsBuilt();
+    EXPECT_GT (afterFirst, 0);
+
+    restored.setStateInformation (withBell.getData(), (int) withBell.getSize());
+    EXPECT_EQ (soundsBuilt(), afterFirst);
+    EXPECT_TRUE (restored.getSampler().isSameInstrumentLoaded (3, bell));
+    EXPECT_EQ (restored.channelInstrumentPaths[3], bell.getFullPathName());
+
+    // Another instrument on the channel is loaded as before.
+    restored.setStateInformation (withPad.getData(), (int) withPad.getSize());
+    EXPECT_GT (soundsBuilt(), afterFirst);
+    EXPECT_TRUE (restored.getSampler().isSameInstrumentLoaded (3, pad));
+    EXPECT_EQ (restored.channelInstrumentPaths[3], pad.getFullPathName());
+}
+#endif

@@ -261,3 +261,20 @@ TEST_F (SamplePreviewPlayerFiles, AHeaderClaimingMoreAudioThanTheFileHoldsPlaysW
     mix (player, 1, 2205 + 64);
     EXPECT_FALSE (player.isPlaying());
 }
+
+// AIFF-C files are often named ".aifc"; the preview picks their reader by that name.
+TEST_F (SamplePreviewPlayerFiles, PlaysAnAiffCFileNamedAifc)
+{
+    const auto wav = sox ("tone.wav", { "-r", "44100", "-c", "1", "-b", "16" }, { "synth", "0.1", "sine", "441", "vol", "0.5" });
+    const auto file = folder / "tone.aifc";
+    const auto converted = TestSupport::runProcess ({ "sox", wav.getFullPathName(), "-e", "signed-integer", file.getFullPathName() });
+    ASSERT_EQ (converted.exitCode, 0) << converted.output;
+
+    SamplePreviewPlayer player;
+    player.setOutputSampleRate (44100.0);
+    juce::String error;
+    ASSERT_TRUE (player.startFile (file, error)) << error;
+    EXPECT_EQ (player.getPreviewName(), "tone.aifc");
+    const auto out = mix (player, 1, 4410);
+    EXPECT_NEAR (*std::max_element (out[0].begin(), out[0].end()), 0.4f, 0.01f);
+}

@@ -8,12 +8,14 @@
 namespace
 {
 // What the test host, using the framework's own VST3 hosting, saw of the built bundle, with an
-// optional saved project state restored before it renders.
-juce::var runHost (const juce::File& state = {})
+// optional saved project state restored before it renders and texts typed into every parameter.
+juce::var runHost (const juce::File& state = {}, const juce::StringArray& texts = {})
 {
     juce::StringArray arguments { VESK_VST3_HOST, VESK_VST3_BUNDLE };
     if (state != juce::File())
         arguments.add (state.getFullPathName());
+    for (const auto& text : texts)
+        arguments.addArray ({ "--text", text });
     juce::ChildProcess host;
     if (! host.start (arguments, juce::ChildProcess::wantStdOut))
         return juce::var();
@@ -74,6 +76,31 @@ TEST (Vst3Plugin, AcceptsMonoAndStereoOnlyAndRenders)
     EXPECT_TRUE ((bool) view["layouts"]["stereo"]);
     EXPECT_FALSE ((bool) view["layouts"]["5.1"]);
     EXPECT_TRUE ((bool) view["finite"]);
+}
+
+// A host's text entry reaches a parameter through the edit controller's string-to-normalised
+// conversion; text that is not a finite number leaves every parameter where it is.
+TEST (Vst3Plugin, NonFiniteTextTypedIntoAParameterLeavesItsValue)
+{
+    const juce::StringArray texts { "nan", "-nan", "inf", "-inf", "1e999" };
+    const auto view = runHost ({}, texts);
+    ASSERT_TRUE (view.isObject()) << "the test host could not load " << VESK_VST3_BUNDLE;
+    const auto* hosted = view["parameters"].getArray();
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_GE (hosted->size(), 82);
+
+    for (int i = 0; i < 82; ++i)
+    {
+        const auto& h = hosted->getReference (i);
+        SCOPED_TRACE (expectedParameters()[(size_t) i].id);
+        ASSERT_TRUE (h["value"].isDouble());
+        for (const auto& text : texts)
+        {
+            const auto fromText = h["fromText"][juce::Identifier (text)];
+            ASSERT_TRUE (fromText.isDouble()) << text << " gave " << fromText.toString();
+            EXPECT_EQ ((double) fromText, (double) h["value"]) << text;
+        }
+    }
 }
 
 #if defined (VESK_DEMO_DIR)

@@ -24,20 +24,6 @@ int sampleAt (const Bytes& data, size_t index, bool is24Bit)
     return (int) (std::int16_t) (std::uint16_t) (p[0] | p[1] << 8);
 }
 
-// Raw interleaved PCM split into its channels.
-std::vector<Bytes> deinterleave (const MemoryBlock& raw, int channels, int bytesPerSample)
-{
-    std::vector<Bytes> out ((size_t) channels);
-    const auto* p = static_cast<const std::uint8_t*> (raw.getData());
-    const auto frameBytes = (size_t) (channels * bytesPerSample);
-
-    for (size_t f = 0; f < raw.getSize() / frameBytes; ++f)
-        for (int c = 0; c < channels; ++c)
-            out[(size_t) c].insert (out[(size_t) c].end(), p + f * frameBytes + (size_t) (c * bytesPerSample),
-                                    p + f * frameBytes + (size_t) ((c + 1) * bytesPerSample));
-    return out;
-}
-
 class SamplerSoundTest : public ::testing::Test
 {
 protected:
@@ -421,9 +407,40 @@ TEST_F (SamplerSoundTest, HeaderLengthsAreHeldToTheBytesPresent)
     p[23] = p[24] = p[25] = 0xff;
     const auto lyingFlac = writeBytes (scratch.file ("lying.flac"), flacBytes);
 
+    // A compressed stream is held to 1024 frames a byte, more than any real encoder packs.
     const auto flacSound = buildFromFile (lyingFlac);
-    if (flacSound->audio != nullptr)
-        EXPECT_LE ((juce::int64) flacSound->numFrames, (juce::int64) flacBytes.getSize() * 8192);
+    ASSERT_NE (flacSound->audio, nullptr);
+    EXPECT_LE ((juce::int64) flacSound->numFrames, (juce::int64) flacBytes.getSize() * 1024);
+    EXPECT_GE (flacSound->numFrames, 300);
+
+    // An AIFF whose common chunk claims 2^30 frames and whose sound data chunk claims 2 GB.
+    MemoryBlock aiffBytes;
+    soxSynth (scratch.file ("short.aiff"), { "-r", "44100", "-c", "1", "-b", "24" }, { "300s", "sine", "440" }).loadFileAsData (aiffBytes);
+    const auto aiffSound = buildFromFile (writeBytes (scratch.file ("lying.aiff"), claimingAHugeLength (aiffBytes)));
+    ASSERT_NE (aiffSound->audio, nullptr);
+    EXPECT_LE (aiffSound->numFrames, (int) (aiffBytes.getSize() / 3));
+    EXPECT_GE (aiffSound->numFrames, 300);
+}
+
+// The bound on compressed streams cuts nothing from real files: digital silence, which encoders
+// pack tightest, keeps every frame.
+TEST_F (SamplerSoundTest, SilenceFromRealEncodersKeepsEveryFrame)
+{
+    const auto silence = scratch.file ("silence.wav");
+    mustRun ({ "sox", "-D", "-r", "96000", "-c", "1", "-b", "16", "-n", silence.getFullPathName(), "trim", "0", "60" });
+    const auto bigBlocks = scratch.file ("silence.flac");
+    mustRun ({ "flac", "-s", "-f", "--blocksize=16384", "-o", bigBlocks.getFullPathName(), silence.getFullPathName() });
+    const auto lowestQuality = scratch.file ("silence.ogg");
+    mustRun ({ "oggenc", "-Q", "-q", "-1", "-o", lowestQuality.getFullPathName(), silence.getFullPathName() });
+
+    for (const auto& file : { bigBlocks, lowestQuality })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto sound = buildFromFile (file);
+        ASSERT_NE (sound->audio, nullptr);
+        EXPECT_EQ (sound->numFrames, 96000 * 60);
+        EXPECT_GT ((double) sound->numFrames / (double) file.getSize(), 400.0); // within a few times the bound
+    }
 }
 
 TEST_F (SamplerSoundTest, AnswersItsZonesKeysVelocitiesAndChannel)

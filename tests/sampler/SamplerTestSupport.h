@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace SamplerTestSupport
@@ -92,6 +95,20 @@ inline MemoryBlock soxRaw (const File& source, int bits, const File& scratch, co
     MemoryBlock raw;
     scratch.loadFileAsData (raw);
     return raw;
+}
+
+// Raw interleaved PCM split into its channels.
+inline std::vector<std::vector<std::uint8_t>> deinterleave (const MemoryBlock& raw, int channels, int bytesPerSample)
+{
+    std::vector<std::vector<std::uint8_t>> out ((size_t) channels);
+    const auto* p = static_cast<const std::uint8_t*> (raw.getData());
+    const auto frameBytes = (size_t) (channels * bytesPerSample);
+
+    for (size_t f = 0; f < raw.getSize() / frameBytes; ++f)
+        for (int c = 0; c < channels; ++c)
+            out[(size_t) c].insert (out[(size_t) c].end(), p + f * frameBytes + (size_t) (c * bytesPerSample),
+                                    p + f * frameBytes + (size_t) ((c + 1) * bytesPerSample));
+    return out;
 }
 
 inline File toolScript (const char* name)
@@ -177,6 +194,43 @@ inline MemoryBlock concat (std::initializer_list<MemoryBlock> parts)
     for (const auto& p : parts)
         out.append (p.getData(), p.getSize());
     return out;
+}
+
+// The bytes of a WAV, AIFF or FLAC file with the header changed to claim about a billion frames,
+// whatever the file holds: the WAV data chunk and the AIFF sound data chunk claim 2^31 - 16 bytes,
+// the AIFF common chunk and the FLAC stream information 2^30 frames.
+inline MemoryBlock claimingAHugeLength (MemoryBlock bytes)
+{
+    auto* p = static_cast<juce::uint8*> (bytes.getData());
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto* end = begin + bytes.getSize();
+    const auto chunk = [&] (const char* id)
+    {
+        const auto at = (size_t) (std::search (begin, end, id, id + 4) - begin);
+        EXPECT_LT (at + 16, bytes.getSize()) << id;
+        return std::min (at, bytes.getSize() - 16);
+    };
+    const auto putBigEndian = [&] (size_t at, juce::uint32 v) { for (int i = 0; i < 4; ++i) p[at + (size_t) i] = (juce::uint8) (v >> (24 - 8 * i)); };
+
+    if (std::memcmp (begin, "RIFF", 4) == 0)
+    {
+        const auto data = chunk ("data");
+        for (int i = 0; i < 4; ++i)
+            p[data + 4 + (size_t) i] = (juce::uint8) (0x7ffffff0u >> (8 * i));
+    }
+    else if (std::memcmp (begin, "FORM", 4) == 0)
+    {
+        putBigEndian (chunk ("COMM") + 10, 1u << 30);
+        putBigEndian (chunk ("SSND") + 4, 0x7ffffff0u);
+    }
+    else
+    {
+        EXPECT_EQ (std::memcmp (begin, "fLaC", 4), 0);
+        p[21] &= 0xf0;
+        putBigEndian (22, 1u << 30);
+    }
+
+    return bytes;
 }
 
 inline File writeBytes (const File& f, const MemoryBlock& bytes)

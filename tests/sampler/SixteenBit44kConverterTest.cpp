@@ -179,6 +179,53 @@ TEST_F (SixteenBit44kConverterTest, UnreadableSamplesFail)
     }
 }
 
+// A header may claim far more audio than the file holds; the conversion works on what is there.
+// Without a bound a small FLAC claiming a billion frames became tens of millions of frames, and
+// at a low rate, resampled 44 times over, gigabytes.
+TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
+{
+    struct Case { const char* name; const char* rate; int channels; int bits; bool compressed; };
+    const Case cases[] = {
+        { "resampled.wav", "48000", 2, 16, false },
+        { "deep.wav", "44100", 1, 24, false },
+        { "eight.aiff", "8000", 1, 8, false },
+        { "deep.aiff", "44100", 2, 24, false },
+        { "deep.flac", "44100", 1, 24, true },
+        { "low.flac", "1000", 1, 16, true },
+    };
+    constexpr int frames = 3000;
+
+    AddressSpaceCap cap (1024 * 1024 * 1024);
+    ASSERT_TRUE (cap.isActive());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto real = c.compressed ? flacEncode (make ("real.wav", c.rate, c.channels, c.bits, { String (frames) + "s", "sine", "440" }),
+                                                     scratch.file (String ("real-") + c.name))
+                                       : make (c.name, c.rate, c.channels, c.bits, { String (frames) + "s", "sine", "440" });
+        MemoryBlock bytes;
+        ASSERT_TRUE (real.loadFileAsData (bytes));
+        const auto lying = writeBytes (scratch.file (String ("lying-") + c.name), claimingAHugeLength (bytes));
+
+        ConvertedSample result;
+        String error;
+        ASSERT_TRUE (readSampleAs16Bit44k (lying, formats, result, error)) << error;
+        ASSERT_TRUE (result.converted);
+        const auto outputFrames = (double) (result.bytes.getSize() - 44) / (2.0 * c.channels);
+        const auto ratio = 44100.0 / String (c.rate).getDoubleValue();
+
+        // What the file holds is kept; beyond it, no more frames than its bytes can carry: a
+        // frame's size for PCM, resampled as it is; for FLAC 1024 frames a byte (more than any
+        // real encoder packs), before and after the resampling.
+        const auto bytesPerFrame = (double) (c.channels * c.bits / 8);
+        const auto mostFrames = c.compressed ? (double) bytes.getSize() * 1024.0 * std::min (1.0, ratio)
+                                             : (double) bytes.getSize() / bytesPerFrame * ratio;
+        EXPECT_GE (outputFrames, std::floor (frames * ratio));
+        EXPECT_LE (outputFrames, std::floor (mostFrames) + 1.0);
+    }
+}
+
 //==============================================================================
 TEST_F (SixteenBit44kConverterTest, SavedInstrumentHoldsConvertedZonesWithScaledLoops)
 {

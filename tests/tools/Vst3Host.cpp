@@ -2,16 +2,26 @@
 // hosting, the way a host would, and prints what a host sees of it as one JSON object:
 //   "parameters": [{ "name", "label", "default", "steps", "text0", "text1" }] in host order,
 //   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render.
-// With a second argument, the file's bytes are handed to the plug-in as a saved project's state
-// before the render, as a host does when it opens a project.
+// With a state file, the file's bytes are handed to the plug-in as a saved project's state
+// before the render, as a host does when it opens a project. Each "--text TEXT" adds to every
+// parameter its "value" and, under "fromText", what the plug-in's edit controller makes of TEXT
+// typed into the parameter's field (a normalised value; a value that is not finite as its text).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace
 {
-juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+// JSON has no NaN or infinity: those are written as text, so that they show instead of making the
+// whole output unreadable.
+juce::var jsonNumber (float v)
+{
+    return std::isfinite (v) ? juce::var (v) : juce::var (juce::String (v));
+}
+
+juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state, const juce::StringArray& texts)
 {
     auto* result = new juce::DynamicObject();
     juce::var resultVar (result);
@@ -26,6 +36,15 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
         o->setProperty ("steps", p->getNumSteps());
         o->setProperty ("text0", p->getText (0.0f, 200));
         o->setProperty ("text1", p->getText (1.0f, 200));
+        if (! texts.isEmpty())
+        {
+            // Through the edit controller's string-to-normalised conversion, as a host's text entry.
+            auto* fromText = new juce::DynamicObject();
+            for (const auto& text : texts)
+                fromText->setProperty (text, jsonNumber (p->getValueForText (text)));
+            o->setProperty ("value", jsonNumber (p->getValue()));
+            o->setProperty ("fromText", juce::var (fromText));
+        }
         parameters.add (juce::var (o));
     }
     result->setProperty ("parameters", parameters);
@@ -87,9 +106,22 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    juce::String statePath;
+    juce::StringArray texts;
+    bool usable = argc >= 2;
+    for (int i = 2; i < argc; ++i)
     {
-        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE]\n";
+        if (juce::String (argv[i]) == "--text" && i + 1 < argc)
+            texts.add (juce::String::fromUTF8 (argv[++i]));
+        else if (statePath.isEmpty())
+            statePath = juce::String::fromUTF8 (argv[i]);
+        else
+            usable = false;
+    }
+
+    if (! usable)
+    {
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]...\n";
         return 2;
     }
 
@@ -112,13 +144,13 @@ int main (int argc, char** argv)
     }
 
     juce::MemoryBlock state;
-    if (argc > 2 && ! juce::File (juce::String::fromUTF8 (argv[2])).loadFileAsData (state))
+    if (statePath.isNotEmpty() && ! juce::File (statePath).loadFileAsData (state))
     {
-        std::cerr << "could not read the state file " << argv[2] << "\n";
+        std::cerr << "could not read the state file " << statePath << "\n";
         return 1;
     }
 
-    auto description = describe (*plugin, state);
+    auto description = describe (*plugin, state, texts);
     if (auto* o = description.getDynamicObject())
     {
         o->setProperty ("pluginName", types[0]->name);
