@@ -423,7 +423,9 @@ TEST_F (SamplerSoundTest, HeaderLengthsAreHeldToTheBytesPresent)
 
     const auto flacSound = buildFromFile (lyingFlac);
     if (flacSound->audio != nullptr)
+    {
         EXPECT_LE ((juce::int64) flacSound->numFrames, (juce::int64) flacBytes.getSize() * 8192);
+    }
 }
 
 TEST_F (SamplerSoundTest, AnswersItsZonesKeysVelocitiesAndChannel)
