@@ -16,7 +16,11 @@ target_compile_definitions(vesk_juce_modules INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # Audio devices: ALSA, and JACK (or PipeWire's JACK), whose library the framework loads when
+    # the program runs; building needs its headers.
+    JUCE_ALSA=1
+    JUCE_JACK=1)
 
 # The framework's headers and settings without its sources, for the project's own libraries. The
 # headers are system headers: their warnings are the framework's business, not the project's.
