@@ -38,7 +38,7 @@ add_library(vesk_juce STATIC)
 target_link_libraries(vesk_juce
     PRIVATE vesk_juce_modules juce::juce_recommended_config_flags
     INTERFACE vesk_juce_headers)
-target_compile_definitions(vesk_juce PRIVATE JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1)
+target_compile_definitions(vesk_juce PRIVATE JUCE_PLUGINHOST_VST3=1)
 
 # The warnings the project's own code is built with.
 add_library(vesk_warnings INTERFACE)
