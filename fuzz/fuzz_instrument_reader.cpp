@@ -7,6 +7,7 @@
 #include "sampler/SamplerSound.h"
 
 #include "FuzzSupport.h"
+#include "FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>

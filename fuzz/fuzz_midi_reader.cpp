@@ -2,6 +2,8 @@
 // each option set and the theme reader.
 #include "engine/MidiImport.h"
 
+#include "FuzzTarget.h"
+
 #include <cstddef>
 #include <cstdint>
 

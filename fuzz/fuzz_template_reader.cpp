@@ -4,6 +4,8 @@
 #include "engine/GenerativeTemplate.h"
 #include "engine/TemplateContainer.h"
 
+#include "FuzzTarget.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -6,11 +6,11 @@ packages=(
     build-essential cmake pkg-config git
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick jackd2 procps
     python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
     sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools
 )

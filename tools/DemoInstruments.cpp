@@ -62,7 +62,7 @@ namespace
     // Zones with roots every few semitones, each answering the keys nearest its root; the lowest
     // and highest reach to the ends of the keyboard so that no key is silent.
     template <typename Make>
-    void addKeyboard (Draft& draft, const juce::String& prefix, std::initializer_list<int> roots, int below, Make&& make)
+    void addKeyboard (const juce::String& prefix, std::initializer_list<int> roots, int below, Make&& make)
     {
         const std::vector<int> list (roots);
 
@@ -113,7 +113,7 @@ namespace
         d.instrument.rangeLow = 36;
         d.instrument.rangeHigh = 96;
 
-        addKeyboard (d, "Bell", { 48, 54, 60, 66, 72, 78, 84 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
+        addKeyboard ("Bell", { 48, 54, 60, 66, 72, 78, 84 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
         {
             addZone (d, name + " soft", DemoSounds::bell (root, false), root, lo, hi, 0, 95);
             addZone (d, name + " bright", DemoSounds::bell (root, true), root, lo, hi, 96, 127);
@@ -130,7 +130,7 @@ namespace
         d.instrument.rangeLow = 36;
         d.instrument.rangeHigh = 84;
 
-        addKeyboard (d, "Pad", { 45, 52, 59, 66, 73 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
+        addKeyboard ("Pad", { 45, 52, 59, 66, 73 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
         {
             addZone (d, name, DemoSounds::pad (root), root, lo, hi);
         });
@@ -146,7 +146,7 @@ namespace
         d.instrument.rangeLow = 24;
         d.instrument.rangeHigh = 60;
 
-        addKeyboard (d, "Bass", { 31, 38, 45 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
+        addKeyboard ("Bass", { 31, 38, 45 }, 3, [&d] (const juce::String& name, int root, int lo, int hi)
         {
             addZone (d, name, DemoSounds::bass (root), root, lo, hi);
         });

@@ -195,8 +195,8 @@ void GenerativeEngine::previewPartNotes (int part, double from, double to, std::
             if (! any)
                 continue;
 
-            const auto position = (int) (std::lower_bound (keys.begin(), keys.end(), lane.key) - keys.begin());
-            const auto level = keys.size() == 1 ? 0.5f : (float) position / (float) (keys.size() - 1);
+            const auto keyIndex = (int) (std::lower_bound (keys.begin(), keys.end(), lane.key) - keys.begin());
+            const auto level = keys.size() == 1 ? 0.5f : (float) keyIndex / (float) (keys.size() - 1);
 
             for (auto w = firstStep; w * step < toSamples; ++w)
                 if (pattern[(size_t) std::fmod (w, (double) length)] && ! add (w * step, 0.8 * step, level))

@@ -274,7 +274,7 @@ juce::var GenerativeTemplate::partToJson (const GenerativePart& p)
 {
     auto* o = new juce::DynamicObject();
     juce::var result (o);
-    auto set = [o] (const char* key, const juce::var& value) { o->setProperty (key, value); };
+    auto set = [o] (const char* property, const juce::var& value) { o->setProperty (property, value); };
     auto real = [] (float f) { return juce::var ((double) f); };
 
     set ("name", p.name);

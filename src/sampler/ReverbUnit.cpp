@@ -623,7 +623,7 @@ template <int K>
 void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
                           std::array<float, ReverbUnit::maxCombs>& state, float* const* io, int n)
 {
-    std::array<float, K> s, d;
+    std::array<float, (size_t) K> s, d;
     for (int k = 0; k < K; ++k)
     {
         s[(size_t) k] = state[(size_t) k];
@@ -726,7 +726,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
 
     std::array<Comb*, maxCombs> active {};
     std::array<int, maxCombs> whole {};
-    std::array<float, maxCombs> frac {}, damping {}, state {};
+    std::array<float, maxCombs> frac {}, combDamping {}, state {};
     std::array<float*, maxCombs> rows {};
     int count = 0;
     int shortest = std::numeric_limits<int>::max();
@@ -739,7 +739,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
         const auto k = (size_t) count++;
         active[k] = &comb;
         splitDelay (comb.delay, comb.length, whole[k], frac[k]);
-        damping[k] = comb.damping;
+        combDamping[k] = comb.damping;
         state[k] = comb.filterState;
         rows[k] = combRows[k].data();
         shortest = std::min (shortest, whole[k]);
@@ -793,7 +793,7 @@ void ReverbUnit::runChannel (Channel& channel, const float* input, const float* 
                 out[start + i] += rows[k][i];
         }
 
-        filterCombs (damping, state, rows.data(), count, m);
+        filterCombs (combDamping, state, rows.data(), count, m);
 
         for (size_t k = 0; k < (size_t) count; ++k)
             feedCombBack (*active[k], rows[k], input + start, freezeAmounts != nullptr ? freezeAmounts + start : nullptr,

@@ -1,3 +1,4 @@
+#include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -22,6 +23,8 @@ public:
         options.millisecondsBeforeSaving = 3000;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         options.processLock = nullptr;
+        // On Linux the file goes into the product's settings folder, not the framework's place.
+        SettingsFolder::applyTo (options);
         appProperties.setStorageParameters (options);
     }
 

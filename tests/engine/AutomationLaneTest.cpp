@@ -305,9 +305,13 @@ TEST (AutomationJsonWriter, LaneObjectKeysAndValues)
         EXPECT_EQ ((double) object["length"], (double) c.lane.length);
         EXPECT_EQ ((double) object["chance"], (double) 0.3f); // the float widened, not re-rounded to 0.3
         if (c.keys.contains ("end"))
+        {
             EXPECT_EQ (object["end"], juce::var ("snap"));
+        }
         if (c.keys.contains ("follow"))
+        {
             EXPECT_EQ (object["follow"], juce::var (true));
+        }
         EXPECT_TRUE (object["points"].isArray());
     }
 }

@@ -88,7 +88,7 @@ TEST (GenerativeEngineAutomation, LaneStatus)
     EXPECT_FALSE (e.playStates[0].lanes[(size_t) cutoff].active);
 
     // Indices that name nothing.
-    for (const auto [part, target] : { std::pair { -1, 0 }, std::pair { 1, 0 }, std::pair { 0, 4 }, std::pair { 0, -1 } })
+    for (const auto& [part, target] : { std::pair { -1, 0 }, std::pair { 1, 0 }, std::pair { 0, 4 }, std::pair { 0, -1 } })
     {
         EXPECT_EQ (e.automationLaneStatus (part, target), 0);
         e.setAutomationLane (part, target, lane (AutomationLane::loop, 1.0f, { { 0.0f, 1.0f } }));

@@ -122,7 +122,9 @@ TEST (GenerativeEngineChords, BlockChordsOnEveryMeasure)
     for (const auto& n : f.h.notes())
     {
         if (n.end >= 0)
+        {
             EXPECT_EQ (n.length(), 94080); // 98 % of a measure
+        }
         chords[n.start].push_back (n.note);
     }
 

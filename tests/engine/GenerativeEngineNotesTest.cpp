@@ -244,9 +244,13 @@ TEST (GenerativeEngineNotes, RunsMoveStepwiseWithoutRepeats)
             {
                 const auto n = run[i].note;
                 if (i > 0)
+                {
                     EXPECT_EQ (run[i].start - run[i - 1].start, beat / 2);
+                }
                 if (previousNote >= 0)
+                {
                     EXPECT_LE (std::abs (n - previousNote), 4) << "step in a run";
+                }
 
                 for (size_t back = 0; back < juce::jmin (memory, recent.size()); ++back)
                     EXPECT_NE (n, recent[recent.size() - 1 - back]) << "repeat within " << memory;

@@ -439,7 +439,9 @@ TEST_F (TemplateContainerCrossCheck, ToolUnlocksWhatWriteFileWrote)
     for (const auto overrideKey : { false, true })
     {
         if (overrideKey)
+        {
             ASSERT_TRUE (ContainerCipher::setKeyOverride (keyOfByte (42)));
+        }
 
         for (const auto& text : texts)
         {
@@ -469,7 +471,9 @@ TEST_F (TemplateContainerCrossCheck, ReadFileOpensWhatToolLocked)
     for (const auto overrideKey : { false, true })
     {
         if (overrideKey)
+        {
             ASSERT_TRUE (ContainerCipher::setKeyOverride (keyOfByte (99)));
+        }
 
         for (const auto& text : texts)
         {

@@ -36,7 +36,7 @@ public:
     static constexpr double rate = 48000.0;
     static constexpr int block = 512;
 
-    explicit DemoRig (juce::int64 seed = 1) : seed (seed) {}
+    explicit DemoRig (juce::int64 randomSeed = 1) : seed (randomSeed) {}
 
     // Fails the calling test when the template or an instrument doesn't load.
     void load (const juce::File& folder = demoFolder)

@@ -148,7 +148,9 @@ TEST (SamplePreviewPlayer, SkipsTheBlockWhileTheLockIsHeldWithoutAllocating)
         AllocationCounter allocations;
         player.mixInto (channels, 1, 512);
         if (AllocationCounter::isAvailable())
+        {
             EXPECT_EQ (allocations.count(), 0);
+        }
     }
 
     EXPECT_TRUE (buffer == std::vector<float> (512, 0.0f));
@@ -159,7 +161,9 @@ TEST (SamplePreviewPlayer, SkipsTheBlockWhileTheLockIsHeldWithoutAllocating)
         AllocationCounter allocations;
         player.mixInto (channels, 1, 512);
         if (AllocationCounter::isAvailable())
+        {
             EXPECT_EQ (allocations.count(), 0);
+        }
     }
     EXPECT_EQ (buffer[0], 0.0f);
     EXPECT_NEAR (buffer[511], 0.8f * 0.511f, 1.0e-6f);

@@ -258,7 +258,9 @@ TEST (DelayStage, IsSilentOnlyOnceNothingAudibleIsLeftInTheLine)
         auto s = TestSignal::impulse (2, c.notSilentAfter);
         runInBlocks (delay, s);
         if (c.notSilentAfter < 24000)
+        {
             EXPECT_EQ (s.peak(), 0.0f) << "nothing has come out yet";
+        }
         EXPECT_FALSE (delay.isSilent());
     }
 

@@ -92,7 +92,9 @@ TEST (ReverbUnit, TypeTablesSetFeedbackGainsAndActiveCombs)
             {
                 EXPECT_EQ (channel.combs[(size_t) k].feedback > 0.0f, k < c.combsUsed) << "comb " << k;
                 if (k < c.combsUsed)
+                {
                     EXPECT_NEAR (channel.combs[(size_t) k].damping, c.damping, 1.0e-6f);
+                }
             }
             for (const auto& allpass : channel.allpasses)
                 EXPECT_EQ (allpass.gain, 0.5f);

@@ -277,7 +277,9 @@ TEST (SamplerEngineTest, OutputFadeLimits)
             EXPECT_NEAR (buffer.getSample (0, 0), before, 1.0e-6);
 
             if (b < c.blocksToSilence - 1)
+            {
                 ASSERT_GT (engine.fadeLevel.load(), 0.0f) << c.rate << " block " << b;
+            }
         }
 
         EXPECT_EQ (engine.fadeLevel.load(), 0.0f) << c.rate;

@@ -259,7 +259,9 @@ TEST (SamplerVoiceRender, MatchesThePlainRenderSampleForSample)
         EXPECT_LE (worst, peak * 1.0e-6f) << c.name;
 
         if (c.blockSize == 128 && c.glide)
+        {
             EXPECT_EQ (voice.glideStepsLeft, 0) << c.name;
+        }
 
         // A mono source leaves both filter channels alike.
         if (c.channels == 1 && voice.currentSound != nullptr)

@@ -31,9 +31,13 @@ TEST (SamplerVoiceTest, PitchAtRootOctaveAndBend)
         ASSERT_NE (voice, nullptr);
 
         if (c.note == 60 && c.wheel == 8192)
+        {
             EXPECT_EQ (voice->pitchRatio, 1.0);
+        }
         if (c.wheel == 0)
+        {
             EXPECT_DOUBLE_EQ (voice->pitchRatio, std::pow (2.0, -2.0 / 12.0));
+        }
 
         rig.render (20000 - 4096);
         const auto a = rig.analyse ({ { 2000, 20000 } });

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# Plays the demo in the standalone program as a person would, and listens to it.
+#
+# A JACK server of its own (dummy driver, 48 kHz, 512-sample periods, a private server name) and
+# an X display of its own; the program starts on them with the demo template, a scratch home and a
+# scratch settings folder whose settings file chooses the JACK device. Play is pressed with the
+# mouse, the program's output ports are recorded, and the recording must be audible (RMS above
+# -40 dBFS) with no sample at full scale. After Stop the output must fall silent again. Last, the
+# window is closed and the program must have written its settings back into that folder and
+# nothing into the home folder.
+#
+# Every process the test starts is ended by its PID when the test ends, whether it passes or not.
+# Waits poll for what they wait for, each with a time limit.
+#
+# Usage: standalone_jack_play.sh PROGRAM TEMPLATE
+set -u
+
+program="$1"
+template="$2"
+
+ports=("VESK Sampler:out_1" "VESK Sampler:out_2")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-jack-play.XXXXXX")
+pids=()
+window=""
+
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2> /dev/null) || return 1
+    [[ $state != Z* ]]
+}
+
+# Ends one of the processes this test started: asks first, insists after five seconds.
+stop() {
+    local pid="$1" i
+    if running "$pid"; then
+        kill "$pid" 2> /dev/null
+        for ((i = 0; i < 50; i++)); do
+            running "$pid" || break
+            sleep 0.1
+        done
+        running "$pid" && kill -KILL "$pid" 2> /dev/null
+    fi
+    wait "$pid" 2> /dev/null
+    forget "$pid"
+}
+
+forget() {
+    local kept=() pid
+    for pid in "${pids[@]}"; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    pids=("${kept[@]}")
+}
+
+cleanup() {
+    local i
+    # Newest first: the program and the recorder before the servers they are clients of.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        stop "${pids[i]}"
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*"
+    if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
+        import -window root "$PWD/standalone_jack_play_failure.png" 2> /dev/null \
+            && echo "screen at the failure: $PWD/standalone_jack_play_failure.png"
+    fi
+    local log
+    for log in jackd program recorder; do
+        if [ -s "$scratch/$log.log" ]; then
+            echo "--- last lines of the $log's output"
+            tail -n 15 "$scratch/$log.log"
+        fi
+    done
+    exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, failing after SECONDS.
+wait_for() {
+    local limit=$((SECONDS + $1)) what="$2"
+    shift 2
+    until "$@" > /dev/null 2>&1; do
+        [ "$SECONDS" -lt "$limit" ] || fail "no $what after waiting for it"
+        sleep 0.2
+    done
+}
+
+has_ports() {
+    local listed port
+    listed=$(jack_lsp 2> /dev/null) || return 1
+    for port in "$@"; do
+        grep -qxF "$port" <<< "$listed" || return 1
+    done
+}
+
+# record FILE SECONDS: records the program's output ports into a 24-bit WAV file.
+record() {
+    jack_rec -f "$1" -d "$2" -b 24 "${ports[@]}" > "$scratch/recorder.log" 2>&1 &
+    local pid=$! limit=$((SECONDS + $2 + 20))
+    pids+=("$pid")
+    while running "$pid"; do
+        if [ "$SECONDS" -ge "$limit" ]; then
+            stop "$pid"
+            fail "jack_rec did not finish recording $1"
+        fi
+        sleep 0.1
+    done
+    wait "$pid"
+    local status=$?
+    forget "$pid"
+    [ "$status" -eq 0 ] && [ -s "$1" ] || fail "jack_rec could not record $1 (exit code $status)"
+}
+
+# stats FILE KEY: the overall column of a line of sox's stats, e.g. "RMS lev dB" or "Pk lev dB".
+stats() {
+    sox "$1" -n stats 2>&1 | awk -v key="$2" 'index($0, key) == 1 { print $(split(key, k, " ") + 1); exit }'
+}
+
+# above VALUE LIMIT: whether a level in dB (possibly -inf) is above the limit.
+above() {
+    awk -v v="$1" -v limit="$2" 'BEGIN { if (v == "" || v == "-inf") v = -1000; exit !(v + 0 > limit + 0) }'
+}
+
+# The largest magnitude of any sample in the file, from sox's stat.
+peak_amplitude() {
+    sox "$1" -n stat 2>&1 | awk '/^(Maximum|Minimum) amplitude/ { a = $3 < 0 ? -$3 : $3; if (a > m) m = a } END { print m + 0 }'
+}
+
+# Clicks at a point given relative to the program's window.
+click_at() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # No --sync: it would wait for a move that never comes when the pointer is there already.
+    xdotool mousemove $((X + $1)) $((Y + $2)) click 1 || fail "could not click into the window"
+}
+
+for tool in jackd jack_lsp jack_rec Xvfb xdotool sox; do
+    command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+[ -x "$program" ] || fail "no program at $program"
+[ -f "$template" ] || fail "no template at $template"
+
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$scratch/config"
+export JACK_DEFAULT_SERVER="vesk-play-$$-$RANDOM"
+export JACK_NO_START_SERVER=1
+mkdir -p "$HOME"
+
+# The settings file the program reads at start: the framework's device set-up, choosing JACK's
+# "system" ports at the server's rate and period.
+settings="$XDG_CONFIG_HOME/VESK Audio/Vesk Sampler.settings"
+mkdir -p "$(dirname "$settings")"
+cat > "$settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512" audioDeviceOutChans="11"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+
+# A long client time-out, so that a machine busy with other work does not get the program
+# thrown off the server.
+jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
+pids+=($!)
+wait_for 20 "JACK server" has_ports system:playback_1 system:playback_2
+
+# A display of its own: windows of other tests running at the same time can't get the clicks.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 20 "X display" test -s "$scratch/display"
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+"$program" "$template" > "$scratch/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for 90 "output ports of the program on the JACK server" has_ports "${ports[@]}"
+wait_for 30 "program window" xdotool search --onlyvisible --name '^VESK Sampler$'
+window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
+
+# The window's own frame is 4 pixels wide with a 26-pixel title bar above the editor; the Play
+# button sits 8 pixels in from the editor's top left corner and is 90 by 36 pixels.
+play_x=$((4 + 8 + 45))
+play_y=$((4 + 26 + 8 + 18))
+
+record "$scratch/before.wav" 1
+above "$(stats "$scratch/before.wav" "Pk lev dB")" -60 && fail "the program makes sound before Play is pressed"
+
+click_at "$play_x" "$play_y"
+record "$scratch/playing.wav" 4
+rms=$(stats "$scratch/playing.wav" "RMS lev dB")
+peak=$(peak_amplitude "$scratch/playing.wav")
+echo "playing: RMS $rms dBFS, largest sample $peak"
+above "$rms" -40 || fail "the demo is not audible after Play: RMS $rms dBFS"
+awk -v p="$peak" 'BEGIN { exit !(p < 0.9999) }' || fail "samples reach full scale: largest $peak"
+
+click_at "$play_x" "$play_y"
+silent_after=""
+for ((second = 1; second <= 15; second++)); do
+    record "$scratch/stopped.wav" 1
+    if ! above "$(stats "$scratch/stopped.wav" "Pk lev dB")" -60; then
+        silent_after=$second
+        break
+    fi
+done
+[ -n "$silent_after" ] || fail "still sounding 15 seconds after Stop: peak $(stats "$scratch/stopped.wav" "Pk lev dB") dBFS"
+echo "silent (peak below -60 dBFS) within $silent_after s after Stop"
+
+# The close button, at the right end of the title bar.
+eval "$(xdotool getwindowgeometry --shell "$window" | grep '^WIDTH=')"
+click_at $((WIDTH - 21)) 16
+for ((i = 0; i < 300; i++)); do
+    running "$program_pid" || break
+    sleep 0.1
+done
+running "$program_pid" && fail "the program did not quit when its window was closed"
+wait "$program_pid"
+status=$?
+forget "$program_pid"
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+
+grep -q 'name="filterState"' "$settings" || fail "the program did not write its state into $settings"
+grep -q 'deviceType="JACK"' "$settings" || fail "the saved device set-up is not JACK's"
+written_at_home=$(find "$HOME" -name '*.settings' -o -name '.Vesk Sampler')
+[ -z "$written_at_home" ] || fail "settings written into the home folder: $written_at_home"
+
+echo "passed: played through JACK, silent after Stop, settings kept in $XDG_CONFIG_HOME/VESK Audio"
