@@ -1,5 +1,7 @@
 #include "sampler/ChannelStrip.h"
 
+#include "common/HotLoops.h"
+
 #include "sampler/EffectMath.h"
 
 void ChannelStrip::prepare (const juce::dsp::ProcessSpec& spec)
@@ -29,7 +31,7 @@ void ChannelStrip::processDelay (float* const* channels, int numChannels, int nu
     delay.process (channels, numChannels, numSamples);
 }
 
-int ChannelStrip::process (float* const* channels, int numChannels, int numSamples)
+VESK_HOT_LOOP int ChannelStrip::process (float* const* channels, int numChannels, int numSamples)
 {
     // Decaying tails reach the denormal range; flushing them keeps the cost of a fading reverb
     // or echo flat.

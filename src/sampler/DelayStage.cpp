@@ -1,5 +1,7 @@
 #include "sampler/DelayStage.h"
 
+#include "common/HotLoops.h"
+
 #include "sampler/EffectMath.h"
 #include "sampler/PhaseSine.h"
 #include "sampler/SampleLoops.h"
@@ -158,7 +160,7 @@ inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
 }
 } // namespace
 
-void DelayStage::process (float* const* channels, int numChannels, int numSamples)
+VESK_HOT_LOOP void DelayStage::process (float* const* channels, int numChannels, int numSamples)
 {
     applyPendingChanges();
 
@@ -180,7 +182,7 @@ void DelayStage::process (float* const* channels, int numChannels, int numSample
 // The block goes in runs no longer than the shortest delay they read at, so every read of a run
 // lies before the run's first write: all its reads come first, then the tone filter, the
 // recirculation, the writes and the mix, each a loop of its own that the compiler can vectorise.
-void DelayStage::processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b)
+VESK_HOT_LOOP void DelayStage::processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b)
 {
     auto& smoother = timeSmoother[side];
 
@@ -228,13 +230,13 @@ void DelayStage::processChannel (float* samples, int numSamples, RingLine& line,
 namespace
 {
 // The tape's wow and flutter added to the times of a run, from their phases.
-[[gnu::noinline]] void addWobble (float* __restrict timesMs, const float* __restrict wow, const float* __restrict flutter, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addWobble (float* __restrict timesMs, const float* __restrict wow, const float* __restrict flutter, int n)
 {
     forEachInEights (n, [&] (int i) { timesMs[i] += wowMs * phaseSine (wow[i]) + flutterMs * phaseSine (flutter[i]); });
 }
 
 // The delays of a run of times; returns the shortest whole one.
-[[gnu::noinline]] int splitDelays (const float* __restrict timesMs, double msToSamples, int maxDelaySamples,
+[[gnu::noinline]] VESK_HOT_LOOP int splitDelays (const float* __restrict timesMs, double msToSamples, int maxDelaySamples,
                                    int* __restrict whole, float* __restrict frac, int n)
 {
     auto shortest = maxDelaySamples;
@@ -252,7 +254,7 @@ namespace
 // Steps the glide and the tape's wow and flutter through the next numSamples samples and
 // stores their delays; returns the shortest whole delay among them. The steps are sums sample by
 // sample; the sines and the delays are computed for the run at once.
-int DelayStage::fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b)
+VESK_HOT_LOOP int DelayStage::fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b)
 {
     auto& smoother = timeSmoother[side];
 
@@ -293,7 +295,7 @@ float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
 
 namespace
 {
-[[gnu::noinline]] void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
 {
     forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
 }
@@ -311,14 +313,14 @@ float lowPass (const float* __restrict wet, float state, float* __restrict out, 
 }
 
 // x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
-[[gnu::noinline]] void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
 {
     forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) / 1.6f); });
 }
 } // namespace
 
 // The rest of a run once its wet samples are in wetRun.
-void DelayStage::finishRun (float* x, int n, RingLine& line, size_t side, const BlockSettings& b)
+VESK_HOT_LOOP void DelayStage::finishRun (float* x, int n, RingLine& line, size_t side, const BlockSettings& b)
 {
     if (b.isDigital)
     {

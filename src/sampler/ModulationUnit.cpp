@@ -1,5 +1,7 @@
 #include "sampler/ModulationUnit.h"
 
+#include "common/HotLoops.h"
+
 #include "sampler/EffectMath.h"
 #include "sampler/PhaseSine.h"
 #include "sampler/SampleLoops.h"
@@ -89,7 +91,7 @@ void ModulationUnit::applyPendingChanges()
         reset();
 }
 
-void ModulationUnit::process (float* const* buffer, int numChannels, int numSamples)
+VESK_HOT_LOOP void ModulationUnit::process (float* const* buffer, int numChannels, int numSamples)
 {
     applyPendingChanges();
 
@@ -115,7 +117,7 @@ void ModulationUnit::process (float* const* buffer, int numChannels, int numSamp
 
 namespace
 {
-[[gnu::noinline]] void applyTremolo (float* __restrict x, const float* __restrict phase, float mixNow, float depthNow, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void applyTremolo (float* __restrict x, const float* __restrict phase, float mixNow, float depthNow, int n)
 {
     forEachInEights (n, [&] (int i)
     {
@@ -125,7 +127,7 @@ namespace
 }
 
 // The delay, in whole samples and a fraction, at each LFO phase of a run.
-[[gnu::noinline]] void sweptDelays (const float* __restrict phase, ModulationUnit::SweepParameters sweep, float msToSamples,
+[[gnu::noinline]] VESK_HOT_LOOP void sweptDelays (const float* __restrict phase, ModulationUnit::SweepParameters sweep, float msToSamples,
                                     float maxDelay, int* __restrict whole, float* __restrict frac, int n)
 {
     forEachInEights (n, [&] (int i)
@@ -138,7 +140,7 @@ namespace
     });
 }
 
-[[gnu::noinline]] void addRecirculated (const float* __restrict x, const float* __restrict wet, float halfFeedback,
+[[gnu::noinline]] VESK_HOT_LOOP void addRecirculated (const float* __restrict x, const float* __restrict wet, float halfFeedback,
                                         float* __restrict out, int n)
 {
     forEachInEights (n, [&] (int i) { out[i] = x[i] + 2.0f * EffectMath::tanh (halfFeedback * wet[i]); });
@@ -147,7 +149,7 @@ namespace
 
 // The phases of a run of LFO steps from phase, which is left at the step after the run. A float
 // sum sample by sample, as the phase has always been kept.
-float ModulationUnit::fillPhases (float phase, float increment, int n)
+VESK_HOT_LOOP float ModulationUnit::fillPhases (float phase, float increment, int n)
 {
     for (int i = 0; i < n; ++i)
     {
@@ -158,7 +160,7 @@ float ModulationUnit::fillPhases (float phase, float increment, int n)
     return phase;
 }
 
-void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
+VESK_HOT_LOOP void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
                                      float mixNow, float depthNow)
 {
     for (int start = 0; start < numSamples; start += maxRun)
@@ -172,7 +174,7 @@ void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& st
 // The block goes in runs no longer than the shortest delay the sweep can reach, so every read of
 // a run lies before the run's first write: the reads come first, then the writes and the mix,
 // each a loop of its own.
-void ModulationUnit::processSwept (float* samples, int numSamples, Channel& state, float increment,
+VESK_HOT_LOOP void ModulationUnit::processSwept (float* samples, int numSamples, Channel& state, float increment,
                                    float mixNow, SweepParameters sweep)
 {
     const auto msToSamples = (float) (0.001 * sampleRate);

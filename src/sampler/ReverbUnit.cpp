@@ -1,5 +1,7 @@
 #include "sampler/ReverbUnit.h"
 
+#include "common/HotLoops.h"
+
 #include "sampler/EffectMath.h"
 #include "sampler/PhaseSine.h"
 #include "sampler/RingLine.h"
@@ -48,7 +50,7 @@ inline bool isLoud (float v) noexcept { return ! (std::abs (v) <= silenceThresho
 // n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
 // first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
 // where it wraps, so each piece is a plain loop over contiguous memory.
-void readRun (const float* buffer, int size, int writeIndex, int whole, float frac, float* out, int n)
+VESK_HOT_LOOP void readRun (const float* buffer, int size, int writeIndex, int whole, float frac, float* out, int n)
 {
     // A fraction reads between the sample one further back and the one after it.
     const auto t = 1.0f - frac;
@@ -84,7 +86,7 @@ void readRun (const float* buffer, int size, int writeIndex, int whole, float fr
 // Writes value (i) for i = 0 .. n - 1 into a ring buffer from writeIndex on, notes in loud whether
 // any of them was above the silence threshold, and returns the write index after them.
 template <typename Value>
-int writeRunOf (float* buffer, int size, int writeIndex, int n, Value&& value, bool& loud)
+VESK_HOT_LOOP int writeRunOf (float* buffer, int size, int writeIndex, int n, Value&& value, bool& loud)
 {
     int any = 0;
 
@@ -439,7 +441,7 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
     return y;
 }
 
-void ReverbUnit::process (float* const* channels, int numChannels, int numSamples)
+VESK_HOT_LOOP void ReverbUnit::process (float* const* channels, int numChannels, int numSamples)
 {
     applyPendingChanges();
 
@@ -496,7 +498,7 @@ void ReverbUnit::skipSilentBlock (int numSamples) noexcept
     peak.store (0.0f, std::memory_order_relaxed);
 }
 
-void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChannels, int start, int n,
+VESK_HOT_LOOP void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChannels, int start, int n,
                                              float mixNow, float& blockPeak)
 {
     for (int i = start; i < start + n; ++i)
@@ -527,7 +529,7 @@ void ReverbUnit::processChunkSampleBySample (float* const* channels, int numChan
     }
 }
 
-void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannels, int start, int n,
+VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, int numChannels, int start, int n,
                                           float mixNow, float& blockPeak)
 {
     // The room size holds still for this run: one delay computation covers it.
@@ -667,7 +669,7 @@ void filterCombs (const std::array<float, ReverbUnit::maxCombs>& damping, std::a
 }
 } // namespace
 
-void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts,
+VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts,
                                float* scratch, int m)
 {
     const auto f = comb.feedback;
@@ -719,7 +721,7 @@ void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* i
     comb.writeIndex = writeRunOf (comb.buffer.data(), size, comb.writeIndex, m, [&] (int i) { return o[i]; }, wroteSound);
 }
 
-void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
+VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
                              float* out, int n)
 {
     std::fill (out, out + n, 0.0f);

@@ -135,13 +135,13 @@ public:
     }
 
 private:
-    [[gnu::noinline]] static void interpolate (const float* __restrict a, const float* __restrict b, float frac,
+    [[gnu::noinline]] VESK_HOT_LOOP static void interpolate (const float* __restrict a, const float* __restrict b, float frac,
                              float* __restrict out, int n) noexcept
     {
         forEachInEights (n, [&] (int j) { out[j] = a[j] + frac * (b[j] - a[j]); });
     }
 
-    [[gnu::noinline]] static bool anyLoud (const float* __restrict in, int n) noexcept
+    [[gnu::noinline]] VESK_HOT_LOOP static bool anyLoud (const float* __restrict in, int n) noexcept
     {
         int loud = 0;
         forEachInEights (n, [&] (int j) { loud |= isLoud (in[j]) ? 1 : 0; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/HotLoops.h"
+
 // Runs body (i) for i = 0 .. n - 1: in groups of eight, then one by one for the rest. At -O2
 // the compiler vectorises only loops whose trip count is a known multiple of the vector width,
 // so a loop over samples written through this, in a function whose pointers are __restrict,
@@ -20,7 +22,7 @@ inline void forEachInEights (int n, Body&& body)
 }
 
 // x = dryGain x + wetGain wet, the dry and wet mix of a stage.
-[[gnu::noinline]] inline void mixInto (float* __restrict x, const float* __restrict wet, float dryGain, float wetGain, int n)
+[[gnu::noinline]] VESK_HOT_LOOP inline void mixInto (float* __restrict x, const float* __restrict wet, float dryGain, float wetGain, int n)
 {
     forEachInEights (n, [&] (int i) { x[i] = dryGain * x[i] + wetGain * wet[i]; });
 }

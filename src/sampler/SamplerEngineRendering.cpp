@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "common/HotLoops.h"
+
 #include "sampler/EffectMath.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@ void SamplerEngine::scanForNonFinite (int numSamples) noexcept
     }
 }
 
-void SamplerEngine::renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples,
+VESK_HOT_LOOP void SamplerEngine::renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples,
                                      juce::AudioBuffer<float>* drySum)
 {
     const auto n = std::max (0, numSamples);

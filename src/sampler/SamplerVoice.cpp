@@ -1,5 +1,7 @@
 #include "SamplerVoice.h"
 
+#include "common/HotLoops.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -251,7 +253,7 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 }
 
 template <bool is24Bit, bool isStereoSource>
-void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+VESK_HOT_LOOP void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
 {
     const auto outputRate = getSampleRate();
     const auto& audio = *currentSound->audio;
@@ -346,7 +348,7 @@ int SamplerVoice::generalRunLength (const BlockSource& source, int numSamples) c
 }
 
 template <bool is24Bit, bool isStereoSource>
-bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+VESK_HOT_LOOP bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
     const auto keep = source.keep;
     const auto framesD = source.framesD;
@@ -439,7 +441,7 @@ bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float*
 // targets, no fade or glide runs and a one-shot stays before its end fade. The state lives in
 // locals so that the stores into the output do not force it back to memory on every sample.
 template <bool is24Bit, bool isStereoSource, bool stereoOutput>
-bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+VESK_HOT_LOOP bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
     auto env = envelope;
     auto pos = position;
