@@ -2,7 +2,7 @@
 // manifest of a file the program lays out itself (so the JSON reader and the zone layout see
 // hostile input behind a valid tag and cipher), then builds the sounds of the zones found, which
 // reads, deciphers and decodes their audio blocks.
-#include "engine/ContainerCipher.h"
+#include "common/ContainerCipher.h"
 #include "sampler/InstrumentContainer.h"
 #include "sampler/SamplerSound.h"
 

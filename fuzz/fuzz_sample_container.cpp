@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the sample decoding paths: as the audio file inside a sample container
 // (so every decoder sees hostile input behind a valid tag and cipher), as a container file as it
 // is, and as an audio file for the 16-bit 44.1 kHz converter.
-#include "engine/ContainerCipher.h"
+#include "common/ContainerCipher.h"
 #include "sampler/SampleContainer.h"
 #include "sampler/SamplerSound.h"
 #include "sampler/SixteenBit44kConverter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/GenerativeTemplate.h"
-#include "engine/JsonValues.h"
+#include "common/JsonValues.h"
 
 // The reverb, delay and modulation block that every part carries and the template repeats for
 // its master chain. One list of its 21 members serves both owners, so that the part's keys and

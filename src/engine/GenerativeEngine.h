@@ -4,7 +4,7 @@
 #include "engine/PartMidiSequence.h"
 #include "engine/PartPlayState.h"
 #include "engine/RelaxedAtomic.h"
-#include "engine/SharedText.h"
+#include "common/SharedText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "engine/GenerativeTemplate.h"
 
 #include "engine/EffectBlockJson.h"
-#include "engine/JsonValues.h"
+#include "common/JsonValues.h"
 #include "engine/MidiImport.h"
 #include "engine/TemplateContainer.h"
 

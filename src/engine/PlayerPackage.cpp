@@ -2,8 +2,7 @@
 
 #include "engine/MidiImport.h"
 #include "engine/TemplateContainer.h"
-#include "processor/ParameterIds.h"
-#include "sampler/InstrumentContainer.h"
+#include "common/FileConstants.h"
 
 #include <map>
 
@@ -91,7 +90,7 @@ bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray
         {
             // Only a saved instrument file (by its tag) goes into a package: a template from
             // someone else could otherwise name any readable file and have it sent on.
-            if (! InstrumentContainer::isInstrumentFile (part.instrument))
+            if (! FileConstants::isTaggedFile (part.instrument, FileConstants::instrumentExtension, FileConstants::instrumentTag))
                 return fail (error, label + "'s instrument isn't a saved VESK instrument, so it can't be sent to VESK Player. "
                                             "Save it to your VESK Library first, then export again.");
 

@@ -1,6 +1,6 @@
 #include "engine/GenerativeTemplate.h"
 
-#include "engine/JsonValues.h"
+#include "common/JsonValues.h"
 
 namespace
 {

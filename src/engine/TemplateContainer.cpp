@@ -1,6 +1,6 @@
 #include "TemplateContainer.h"
 
-#include "ContainerCipher.h"
+#include "common/ContainerCipher.h"
 
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileConstants.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -17,8 +19,8 @@
 namespace TemplateContainer
 {
     /** The 8 ASCII bytes that start every container, without a terminator. */
-    constexpr const char tag[] = "VESKTPL1";
-    constexpr size_t tagSize = sizeof (tag) - 1;
+    inline constexpr const auto& tag = FileConstants::templateTag;
+    constexpr size_t tagSize = FileConstants::tagSize;
 
     /** The tag, then the text's UTF-8 bytes padded and enciphered. */
     juce::MemoryBlock lock (const juce::String& text);

@@ -96,13 +96,3 @@ inline const juce::String reverbFreeze { "generativeReverbFreeze" };
 // index in the processor's list is its position here. Built on first use, after start-up.
 const std::vector<juce::String>& layoutOrder();
 } // namespace ParamIds
-
-// File and package names shared by every source that names, lists or recognises these files.
-namespace FileConstants
-{
-inline const juce::String instrumentExtension { ".vin" };
-inline const juce::String sampleContainerExtension { ".vsmp" };
-inline const juce::String packageInstrumentsFolder { "VESK Sample Libraries/Instruments/" };
-inline const juce::String packageTemplatesFolder { "Templates/" };
-inline const juce::String packageManifestName { "manifest.json" };
-} // namespace FileConstants

@@ -2,10 +2,10 @@
 
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
-#include "engine/JsonValues.h"
+#include "common/JsonValues.h"
 #include "SampleContainer.h"
-#include "engine/ContainerCipher.h"
-#include "processor/ParameterIds.h"
+#include "common/ContainerCipher.h"
+#include "common/FileConstants.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -406,7 +406,7 @@ juce::String readName (const juce::File& file)
 
 bool isInstrumentFile (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (FileConstants::instrumentExtension) && openAndCheckMagic (file) != nullptr;
+    return FileConstants::isTaggedFile (file, FileConstants::instrumentExtension, tag);
 }
 
 std::vector<AvailableInstrument> listAvailable (const juce::File& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileConstants.h"
+
 #include "Instrument.h"
 
 #include <functional>
@@ -18,8 +20,8 @@
 namespace InstrumentContainer
 {
     /** The 8 ASCII bytes that start every instrument file, without a terminator. */
-    constexpr const char tag[] = "VESKGIN1";
-    constexpr size_t tagSize = sizeof (tag) - 1;
+    inline constexpr const auto& tag = FileConstants::instrumentTag;
+    constexpr size_t tagSize = FileConstants::tagSize;
 
     /** Gives the audio file bytes to store for a zone and the factor by which the audio's frame
         count changed (1.0 when unchanged); returns false with the error text set on failure.

@@ -1,8 +1,8 @@
 #include "SampleContainer.h"
 
+#include "common/ContainerCipher.h"
+#include "common/FileConstants.h"
 #include "common/RegularFile.h"
-#include "engine/ContainerCipher.h"
-#include "processor/ParameterIds.h"
 
 #include <cstring>
 
@@ -10,15 +10,12 @@ namespace SampleContainer
 {
 bool beginsWithTag (const juce::File& file)
 {
-    const auto in = RegularFile::open (file, RegularFile::mediaCap);
-    char head[tagSize];
-
-    return in != nullptr && in->read (head, (int) tagSize) == (int) tagSize && std::memcmp (head, tag, tagSize) == 0;
+    return FileConstants::fileBeginsWith (file, tag);
 }
 
 bool isContainerFile (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (FileConstants::sampleContainerExtension) && beginsWithTag (file);
+    return FileConstants::isTaggedFile (file, FileConstants::sampleContainerExtension, tag);
 }
 
 std::unique_ptr<juce::MemoryInputStream> openDeciphered (const juce::File& file)

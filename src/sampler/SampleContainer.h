@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileConstants.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -12,8 +14,8 @@
 namespace SampleContainer
 {
     /** The 8 ASCII bytes that start every sample container, without a terminator. */
-    constexpr const char tag[] = "VESKSMP1";
-    constexpr size_t tagSize = sizeof (tag) - 1;
+    inline constexpr const auto& tag = FileConstants::sampleContainerTag;
+    constexpr size_t tagSize = FileConstants::tagSize;
 
     /** True when the file can be opened and its first 8 bytes are the tag. */
     bool beginsWithTag (const juce::File& file);

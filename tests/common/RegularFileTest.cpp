@@ -1,6 +1,6 @@
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
-#include "engine/ContainerCipher.h"
+#include "common/ContainerCipher.h"
 #include "engine/GenerativeTemplate.h"
 #include "engine/MidiImport.h"
 #include "processor/SamplePreviewPlayer.h"

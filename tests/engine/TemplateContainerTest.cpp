@@ -1,4 +1,4 @@
-#include "engine/ContainerCipher.h"
+#include "common/ContainerCipher.h"
 #include "engine/TemplateContainer.h"
 
 #include "TestSupport.h"

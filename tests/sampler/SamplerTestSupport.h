@@ -5,7 +5,7 @@
 // Helpers shared by the sampler tests: a scratch folder, the independent tools (sox, flac, oggenc,
 // soxi, the Python cipher tool) that make and check fixtures, and process-level probes.
 
-#include "engine/ContainerCipher.h"
+#include "common/ContainerCipher.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

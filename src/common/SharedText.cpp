@@ -1,4 +1,4 @@
-#include "engine/SharedText.h"
+#include "common/SharedText.h"
 
 void SharedText::set (juce::String newText)
 {

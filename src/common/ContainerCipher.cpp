@@ -1,4 +1,4 @@
-#include "ContainerCipher.h"
+#include "common/ContainerCipher.h"
 
 #include <algorithm>
 #include <cstdint>
