@@ -44,8 +44,14 @@ target_compile_definitions(vesk_juce PRIVATE JUCE_PLUGINHOST_VST3=1)
 add_library(vesk_warnings INTERFACE)
 target_link_libraries(vesk_warnings INTERFACE juce::juce_recommended_warning_flags)
 
+# The framework as the project's own libraries need it at link time: the shared static library,
+# except in a binary that compiles a copy of its own (the plug-in's, marked VESK_OWN_FRAMEWORK).
+# Naming it in each library's link interface puts it after them on every link line.
+add_library(vesk_framework INTERFACE)
+target_link_libraries(vesk_framework INTERFACE "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:VESK_OWN_FRAMEWORK>>>:vesk_juce>")
+
 function(vesk_use_juce_headers target)
-    target_link_libraries(${target} PUBLIC vesk_juce_headers PRIVATE juce::juce_recommended_config_flags vesk_warnings)
+    target_link_libraries(${target} PUBLIC vesk_juce_headers vesk_framework PRIVATE juce::juce_recommended_config_flags vesk_warnings)
 endfunction()
 
 # A runnable binary that links the project's libraries and the framework library.

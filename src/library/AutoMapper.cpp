@@ -102,3 +102,8 @@ void AutoMapper::resolveCollisions (std::vector<FileResult>& results)
         }
     }
 }
+
+AutoMapping::Rules AutoMapper::rules()
+{
+    return { &AutoMapper::buildInstrument, &AutoMapper::resolveCollisions };
+}

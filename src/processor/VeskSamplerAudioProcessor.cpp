@@ -1,6 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "engine/MidiImport.h"
+#include "library/AutoMapper.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -23,6 +24,7 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     bindParameters();
+    sampler.setAutoMappingRules (AutoMapper::rules());
     engine.random.setSeedRandomly();
     engine.clearTemplate();
 

@@ -3,7 +3,7 @@
 #include "ChannelStrip.h"
 #include "ChannelStripSettings.h"
 #include "Instrument.h"
-#include "library/AutoMapper.h"
+#include "sampler/AutoMapping.h"
 #include "SamplerSound.h"
 #include "SamplerVoice.h"
 
@@ -254,8 +254,8 @@ public:
     */
     bool loadFolderForChannel (int channel, const juce::File& folder, juce::StringArray& leftOut,
                                juce::StringArray& corrected, juce::String& error);
-    void loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapper::PitchSource pitchSource,
-                                                  AutoMapper::MappingMode mode, LoadCallback onDone);
+    void loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource pitchSource,
+                                                  AutoMapping::MappingMode mode, LoadCallback onDone);
 
     /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
         the result are posted to the message thread.
@@ -270,12 +270,17 @@ public:
 
     // The auto-mapped instrument under review; message thread only.
 
+    /** The rules applied to the per-file results after each edit; until they are given, edits
+        that need them change nothing.
+    */
+    void setAutoMappingRules (AutoMapping::Rules rules)                      { autoMappingRules = std::move (rules); }
+
     /** Puts a freshly mapped instrument on the channel with its per-file results, decoding every
         zone: the install step of the folder loads. An instrument without zones is kept too, so
         that files can still be placed. False for a channel outside 1..16.
     */
     bool installAutoMapped (int channel, std::unique_ptr<Instrument> instrument,
-                            std::vector<AutoMapper::FileResult> results);
+                            std::vector<AutoMapping::FileResult> results);
 
     /** Rebuilds the instrument and the channel's sounds from the per-file results, decoding only
         files that have no sound yet.
@@ -292,7 +297,7 @@ public:
     const Instrument* getAutoMapped() const noexcept                          { return autoMapped.get(); }
     int getAutoMappedChannel() const noexcept                                 { return autoMappedChannel; }
     int getAutoMappedTranspose() const noexcept                               { return autoMappedTranspose; }
-    const std::vector<AutoMapper::FileResult>& getFileResults() const noexcept { return fileResults; }
+    const std::vector<AutoMapping::FileResult>& getFileResults() const noexcept { return fileResults; }
 
     PolySynth& getSynth() noexcept                          { return synth; }
     const ChannelStrip& getStrip (int channel) const        { return strips[(size_t) juce::jlimit (0, 16, channel)]; }
@@ -352,7 +357,11 @@ private:
 
     std::unique_ptr<Instrument> autoMapped;
     int autoMappedChannel = 0;
-    std::vector<AutoMapper::FileResult> fileResults;
+    std::vector<AutoMapping::FileResult> fileResults;
+    AutoMapping::Rules autoMappingRules;
+
+    // After an edit of the results: settles collisions, then rebuilds.
+    bool settleAndRebuildAutoMapped();
     int autoMappedTranspose = 0;
 
     float fadeCurrent = 1.0f;

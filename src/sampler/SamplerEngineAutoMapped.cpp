@@ -7,7 +7,7 @@
 #include <set>
 
 bool SamplerEngine::installAutoMapped (int channel, std::unique_ptr<Instrument> instrument,
-                                       std::vector<AutoMapper::FileResult> results)
+                                       std::vector<AutoMapping::FileResult> results)
 {
     if (! isChannel (channel) || instrument == nullptr)
         return false;
@@ -23,13 +23,21 @@ bool SamplerEngine::installAutoMapped (int channel, std::unique_ptr<Instrument> 
     return true;
 }
 
+bool SamplerEngine::settleAndRebuildAutoMapped()
+{
+    if (autoMappingRules.resolveCollisions)
+        autoMappingRules.resolveCollisions (fileResults);
+
+    return rebuildAutoMapped();
+}
+
 bool SamplerEngine::rebuildAutoMapped()
 {
-    if (fileResults.empty() || autoMappedChannel > 16)
+    if (fileResults.empty() || autoMappedChannel > 16 || ! autoMappingRules.buildInstrument)
         return false;
 
     const auto name = autoMapped != nullptr ? autoMapped->name : juce::String();
-    auto built = AutoMapper::buildInstrument (name, fileResults);
+    auto built = autoMappingRules.buildInstrument (name, fileResults);
 
     auto fresh = std::make_unique<Instrument>();
     fresh->name = name;
@@ -117,8 +125,7 @@ bool SamplerEngine::placeFileResult (int index, int note)
         else                            r.status = 2;
     }
 
-    AutoMapper::resolveCollisions (fileResults);
-    return rebuildAutoMapped();
+    return settleAndRebuildAutoMapped();
 }
 
 bool SamplerEngine::useNameNotesForAll()
@@ -137,8 +144,7 @@ bool SamplerEngine::useNameNotesForAll()
         r.originalStatus = r.status;
     }
 
-    AutoMapper::resolveCollisions (fileResults);
-    return rebuildAutoMapped();
+    return settleAndRebuildAutoMapped();
 }
 
 bool SamplerEngine::useDetectedNotesForAll()
@@ -157,8 +163,7 @@ bool SamplerEngine::useDetectedNotesForAll()
         r.originalStatus = r.status;
     }
 
-    AutoMapper::resolveCollisions (fileResults);
-    return rebuildAutoMapped();
+    return settleAndRebuildAutoMapped();
 }
 
 bool SamplerEngine::transposeAutoMapped (int semitones, juce::String& error)

@@ -177,8 +177,8 @@ bool SamplerEngine::loadFolderForChannel (int channel, const juce::File& folder,
     return false;
 }
 
-void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapper::PitchSource,
-                                                             AutoMapper::MappingMode, LoadCallback onDone)
+void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource,
+                                                             AutoMapping::MappingMode, LoadCallback onDone)
 {
     if (! isChannel (channel))
     {

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "library/AutoMapper.h"
 #include "processor/DrumLanes.h"
 #include "TestSupport.h"
 
@@ -66,6 +67,31 @@ TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
     EXPECT_EQ (p.missingInstrumentReport.joinIntoString ("\n"),
                "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
+}
+
+// The processor gives its sampler the Auto-Mapper's rules: a file placed on a note another file
+// holds settles the collision, and the channel's instrument is rebuilt from what stays placed.
+TEST (ProcessorEditing, TheAutoMappedInstrumentFollowsTheMappersRules)
+{
+    TestSupport::TempFolder scratch;
+    std::vector<AutoMapper::FileResult> results (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        results[(size_t) i].file = scratch / ("take" + juce::String (i) + ".wav");
+        results[(size_t) i].placedNote = results[(size_t) i].originalNote = 60 + 2 * i;
+        results[(size_t) i].status = results[(size_t) i].originalStatus = 3;
+    }
+
+    VeskSamplerAudioProcessor p;
+    auto& sampler = p.getSampler();
+    ASSERT_TRUE (sampler.installAutoMapped (1, AutoMapper::buildInstrument ("Folder", results), results));
+    ASSERT_TRUE (sampler.placeFileResult (1, 60));
+
+    const auto& settled = sampler.getFileResults();
+    EXPECT_EQ (settled[0].placedNote + settled[1].placedNote, 59) << "one of the two leaves the keyboard";
+    EXPECT_EQ (settled[0].status == 6 || settled[1].status == 6, true);
+    ASSERT_NE (sampler.getAutoMapped(), nullptr);
+    EXPECT_EQ (sampler.getAutoMapped()->zones.size(), 1u);
 }
 
 TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)

@@ -2,6 +2,7 @@
 // decoding again, transposition keeps its limits, and renames reach the channel.
 
 #include "SamplerTestSupport.h"
+#include "library/AutoMapper.h"
 #include "sampler/SamplerEngine.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
 
     void SetUp() override
     {
+        engine.setAutoMappingRules (AutoMapper::rules());
         auto list = results();
         auto instrument = AutoMapper::buildInstrument ("Folder", list);
         ASSERT_NE (instrument, nullptr);

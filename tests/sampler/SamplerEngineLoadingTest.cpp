@@ -336,10 +336,10 @@ TEST_F (LoadingFixture, FolderLoadsFailClearlyUntilFoldersCanBeMapped)
     EXPECT_FALSE (engine.hasChannelInstrument (1));
 
     String asyncError, invalidError;
-    engine.loadInstrumentFromFolderForChannelAsync (17, folder, AutoMapper::PitchSource {}, AutoMapper::MappingMode {},
+    engine.loadInstrumentFromFolderForChannelAsync (17, folder, AutoMapping::PitchSource {}, AutoMapping::MappingMode {},
                                                     [&] (bool, const StringArray&, const StringArray&, const String& e) { invalidError = e; });
     EXPECT_EQ (invalidError, "Invalid channel.");
-    engine.loadInstrumentFromFolderForChannelAsync (2, folder, AutoMapper::PitchSource {}, AutoMapper::MappingMode {},
+    engine.loadInstrumentFromFolderForChannelAsync (2, folder, AutoMapping::PitchSource {}, AutoMapping::MappingMode {},
                                                     [&] (bool ok, const StringArray&, const StringArray&, const String& e) { EXPECT_FALSE (ok); asyncError = e; });
     ASSERT_TRUE (runUntil ([&] { return asyncError.isNotEmpty(); }));
     EXPECT_EQ (asyncError, "Folders can't be Auto-Mapped yet: " + folder.getFullPathName());
