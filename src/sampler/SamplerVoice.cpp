@@ -252,6 +252,8 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
     }
 }
 
+// The steady and general runs inline into this, so they are compiled with it for both
+// processor levels; marked themselves, they would be calls it cannot inline.
 template <bool is24Bit, bool isStereoSource>
 VESK_HOT_LOOP void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
 {
@@ -348,7 +350,7 @@ int SamplerVoice::generalRunLength (const BlockSource& source, int numSamples) c
 }
 
 template <bool is24Bit, bool isStereoSource>
-VESK_HOT_LOOP bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
     const auto keep = source.keep;
     const auto framesD = source.framesD;
@@ -441,7 +443,7 @@ VESK_HOT_LOOP bool SamplerVoice::renderGeneral (const BlockSource& source, float
 // targets, no fade or glide runs and a one-shot stays before its end fade. The state lives in
 // locals so that the stores into the output do not force it back to memory on every sample.
 template <bool is24Bit, bool isStereoSource, bool stereoOutput>
-VESK_HOT_LOOP bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
     auto env = envelope;
     auto pos = position;
