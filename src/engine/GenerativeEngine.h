@@ -123,9 +123,7 @@ public:
 
     // Stores a new schedule (changes sorted by position); the change in force applies anew at the
     // next update.
-    void setKeyScaleSchedule (std::vector<KeyScaleChange> changes, int endMode, bool enabled, bool innerLoop,
-                              int loopBackMeasure, double loopBackBeat, int repeatCount, int bodyEndMeasure,
-                              double bodyEndBeat, int firstPassEndMeasure, double firstPassEndBeat, double outerDuration);
+    void setKeyScaleSchedule (KeyScaleList schedule);
 
     //==============================================================================================
     // Drum parts.

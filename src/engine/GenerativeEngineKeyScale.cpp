@@ -253,10 +253,7 @@ int GenerativeEngine::snapToScale (int note, int root, int mode)
 }
 
 //==================================================================================================
-void GenerativeEngine::setKeyScaleSchedule (std::vector<KeyScaleChange> changes, int endMode, bool enabled, bool innerLoop,
-                                            int loopBackMeasure, double loopBackBeat, int repeatCount, int bodyEndMeasure,
-                                            double bodyEndBeat, int firstPassEndMeasure, double firstPassEndBeat,
-                                            double outerDuration)
+void GenerativeEngine::setKeyScaleSchedule (KeyScaleList schedule)
 {
     if (! tmpl.has_value())
         return;
@@ -264,20 +261,21 @@ void GenerativeEngine::setKeyScaleSchedule (std::vector<KeyScaleChange> changes,
     const auto notBelowZero = [] (double x) { return x >= 0.0 ? x : 0.0; };
     const auto atLeastOne = [] (int x) { return x < 1 ? 0 : x; };
 
-    sortKeyScaleChanges (changes);
+    auto& s = schedule;
+    sortKeyScaleChanges (s.changes);
     auto& t = *tmpl;
-    t.keyScaleChanges = std::move (changes);
-    t.keyScaleScheduleEnd = endMode;
-    t.keyScaleScheduleEnabled = enabled;
-    t.keyScaleInnerLoopEnabled = innerLoop;
-    t.keyScaleLoopBackToMeasure = loopBackMeasure;
-    t.keyScaleLoopBackToBeat = loopBackBeat;
-    t.keyScaleLoopRepeatCount = atLeastOne (repeatCount);
-    t.keyScaleLoopBodyEndMeasure = atLeastOne (bodyEndMeasure);
-    t.keyScaleLoopBodyEndBeat = notBelowZero (bodyEndBeat);
-    t.keyScaleLoopFirstPassEndMeasure = atLeastOne (firstPassEndMeasure);
-    t.keyScaleLoopFirstPassEndBeat = notBelowZero (firstPassEndBeat);
-    t.keyScaleOuterDurationMeasures = notBelowZero (outerDuration);
+    t.keyScaleChanges = std::move (s.changes);
+    t.keyScaleScheduleEnd = s.end;
+    t.keyScaleScheduleEnabled = s.enabled;
+    t.keyScaleInnerLoopEnabled = s.innerLoop;
+    t.keyScaleLoopBackToMeasure = s.loopBackMeasure;
+    t.keyScaleLoopBackToBeat = s.loopBackBeat;
+    t.keyScaleLoopRepeatCount = atLeastOne (s.loopRepeat);
+    t.keyScaleLoopBodyEndMeasure = atLeastOne (s.bodyEndMeasure);
+    t.keyScaleLoopBodyEndBeat = notBelowZero (s.bodyEndBeat);
+    t.keyScaleLoopFirstPassEndMeasure = atLeastOne (s.firstPassEndMeasure);
+    t.keyScaleLoopFirstPassEndBeat = notBelowZero (s.firstPassEndBeat);
+    t.keyScaleOuterDurationMeasures = notBelowZero (s.outerDuration);
 
     // The change in force is applied again at the next update.
     appliedChangeIndex = -1;

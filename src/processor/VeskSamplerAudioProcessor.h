@@ -122,9 +122,7 @@ public:
     // the audio thread only tries it.
     const juce::CriticalSection& getPartSyncLock() const noexcept { return partSyncLock; }
 
-    void setKeyScaleSchedule (std::vector<KeyScaleChange> changes, int endMode, bool enabled, bool innerLoop,
-                              int loopBackMeasure, double loopBackBeat, int repeatCount, int bodyEndMeasure,
-                              double bodyEndBeat, int firstPassEndMeasure, double firstPassEndBeat, double outerDuration);
+    void setKeyScaleSchedule (KeyScaleList schedule);
     void setTemplateGameAudio (bool isGameAudio);
     void setTemplateMoods (const juce::StringArray& moods);
 

@@ -653,14 +653,10 @@ GenerativeTemplate VeskSamplerAudioProcessor::snapshotTemplate() const
 }
 
 //==================================================================================================
-void VeskSamplerAudioProcessor::setKeyScaleSchedule (std::vector<KeyScaleChange> changes, int endMode, bool enabled,
-                                                     bool innerLoop, int loopBackMeasure, double loopBackBeat,
-                                                     int repeatCount, int bodyEndMeasure, double bodyEndBeat,
-                                                     int firstPassEndMeasure, double firstPassEndBeat, double outerDuration)
+void VeskSamplerAudioProcessor::setKeyScaleSchedule (KeyScaleList schedule)
 {
     const EngineEditScope scope (*this);
-    engine.setKeyScaleSchedule (std::move (changes), endMode, enabled, innerLoop, loopBackMeasure, loopBackBeat, repeatCount,
-                                bodyEndMeasure, bodyEndBeat, firstPassEndMeasure, firstPassEndBeat, outerDuration);
+    engine.setKeyScaleSchedule (std::move (schedule));
 }
 
 void VeskSamplerAudioProcessor::setTemplateGameAudio (bool isGameAudio)

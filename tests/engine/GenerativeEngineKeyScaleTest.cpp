@@ -137,7 +137,11 @@ TEST (GenerativeEngineKeyScale, AChangeAppliesAThousandthOfAMeasureEarly)
     EXPECT_EQ (h.engine.tmpl->parts[0].scaleRule, defaultScaleRule (1));
 
     // After a loop of a "loop" schedule the first change applies again.
-    h.engine.setKeyScaleSchedule ({ change (5, 1.0, 2), change (1, 1.0, 9) }, 1, true, false, 1, 1.0, 0, 0, 0.0, 0, 0.0, 0.0);
+    KeyScaleList looping;
+    looping.changes = { change (5, 1.0, 2), change (1, 1.0, 9) };
+    looping.end = 1;
+    looping.enabled = true;
+    h.engine.setKeyScaleSchedule (looping);
     EXPECT_EQ (h.engine.tmpl->keyScaleChanges.front().root, 9); // sorted by position
     EXPECT_EQ (h.engine.appliedChangeIndex, -1);
     h.renderUntil (4 * measure + 512);

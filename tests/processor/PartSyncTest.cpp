@@ -227,13 +227,16 @@ TEST (PartSync, GlobalsAndGains)
 TEST (PartSync, KeyParametersAreIgnoredWhileTheScheduleOwnsTheKey)
 {
     auto p = withParts (1);
-    p->setKeyScaleSchedule ({}, 0, true, false, 1, 1.0, 0, 0, 0.0, 0, 0.0, 0.0);
+    KeyScaleList schedule;
+    schedule.enabled = true;
+    p->setKeyScaleSchedule (schedule);
     const auto key = p->getEngine().tmpl->key;
     setPlain (*p, ParamIds::keyRoot, (float) ((key + 3) % 12));
     p->applyParametersToEngine();
     EXPECT_EQ (p->getEngine().tmpl->key, key);
 
-    p->setKeyScaleSchedule ({}, 0, false, false, 1, 1.0, 0, 0, 0.0, 0, 0.0, 0.0);
+    schedule.enabled = false;
+    p->setKeyScaleSchedule (schedule);
     p->applyParametersToEngine();
     EXPECT_EQ (p->getEngine().tmpl->key, (key + 3) % 12);
 }
