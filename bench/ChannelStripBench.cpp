@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "sampler/ChannelStrip.h"
-#include "sampler/DelayStage.h"
-#include "sampler/ModulationUnit.h"
+#include "sampler/effects/ChannelStrip.h"
+#include "sampler/effects/DelayStage.h"
+#include "sampler/effects/ModulationUnit.h"
 
 #include <array>
 #include <ctime>

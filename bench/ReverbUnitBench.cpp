@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "sampler/ReverbUnit.h"
+#include "sampler/effects/ReverbUnit.h"
 
 #include <array>
 #include <memory>

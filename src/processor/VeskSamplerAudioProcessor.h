@@ -5,7 +5,7 @@
 #include "processor/Metronome.h"
 #include "processor/SafetyLimiter.h"
 #include "processor/SamplePreviewPlayer.h"
-#include "sampler/ChannelStrip.h"
+#include "sampler/effects/ChannelStrip.h"
 #include "sampler/SamplerEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChannelStrip.h"
-#include "ChannelStripSettings.h"
+#include "sampler/effects/ChannelStrip.h"
+#include "sampler/effects/ChannelStripSettings.h"
 #include "Instrument.h"
 #include "sampler/AutoMapping.h"
 #include "SamplerSound.h"

@@ -2,7 +2,7 @@
 
 #include "common/HotLoops.h"
 
-#include "sampler/EffectMath.h"
+#include "sampler/effects/EffectMath.h"
 
 #include <algorithm>
 #include <cstring>

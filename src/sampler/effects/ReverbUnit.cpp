@@ -1,10 +1,10 @@
-#include "sampler/ReverbUnit.h"
+#include "sampler/effects/ReverbUnit.h"
 
 #include "common/HotLoops.h"
 
-#include "sampler/EffectMath.h"
-#include "sampler/PhaseSine.h"
-#include "sampler/RingLine.h"
+#include "sampler/effects/EffectMath.h"
+#include "sampler/effects/PhaseSine.h"
+#include "sampler/effects/RingLine.h"
 
 #include <algorithm>
 #include <cmath>

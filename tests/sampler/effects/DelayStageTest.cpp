@@ -1,4 +1,4 @@
-#include "sampler/DelayStage.h"
+#include "sampler/effects/DelayStage.h"
 
 #include "EffectTestSignals.h"
 #include "SilentSkipCheck.h"

@@ -1,4 +1,4 @@
-#include "sampler/ReverbUnit.h"
+#include "sampler/effects/ReverbUnit.h"
 
 #include "EffectTestSignals.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampler/SampleLoops.h"
+#include "sampler/effects/SampleLoops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sampler/ModulationUnit.h"
+#include "sampler/effects/ModulationUnit.h"
 
 #include "EffectTestSignals.h"
 #include "SilentSkipCheck.h"

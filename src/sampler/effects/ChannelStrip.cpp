@@ -1,8 +1,8 @@
-#include "sampler/ChannelStrip.h"
+#include "sampler/effects/ChannelStrip.h"
 
 #include "common/HotLoops.h"
 
-#include "sampler/EffectMath.h"
+#include "sampler/effects/EffectMath.h"
 
 void ChannelStrip::prepare (const juce::dsp::ProcessSpec& spec)
 {

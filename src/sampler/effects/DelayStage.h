@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampler/RingLine.h"
+#include "sampler/effects/RingLine.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sampler/DelayStage.h"
-#include "sampler/ModulationUnit.h"
-#include "sampler/ReverbUnit.h"
+#include "sampler/effects/DelayStage.h"
+#include "sampler/effects/ModulationUnit.h"
+#include "sampler/effects/ReverbUnit.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
-#include "sampler/DelayStage.h"
+#include "sampler/effects/DelayStage.h"
 
 #include "common/HotLoops.h"
 
-#include "sampler/EffectMath.h"
-#include "sampler/PhaseSine.h"
-#include "sampler/SampleLoops.h"
+#include "sampler/effects/EffectMath.h"
+#include "sampler/effects/PhaseSine.h"
+#include "sampler/effects/SampleLoops.h"
 
 #include <cmath>
 

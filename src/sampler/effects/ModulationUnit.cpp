@@ -1,10 +1,10 @@
-#include "sampler/ModulationUnit.h"
+#include "sampler/effects/ModulationUnit.h"
 
 #include "common/HotLoops.h"
 
-#include "sampler/EffectMath.h"
-#include "sampler/PhaseSine.h"
-#include "sampler/SampleLoops.h"
+#include "sampler/effects/EffectMath.h"
+#include "sampler/effects/PhaseSine.h"
+#include "sampler/effects/SampleLoops.h"
 
 #include <cmath>
 

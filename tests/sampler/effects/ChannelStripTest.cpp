@@ -1,4 +1,4 @@
-#include "sampler/ChannelStrip.h"
+#include "sampler/effects/ChannelStrip.h"
 
 #include "AllocationCounter.h"
 #include "EffectTestSignals.h"

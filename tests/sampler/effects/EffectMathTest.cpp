@@ -1,4 +1,4 @@
-#include "sampler/EffectMath.h"
+#include "sampler/effects/EffectMath.h"
 
 #include <gtest/gtest.h>
 
