@@ -155,7 +155,7 @@ TEST (HostParameters, NonFiniteTextLeavesEveryParameterWhereItIsAndOtherTextRead
 
         const auto twin = frameworkTwin (ranged);
         ASSERT_NE (twin, nullptr);
-        juce::StringArray texts (finite);
+        juce::StringArray texts (finite, (int) std::size (finite));
         for (const auto v : { 0.0f, 0.25f, 0.6f, 1.0f })
             texts.add (p->getText (v, 100));
         for (const auto& text : texts)
