@@ -12,10 +12,11 @@ namespace SourceLength
         Nothing in these streams ties the length they claim to the bytes that follow, and the
         codecs themselves could pack thousands of frames into a byte (a constant FLAC frame of
         65535 frames in about a dozen bytes), so a bound at the codecs' limit lets a file of a
-        few kilobytes that claims a billion frames decode to tens of millions of frames of nothing. Real encoders stay far below: digital silence,
-        the most compressible audio there is, comes out of the reference FLAC encoder at 250 to
-        700 frames per byte (blocks of 4096 to 16384 frames) and out of the Ogg Vorbis encoder at
-        its lowest quality at up to about 860; real sounds at a few frames per byte.
+        few kilobytes that claims a billion frames decode to tens of millions of frames of nothing.
+        Real encoders stay far below: digital silence, the most compressible audio there is, comes
+        out of the reference FLAC encoder at 250 to 700 frames per byte (blocks of 4096 to 16384
+        frames) and out of the Ogg Vorbis encoder at its lowest quality at up to about 860; real
+        sounds at a few frames per byte.
     */
     constexpr juce::int64 maxCompressedFramesPerByte = 1024;
 
