@@ -25,94 +25,7 @@ int bufferSamples (double seconds, double sampleRate)
     return n < 5 ? 4 : n;
 }
 
-// The sample `delay` samples before writeIndex, linearly interpolated, wrapping around the buffer.
-inline float readDelayed (const float* buffer, int size, int writeIndex, float delay)
-{
-    auto p = (float) writeIndex - delay;
-    if (p < 0.0f)
-        p += (float) size;
-
-    auto i = (int) p;
-    const auto frac = p - (float) i;
-    if (i >= size) // p just below 0 can round up to size itself
-        i -= size;
-
-    const auto j = i + 1 < size ? i + 1 : 0;
-    return buffer[i] + frac * (buffer[j] - buffer[i]);
-}
-
-// At or below this a sample written into a ring counts as silence; a NaN never does, as in the
-// delay lines.
-constexpr float silenceThreshold = RingLine::quietThreshold;
-
-inline bool isLoud (float v) noexcept { return ! (std::abs (v) <= silenceThreshold); }
-
-// n samples of a ring buffer read at a fixed delay of whole + frac samples behind writeIndex, the
-// first for writeIndex itself: out[i] is what readDelayed gives for writeIndex + i. The run is cut
-// where it wraps, so each piece is a plain loop over contiguous memory.
-VESK_HOT_LOOP void readRun (const float* buffer, int size, int writeIndex, int whole, float frac, float* out, int n)
-{
-    // A fraction reads between the sample one further back and the one after it.
-    const auto t = 1.0f - frac;
-    auto r = writeIndex - whole - (frac > 0.0f ? 1 : 0);
-    while (r < 0)
-        r += size;
-
-    for (int i = 0; i < n;)
-    {
-        if (r == size - 1)
-        {
-            out[i] = frac > 0.0f ? buffer[r] + t * (buffer[0] - buffer[r]) : buffer[r];
-            r = 0;
-            ++i;
-            continue;
-        }
-
-        const auto m = std::min (n - i, size - 1 - r);
-        const auto* a = buffer + r;
-
-        if (frac > 0.0f)
-            for (int k = 0; k < m; ++k)
-                out[i + k] = a[k] + t * (a[k + 1] - a[k]);
-        else
-            for (int k = 0; k < m; ++k)
-                out[i + k] = a[k];
-
-        i += m;
-        r += m;
-    }
-}
-
-// Writes value (i) for i = 0 .. n - 1 into a ring buffer from writeIndex on, notes in loud whether
-// any of them was above the silence threshold, and returns the write index after them.
-template <typename Value>
-VESK_HOT_LOOP int writeRunOf (float* buffer, int size, int writeIndex, int n, Value&& value, bool& loud)
-{
-    int any = 0;
-
-    for (int i = 0; i < n;)
-    {
-        const auto m = std::min (n - i, size - writeIndex);
-        auto* destination = buffer + writeIndex;
-
-        for (int k = 0; k < m; ++k)
-        {
-            const auto v = value (i + k);
-            destination[k] = v;
-            any |= isLoud (v) ? 1 : 0;
-        }
-
-        i += m;
-        writeIndex += m;
-        if (writeIndex == size)
-            writeIndex = 0;
-    }
-
-    loud = loud || any != 0;
-    return writeIndex;
-}
-
-// Splits a fixed delay into whole samples and the fraction, within the limits readDelayed keeps.
+// Splits a fixed delay into whole samples and the fraction, within the limits of a ring's reads.
 void splitDelay (float delay, int size, int& whole, float& frac)
 {
     const auto d = juce::jlimit (1.0f, (float) (size - 2), delay);
@@ -155,16 +68,14 @@ void ReverbUnit::prepare (const juce::dsp::ProcessSpec& spec)
         {
             for (auto& comb : channel.combs)
             {
-                comb.buffer.assign ((size_t) combSize, 0.0f);
+                comb.ring.setSize (combSize);
                 comb.level = 1.0f;
-                comb.writeIndex = 0;
                 comb.filterState = 0.0f;
             }
 
             for (auto& allpass : channel.allpasses)
             {
-                allpass.buffer.assign ((size_t) allpassSize, 0.0f);
-                allpass.writeIndex = 0;
+                allpass.ring.setSize (allpassSize);
                 allpass.delay = std::min (allpass.delay, (float) (allpassSize - 2));
             }
         }
@@ -199,10 +110,10 @@ void ReverbUnit::reset()
     // the modulation and the interpolation's two samples. A type change always resets.
     const auto& table = tableForType (getType());
     const auto modulationSamples = (double) table.modulationDepthMs * 0.001 * sampleRate;
-    auto ringLength = [this, modulationSamples] (float ms, const std::vector<float>& buffer)
+    auto ringLength = [this, modulationSamples] (float ms, const RingLine& ring)
     {
         const auto longest = (double) ms * 0.001 * sampleRate * 1.5 * 1.0075 + modulationSamples + 3.0;
-        return juce::jlimit (4, (int) buffer.size(), (int) std::ceil (longest));
+        return juce::jlimit (4, ring.capacity(), (int) std::ceil (longest));
     };
 
     for (auto& channel : mainBank)
@@ -210,9 +121,7 @@ void ReverbUnit::reset()
         for (size_t k = 0; k < channel.combs.size(); ++k)
         {
             auto& comb = channel.combs[k];
-            std::fill (comb.buffer.begin(), comb.buffer.end(), 0.0f);
-            comb.length = (int) k < table.combsUsed ? ringLength (table.combMs[k], comb.buffer) : (int) comb.buffer.size();
-            comb.writeIndex = 0;
+            comb.ring.setLength ((int) k < table.combsUsed ? ringLength (table.combMs[k], comb.ring) : comb.ring.capacity());
             comb.filterState = 0.0f;
             comb.level = 1.0f;
         }
@@ -220,26 +129,22 @@ void ReverbUnit::reset()
         for (size_t k = 0; k < channel.allpasses.size(); ++k)
         {
             auto& allpass = channel.allpasses[k];
-            std::fill (allpass.buffer.begin(), allpass.buffer.end(), 0.0f);
-            allpass.length = (int) k < table.allpassesUsed ? ringLength (table.allpassMs[k], allpass.buffer) : (int) allpass.buffer.size();
-            allpass.writeIndex = 0;
+            allpass.ring.setLength ((int) k < table.allpassesUsed ? ringLength (table.allpassMs[k], allpass.ring)
+                                                                  : allpass.ring.capacity());
         }
     }
 }
 
 void ReverbUnit::copyBank (const Bank& from, Bank& to)
 {
-    // Element by element into buffers of the same size, so the copy never allocates.
+    // Element by element into rings of the same size, so the copy never allocates.
     for (size_t ch = 0; ch < from.size(); ++ch)
     {
         for (size_t k = 0; k < from[ch].combs.size(); ++k)
         {
             const auto& src = from[ch].combs[k];
             auto& dst = to[ch].combs[k];
-            jassert (src.buffer.size() == dst.buffer.size());
-            std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
-            dst.length = src.length;
-            dst.writeIndex = src.writeIndex;
+            dst.ring.copyFrom (src.ring);
             dst.delay = src.delay;
             dst.feedback = src.feedback;
             dst.damping = src.damping;
@@ -251,9 +156,7 @@ void ReverbUnit::copyBank (const Bank& from, Bank& to)
         {
             const auto& src = from[ch].allpasses[k];
             auto& dst = to[ch].allpasses[k];
-            std::copy_n (src.buffer.begin(), std::min (src.buffer.size(), dst.buffer.size()), dst.buffer.begin());
-            dst.length = src.length;
-            dst.writeIndex = src.writeIndex;
+            dst.ring.copyFrom (src.ring);
             dst.delay = src.delay;
             dst.gain = src.gain;
         }
@@ -373,7 +276,7 @@ void ReverbUnit::updateDelayTimes (float r)
         {
             auto& allpass = channel.allpasses[(size_t) k];
             const auto c = (float) (table.allpassMs[(size_t) k] * 0.001 * sampleRate * scale);
-            allpass.delay = c < 1.0f ? 1.0f : std::min (c, (float) allpass.length - 2.0f);
+            allpass.delay = c < 1.0f ? 1.0f : std::min (c, (float) allpass.ring.size() - 2.0f);
         }
     }
 }
@@ -392,10 +295,8 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         if (! (f > 0.0f))
             continue;
 
-        const auto size = comb.length;
-        auto* buffer = comb.buffer.data();
-        const auto d = juce::jlimit (1.0f, (float) (size - 2), comb.delay + mod);
-        const auto v = readDelayed (buffer, size, comb.writeIndex, d);
+        const auto d = juce::jlimit (1.0f, (float) (comb.ring.size() - 2), comb.delay + mod);
+        const auto v = comb.ring.readFromEarlier (d);
 
         comb.filterState = (1.0f - comb.damping) * v + comb.damping * comb.filterState;
         const auto o = comb.filterState * (f + (frozenFeedback - f) * a);
@@ -407,10 +308,9 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         const auto k = t < comb.level ? 0.9f : 0.9995f;
         comb.level = comb.level * k + t * (1.0f - k);
 
-        buffer[comb.writeIndex] = comb.level * o + x * inputGain;
-        wroteSound = wroteSound || isLoud (buffer[comb.writeIndex]);
-        if (++comb.writeIndex == size)
-            comb.writeIndex = 0;
+        const auto w = comb.level * o + x * inputGain;
+        if (comb.ring.write (w))
+            wroteSound = true;
 
         sum += v;
         ++count;
@@ -424,14 +324,11 @@ float ReverbUnit::processSample (Bank& bank, int ch, float x, float a, bool adva
         if (! (g > 0.0f))
             continue;
 
-        const auto size = allpass.length;
-        auto* buffer = allpass.buffer.data();
         // Within the ring whatever the delay: a frozen bank keeps the delays it was captured with.
-        const auto v = readDelayed (buffer, size, allpass.writeIndex, juce::jlimit (1.0f, (float) (size - 2), allpass.delay));
-        buffer[allpass.writeIndex] = y + g * v;
-        wroteSound = wroteSound || isLoud (buffer[allpass.writeIndex]);
-        if (++allpass.writeIndex == size)
-            allpass.writeIndex = 0;
+        const auto v = allpass.ring.readFromEarlier (juce::jlimit (1.0f, (float) (allpass.ring.size() - 2), allpass.delay));
+        const auto w = y + g * v;
+        if (allpass.ring.write (w))
+            wroteSound = true;
         y = v - y;
     }
 
@@ -695,14 +592,13 @@ VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, 
     }
 
     auto level = comb.level;
-    const auto size = comb.length;
 
     if (overloads == 0 && level >= 0.999999f)
     {
         // Nothing to pull back and the guard at rest: it stays at 1.
         comb.level = 1.0f;
-        comb.writeIndex = writeRunOf (comb.buffer.data(), size, comb.writeIndex, m,
-                                      [&] (int i) { return o[i] + input[i] * gain; }, wroteSound);
+        if (comb.ring.writeRunOf (m, [&] (int i) { return o[i] + input[i] * gain; }))
+            wroteSound = true;
         return;
     }
 
@@ -718,7 +614,8 @@ VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, 
     }
 
     comb.level = level;
-    comb.writeIndex = writeRunOf (comb.buffer.data(), size, comb.writeIndex, m, [&] (int i) { return o[i]; }, wroteSound);
+    if (comb.ring.writeRunOf (m, [&] (int i) { return o[i]; }))
+        wroteSound = true;
 }
 
 VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
@@ -740,7 +637,7 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
 
         const auto k = (size_t) count++;
         active[k] = &comb;
-        splitDelay (comb.delay, comb.length, whole[k], frac[k]);
+        splitDelay (comb.delay, comb.ring.size(), whole[k], frac[k]);
         combDamping[k] = comb.damping;
         state[k] = comb.filterState;
         rows[k] = combRows[k].data();
@@ -750,15 +647,7 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
     // The rings of all the combs are read at once below; asking for their stretches ahead lets
     // the memory fetch them side by side instead of one comb after another.
     for (size_t k = 0; k < (size_t) count; ++k)
-    {
-        const auto& comb = *active[k];
-        const auto size = comb.length;
-        auto r = comb.writeIndex - whole[k] - 1 - (modulation != nullptr ? (int) std::ceil (lfoDepth) : 0);
-        while (r < 0)
-            r += size;
-        for (int i = 0; i < n + 16; i += 16)
-            __builtin_prefetch (comb.buffer.data() + (r + i < size ? r + i : r + i - size));
-    }
+        active[k]->ring.prefetchRun (whole[k] + 1 + (modulation != nullptr ? (int) std::ceil (lfoDepth) : 0), n);
 
     // Runs no longer than the shortest comb delay, so every read of a run was written before it.
     // The modulation reaches at most lfoDepth samples nearer.
@@ -772,23 +661,17 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
         for (size_t k = 0; k < (size_t) count; ++k)
         {
             const auto& comb = *active[k];
-            const auto size = comb.length;
 
             if (modulation == nullptr)
             {
-                readRun (comb.buffer.data(), size, comb.writeIndex, whole[k], frac[k], rows[k], m);
+                comb.ring.readRunFromEarlier (whole[k], frac[k], rows[k], m);
             }
             else
             {
-                const auto maxDelay = (float) (size - 2);
-                auto w = comb.writeIndex;
-                for (int i = 0; i < m; ++i)
-                {
-                    const auto d = juce::jlimit (1.0f, maxDelay, comb.delay + modulation[start + i]);
-                    rows[k][i] = readDelayed (comb.buffer.data(), size, w, d);
-                    if (++w == size)
-                        w = 0;
-                }
+                const auto maxDelay = (float) (comb.ring.size() - 2);
+                const auto* mod = modulation + start;
+                comb.ring.readRunFromEarlier ([&] (int i) { return juce::jlimit (1.0f, maxDelay, comb.delay + mod[i]); },
+                                              rows[k], m);
             }
 
             for (int i = 0; i < m; ++i)
@@ -819,29 +702,26 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
         if (! (g > 0.0f))
             continue;
 
-        const auto size = allpass.length;
-        auto* buffer = allpass.buffer.data();
-        auto writeIndex = allpass.writeIndex;
-
+        auto& ring = allpass.ring;
         int apWhole;
         float apFrac;
-        splitDelay (allpass.delay, size, apWhole, apFrac);
+        splitDelay (allpass.delay, ring.size(), apWhole, apFrac);
 
         for (int start = 0; start < n;)
         {
             const auto m = std::min (n - start, apWhole);
-            readRun (buffer, size, writeIndex, apWhole, apFrac, v, m);
+            ring.readRunFromEarlier (apWhole, apFrac, v, m);
 
             auto* y = out + start;
-            writeIndex = writeRunOf (buffer, size, writeIndex, m, [&] (int i)
+            const auto loud = ring.writeRunOf (m, [&] (int i)
             {
                 const auto w = y[i] + g * v[i];
                 y[i] = v[i] - y[i];
                 return w;
-            }, wroteSound);
+            });
+            if (loud)
+                wroteSound = true;
             start += m;
         }
-
-        allpass.writeIndex = writeIndex;
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "sampler/effects/RingLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 // The reverb stage of a channel strip: a stereo comb-and-allpass reverberator with three
 // characters (Room, Hall, Cathedral). Room size scales every delay and nudges the feedback,
@@ -28,13 +29,11 @@ public:
     static constexpr int maxAllpasses = 3;
 
     // The rings are allocated for the longest delay of any type, but each runs over only as many
-    // samples as its type's longest delay needs (length): the stretch written next was then read
-    // a moment ago and is still in the cache.
+    // samples as its type's longest delay needs (its length): the stretch written next was then
+    // read a moment ago and is still in the cache.
     struct Comb
     {
-        std::vector<float> buffer;
-        int length = 4;
-        int writeIndex = 0;
+        RingLine ring;
         float delay = 0.0f;    // samples
         float feedback = 0.0f; // 0 switches the comb off
         float damping = 0.0f;
@@ -44,9 +43,7 @@ public:
 
     struct Allpass
     {
-        std::vector<float> buffer;
-        int length = 4;
-        int writeIndex = 0;
+        RingLine ring;
         float delay = 1.0f; // samples
         float gain = 0.0f;  // 0 switches the allpass off
     };

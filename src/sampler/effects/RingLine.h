@@ -2,13 +2,17 @@
 
 #include "sampler/effects/SampleLoops.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 // One channel of a delay line: a ring of samples written one after another and read back a
 // fractional number of samples later with linear interpolation. The storage is sized in setSize,
-// before the audio thread uses the line; everything else is free of allocation.
+// before the audio thread uses the line; everything else is free of allocation. A line may run
+// over only the start of its storage (setLength), so that one allocated for the longest delay
+// any setting needs stays compact in the cache while a setting needs less.
 //
 // The line also counts how many samples have been written since the last one above
 // quietThreshold in magnitude, so that its owner can tell when nothing audible can come out of it.
@@ -26,6 +30,14 @@ public:
         sinceLoud = length;
     }
 
+    // Runs over the first numSamples of the storage only, within 2 .. capacity(); empties the line.
+    void setLength (int numSamples) noexcept
+    {
+        length = juce::jlimit (2, capacity(), numSamples);
+        clear();
+    }
+
+    // Empties the whole storage, also beyond the length the line runs over.
     void clear() noexcept
     {
         std::fill (buffer.begin(), buffer.end(), 0.0f);
@@ -33,10 +45,28 @@ public:
         sinceLoud = length;
     }
 
+    // Takes other's samples, length and position into this line's storage, which is at least as
+    // large as other's length: nothing is allocated, so it may run on the audio thread.
+    void copyFrom (const RingLine& other) noexcept
+    {
+        jassert (other.length <= capacity());
+        length = std::min (other.length, capacity());
+        std::copy_n (other.buffer.begin(), length, buffer.begin());
+        writePos = std::min (other.writePos, length - 1);
+        sinceLoud = other.sinceLoud;
+    }
+
     int size() const noexcept { return length; }
+    int capacity() const noexcept { return (int) buffer.size(); }
+
+    // The whole storage in the order it lies in memory, not in the order it was written.
+    const float* data() const noexcept { return buffer.data(); }
 
     // True once every sample the line holds was written at or below quietThreshold.
     bool isQuiet() const noexcept { return sinceLoud >= length; }
+
+    // A NaN counts as loud: it must never let a line be taken for silent.
+    static bool isLoud (float v) noexcept { return ! (std::abs (v) <= quietThreshold); }
 
     // The value `whole + frac` samples back from the next write, for 1 <= whole < size() and
     // 0 <= frac < 1: between the sample written `whole` writes ago and the one before it.
@@ -50,12 +80,15 @@ public:
         return v1 + frac * (buffer[(size_t) i2] - v1);
     }
 
-    void write (float v) noexcept
+    // Tells whether v was loud.
+    bool write (float v) noexcept
     {
         buffer[(size_t) writePos] = v;
         if (++writePos == length)
             writePos = 0;
-        sinceLoud = isLoud (v) ? 0 : std::min (sinceLoud + 1, length);
+        const auto loud = isLoud (v);
+        sinceLoud = loud ? 0 : std::min (sinceLoud + 1, length);
+        return loud;
     }
 
     // What read (whole, frac) would give for each of the next num samples if they were written
@@ -102,6 +135,77 @@ public:
         }
     }
 
+    // The reads below interpolate the other way round, from the earlier of the two samples toward
+    // the later one. They give what the reads above give to within rounding, but round otherwise;
+    // the reverb's rings are read these ways.
+
+    // The value delay samples back from the next write, for 1 <= delay <= size() - 2, for a delay
+    // that may change from one read to the next: the position it reaches is worked out in float
+    // and split there.
+    float readFromEarlier (float delay) const noexcept { return readAt (writePos, delay); }
+
+    // What readFromEarlier (delayOf (k)) would give for each of the next num samples k if they
+    // were written one by one, for delayOf (k) >= k + 1: every read then lies before the first of
+    // those writes (or reaches the slot of the first with a weight of 0).
+    template <typename Delay>
+    void readRunFromEarlier (Delay&& delayOf, float* out, int num) const noexcept
+    {
+        auto w = writePos;
+        for (int k = 0; k < num; ++k)
+        {
+            out[k] = readAt (w, delayOf (k));
+            if (++w == length)
+                w = 0;
+        }
+    }
+
+    // A fixed delay of whole + frac samples (1 <= whole, whole + frac <= size() - 2, 0 <= frac < 1)
+    // for each of the next num samples, num <= whole: between the sample whole + 1 writes back and
+    // the one after it, 1 - frac of the way; for frac 0 the sample whole writes back itself.
+    void readRunFromEarlier (int whole, float frac, float* out, int num) const noexcept
+    {
+        const auto t = 1.0f - frac;
+        auto r = writePos - whole - (frac > 0.0f ? 1 : 0);
+        while (r < 0)
+            r += length;
+
+        for (int k = 0; k < num;)
+        {
+            if (r == length - 1)
+            {
+                // The sample after the last one of the ring is its first one.
+                const auto a = buffer[(size_t) r];
+                out[k++] = frac > 0.0f ? a + t * (buffer[0] - a) : a;
+                r = 0;
+                continue;
+            }
+
+            const auto n = std::min (num - k, length - 1 - r);
+            const auto* a = buffer.data() + r;
+
+            if (frac > 0.0f)
+                for (int j = 0; j < n; ++j)
+                    out[k + j] = a[j] + t * (a[j + 1] - a[j]);
+            else
+                std::copy_n (a, n, out + k);
+
+            k += n;
+            r += n;
+        }
+    }
+
+    // Asks the memory for the stretch that the reads of the next num writes reach, from up to
+    // `back` samples behind them, before they are made.
+    void prefetchRun (int back, int num) const noexcept
+    {
+        auto r = writePos - back;
+        while (r < 0)
+            r += length;
+
+        for (int i = 0; i < num + 16; i += 16)
+            __builtin_prefetch (buffer.data() + (r + i < length ? r + i : r + i - length));
+    }
+
     void writeRun (const float* in, int num) noexcept
     {
         for (int k = 0; k < num;)
@@ -114,16 +218,36 @@ public:
                 writePos = 0;
         }
 
-        if (! anyLoud (in, num))
+        noteRun (anyLoud (in, num), num);
+    }
+
+    // Writes value (k) for k = 0 .. num - 1, each worked out as it is written, and tells whether
+    // any of them was loud.
+    template <typename Value>
+    bool writeRunOf (int num, Value&& value) noexcept
+    {
+        int loud = 0;
+
+        for (int k = 0; k < num;)
         {
-            sinceLoud = std::min (sinceLoud + num, length);
-            return;
+            const auto n = std::min (num - k, length - writePos);
+            auto* destination = buffer.data() + writePos;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const auto v = value (k + j);
+                destination[j] = v;
+                loud |= isLoud (v) ? 1 : 0;
+            }
+
+            k += n;
+            writePos += n;
+            if (writePos == length)
+                writePos = 0;
         }
 
-        auto last = num - 1;
-        while (! isLoud (in[last]))
-            --last;
-        sinceLoud = num - 1 - last;
+        noteRun (loud != 0, num);
+        return loud != 0;
     }
 
     // Moves on by num samples as if quiet samples had been written, leaving the stored ones:
@@ -135,6 +259,43 @@ public:
     }
 
 private:
+    float readAt (int w, float delay) const noexcept
+    {
+        auto p = (float) w - delay;
+        if (p < 0.0f)
+            p += (float) length;
+
+        auto i = (int) p;
+        const auto frac = p - (float) i;
+        if (i >= length) // p just below 0 can round up to length itself
+            i -= length;
+
+        const auto j = i + 1 < length ? i + 1 : 0;
+        return buffer[(size_t) i] + frac * (buffer[(size_t) j] - buffer[(size_t) i]);
+    }
+
+    // After a run of num writes, any of them loud or none: the last loud one is among the
+    // samples just written, unless the run was longer than the line and wrote over it.
+    void noteRun (bool anyWasLoud, int num) noexcept
+    {
+        if (! anyWasLoud)
+        {
+            sinceLoud = std::min (sinceLoud + num, length);
+            return;
+        }
+
+        const auto reach = std::min (num, length);
+        auto i = writePos;
+        int back = 0;
+        for (; back < reach; ++back)
+        {
+            i = (i == 0 ? length : i) - 1;
+            if (isLoud (buffer[(size_t) i]))
+                break;
+        }
+        sinceLoud = back;
+    }
+
     [[gnu::noinline]] VESK_HOT_LOOP static void interpolate (const float* __restrict a, const float* __restrict b, float frac,
                              float* __restrict out, int n) noexcept
     {
@@ -147,9 +308,6 @@ private:
         forEachInEights (n, [&] (int j) { loud |= isLoud (in[j]) ? 1 : 0; });
         return loud != 0;
     }
-
-    // A NaN counts as loud: it must never let the line be taken for silent.
-    static bool isLoud (float v) noexcept { return ! (std::abs (v) <= quietThreshold); }
 
     std::vector<float> buffer;
     int length = 0;

@@ -246,8 +246,8 @@ TEST (ReverbUnit, ResetsWaitForTheAudioThread)
     {
         for (const auto& channel : reverb.getMainBank())
             for (const auto& comb : channel.combs)
-                for (auto v : comb.buffer)
-                    if (v != 0.0f)
+                for (int i = 0; i < comb.ring.capacity(); ++i)
+                    if (comb.ring.data()[i] != 0.0f)
                         return true;
         return false;
     };
