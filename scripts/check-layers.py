@@ -5,6 +5,9 @@ layers below it, never a sibling's or a higher one's:
 
     common < engine, sampler < library, control < processor < ui < editor < standalone, clap
 
+The ui layer (look and feel, skins, widgets) takes values and callbacks, so it includes no
+processor, library or control header either: only the editor joins the widgets to the processor.
+
 Usage: check-layers.py [project folder] (default: the folder above this script's)."""
 
 import pathlib
@@ -20,6 +23,8 @@ RANKS = {
     "editor": 5,
     "standalone": 6, "clap": 6,
 }
+# Layers below its own that a layer still may not include.
+NOT_BELOW = {"ui": {"processor", "library", "control"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
@@ -35,7 +40,7 @@ def offending_includes(root):
             if other == layer or other not in RANKS or "/" not in target:
                 continue
             # The deliverables never include each other either.
-            if RANKS[other] > RANKS[layer] or RANKS[other] == RANKS[layer]:
+            if RANKS[other] >= RANKS[layer] or other in NOT_BELOW.get(layer, ()):
                 yield f"{path.relative_to(root)} includes {target}"
 
 
