@@ -287,7 +287,15 @@ public:
     juce::int64 getLength() const noexcept { return fader.getLength(); }
 
 private:
-    int useTimeSlice() override { return drain() ? 0 : idleWaitMs; }
+    // Writes until the FIFO is empty: the thread pauses a millisecond after every slice, which
+    // would otherwise cap how fast a full FIFO is emptied.
+    int useTimeSlice() override
+    {
+        auto wrote = false;
+        while (drain())
+            wrote = true;
+        return wrote ? 0 : idleWaitMs;
+    }
 
     bool drain()
     {
