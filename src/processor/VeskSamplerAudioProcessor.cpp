@@ -2,6 +2,7 @@
 
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
+#include "processor/AudioRecorder.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -33,6 +34,9 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 
     pushSelectedPartToParameters();
     parameters.addParameterListener (ParamIds::selectedPart, this);
+
+    recorder = std::make_unique<AudioRecorder> (recordingThread);
+    recordingThread.startThread();
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
@@ -43,6 +47,15 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
     cancelPendingUpdate();
     importPool.removeAllJobs (true, 2000);
     libraryPool.removeAllJobs (true, 2000);
+
+    // The thread stops first; the recorder, destroyed after this body, then writes what is left
+    // of a running take on this thread and leaves the file complete and faded.
+    recordingThread.stopThread (2000);
+}
+
+AudioRecorder& VeskSamplerAudioProcessor::getRecorder() noexcept
+{
+    return *recorder;
 }
 
 void VeskSamplerAudioProcessor::keepRecentLimit (juce::StringArray& list)

@@ -18,6 +18,8 @@
 #include <set>
 #include <vector>
 
+class AudioRecorder;
+
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
 // publishes the 82 host parameters, keeps them in step with the selected part and runs the audio
 // block. The editor library installs the factory that builds its window, so this library never
@@ -180,6 +182,13 @@ public:
     ChannelSixteenTestVoice& getTestVoice() noexcept    { return testVoice; }
     const Metronome& getMetronome() const noexcept      { return metronome; }
 
+    // The recorder of the processor's output, for the record button and its save dialog. A take
+    // records the output after the master effects and the template fade, or, when the dry
+    // option is on as it starts, the sum of the parts before any effect.
+    AudioRecorder& getRecorder() noexcept;
+    void setRecordPreFx (bool recordDry) noexcept { preFxRecording.store (recordDry); }
+    bool getRecordPreFx() const noexcept { return preFxRecording.load(); }
+
     // Stops the sample preview and asks what it plays (empty while nothing plays).
     void stopPreview() { preview.stop(); }
     juce::String getPreviewName() const { return preview.getPreviewName(); }
@@ -237,8 +246,8 @@ private:
     void runEngineBlock (juce::MidiBuffer& midi, int numSamples);
     void requestHardStop();
     void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
-    bool isRecording() const noexcept { return false; }          // the recorder comes with recording
-    void feedRecorder (const juce::AudioBuffer<float>&, int) {}  // hands a block to the recorder
+    bool isRecording() const noexcept;
+    void feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept; // hands a block to the recorder
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples, bool preFx);
     void prepareOutputStage (double sampleRate, int samplesPerBlock, int numChannels);
     void resetMetronome (double sampleRate, juce::int64 counter);
@@ -304,6 +313,11 @@ private:
     std::vector<juce::Colour> partColours;
 
     std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+
+    // The recorder writes its takes on this thread; destroyed after the recorder, which finishes
+    // a running take when it goes.
+    juce::TimeSliceThread recordingThread { "VESK Recording" };
+    std::unique_ptr<AudioRecorder> recorder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };

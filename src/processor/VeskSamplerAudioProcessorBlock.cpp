@@ -1,5 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/AudioRecorder.h"
+
 #include <cmath>
 
 // The audio block: the only code of the program that runs on the audio thread. It consumes the
@@ -32,6 +34,17 @@ void VeskSamplerAudioProcessor::requestHardStop()
 {
     allNotesOffRequested.store (true);
     noteOffCountdown.store (3.0);
+}
+
+bool VeskSamplerAudioProcessor::isRecording() const noexcept
+{
+    return recorder->isRecording();
+}
+
+// The pre-FX buffer is sized to the prepared block; only the block's own n samples are recorded.
+void VeskSamplerAudioProcessor::feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept
+{
+    recorder->writeBlock (block, numSamples);
 }
 
 void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -189,7 +189,8 @@ public:
     void prepareChannelStrips (const juce::dsp::ProcessSpec& spec);
 
     /** Renders one block from sample 0 and adds it onto what the output holds. drySum, when given,
-        receives the plain sum of the 16 channels before their effects and gains.
+        receives in its first numSamples samples the plain sum of the 16 channels before their
+        effects and gains; it is grown when shorter than that, never shrunk.
     */
     void renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples,
                           juce::AudioBuffer<float>* drySum);

@@ -55,8 +55,10 @@ VESK_HOT_LOOP void SamplerEngine::renderNextBlock (juce::AudioBuffer<float>& out
 
     if (drySum != nullptr)
     {
-        if (drySum->getNumSamples() != n)
-            drySum->setSize (drySum->getNumChannels(), n, true, false, true);
+        // Sized to the prepared block, it is only grown, and only for a longer block: resizing it
+        // to each shorter host block would reallocate it at the next full one.
+        if (drySum->getNumSamples() < n)
+            drySum->setSize (drySum->getNumChannels(), n, false, true, false);
 
         drySum->clear (0, n);
 
