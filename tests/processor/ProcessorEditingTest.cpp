@@ -2,6 +2,7 @@
 
 #include "library/AutoMapper.h"
 #include "processor/DrumLanes.h"
+#include "processor/TemplateSession.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
 
     VeskSamplerAudioProcessor p;
     ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
-    EXPECT_EQ (p.missingInstrumentReport.joinIntoString ("\n"),
+    EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n"),
                "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
 }
@@ -97,7 +98,7 @@ TEST (ProcessorEditing, TheAutoMappedInstrumentFollowsTheMappersRules)
 TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)
 {
     auto p = withParts (2);
-    p->channelInstrumentPaths[2] = "/instruments/Keys.vin";
+    p->getTemplateSession().setChannelInstrumentPath (2, "/instruments/Keys.vin");
     p->getEngine().partMuted[0] = true;
 
     TemplateState state;
