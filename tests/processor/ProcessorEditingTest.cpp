@@ -127,6 +127,22 @@ TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)
     EXPECT_EQ (p->getEngine().tmpl->key, liveKey); // the live template is untouched
 }
 
+TEST (ProcessorEditing, PartColours)
+{
+    auto p = withParts (0);
+    EXPECT_EQ (p->getPartColour (-3).getARGB(), 0xff5cb85cu);
+    EXPECT_EQ (p->getPartColour (3).getARGB(), 0xff3f6faeu);
+
+    const auto fifth = p->getPartColour (4);
+    for (int fixed = 0; fixed < 4; ++fixed)
+    {
+        const auto d = std::abs (fifth.getHue() - p->getPartColour (fixed).getHue());
+        EXPECT_GE (std::min (d, 1.0f - d), 1.0f / 12.0f - 1.0e-3f);
+    }
+    EXPECT_EQ (p->getPartColour (4), fifth); // stable for the processor's life
+    EXPECT_EQ (p->getPartColour (9), p->getPartColour (9));
+}
+
 TEST (DrumLanes, NewKitKeepsTheLanesItStillHas)
 {
     DrumLane snare;
