@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "processor/TemplateSession.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include <memory>
@@ -65,7 +66,7 @@ bool loadFullDemo (VeskSamplerAudioProcessor& p, Effects effects, juce::String& 
             const auto channel = copy.midiChannel;
             if (! p.getSampler().loadInstrumentForChannel (channel, copy.instrument, error))
                 return false;
-            p.channelInstrumentPaths[(size_t) channel] = copy.instrument.getFullPathName();
+            p.getTemplateSession().setChannelInstrumentPath (channel, copy.instrument.getFullPathName());
         }
 
         for (auto& part : engine.tmpl->parts)

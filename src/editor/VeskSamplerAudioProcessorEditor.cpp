@@ -1,5 +1,7 @@
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
+#include "processor/TemplateSession.h"
+
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
     : juce::AudioProcessorEditor (p), vesk (p), parameterView (p)
 {
@@ -50,9 +52,10 @@ void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, 
         return;
     }
     vesk.commitEdit();
-    if (! vesk.missingInstrumentReport.isEmpty())
+    const auto& missing = vesk.getTemplateSession().getMissingInstrumentReport();
+    if (! missing.isEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Some instruments are missing",
-                                                vesk.missingInstrumentReport.joinIntoString ("\n"));
+                                                missing.joinIntoString ("\n"));
     refresh();
 }
 

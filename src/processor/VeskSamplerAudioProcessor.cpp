@@ -1,9 +1,11 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
-#include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
 #include "processor/AudioRecorder.h"
+#include "processor/HostTransport.h"
 #include "processor/ParameterIds.h"
+#include "processor/PartSync.h"
+#include "processor/TemplateSession.h"
 
 namespace
 {
@@ -12,28 +14,23 @@ VeskSamplerAudioProcessor::EditorFactory& editorFactory()
     static VeskSamplerAudioProcessor::EditorFactory factory;
     return factory;
 }
-
-// How the missing-instrument report names a part.
-juce::String partLabel (const GenerativePart& part, size_t index)
-{
-    return part.name.isNotEmpty() ? part.name : "Part " + juce::String (index + 1);
-}
 } // namespace
 
 VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      metronomeEnabledValue (parameters.getRawParameterValue (ParamIds::metronomeEnabled)),
+      metronomeGainValue (parameters.getRawParameterValue (ParamIds::metronomeGain))
 {
-    bindParameters();
+    transport = std::make_unique<HostTransport> (engine, metronome, *parameters.getRawParameterValue (ParamIds::syncToHostTransport));
+    session = std::make_unique<TemplateSession> (engine, sampler);
+    partSync = std::make_unique<PartSync> (parameters, engine, sampler, masterStrip, *transport);
+
     sampler.setAutoMappingRules (AutoMapper::rules());
     engine.random.setSeedRandomly();
     engine.clearTemplate();
 
-    keepRecentLimit (recentTemplates);
-    keepRecentLimit (recentInstruments);
-
-    pushSelectedPartToParameters();
-    parameters.addParameterListener (ParamIds::selectedPart, this);
+    partSync->pushSelectedPartToParameters();
 
     recorder = std::make_unique<AudioRecorder> (recordingThread);
     recordingThread.startThread();
@@ -43,8 +40,6 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
 {
     // Completions already posted to the message thread hold only a weak reference to this.
     lifetime.reset();
-    parameters.removeParameterListener (ParamIds::selectedPart, this);
-    cancelPendingUpdate();
     importPool.removeAllJobs (true, 2000);
     libraryPool.removeAllJobs (true, 2000);
 
@@ -56,12 +51,6 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
 AudioRecorder& VeskSamplerAudioProcessor::getRecorder() noexcept
 {
     return *recorder;
-}
-
-void VeskSamplerAudioProcessor::keepRecentLimit (juce::StringArray& list)
-{
-    while (list.size() > maxRecentItems)
-        list.remove (list.size() - 1);
 }
 
 void VeskSamplerAudioProcessor::setEditorFactory (EditorFactory factory)
@@ -98,7 +87,7 @@ void VeskSamplerAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
     sampler.prepareToPlay (sampleRate, samplesPerBlock, channels);
     prepareOutputStage (sampleRate, samplesPerBlock, channels);
 
-    if (! playing.load())
+    if (! transport->isPlaying())
     {
         engine.sampleRate = sampleRate;
         engine.reset();
@@ -152,24 +141,89 @@ const juce::String VeskSamplerAudioProcessor::getName() const
 }
 
 //==================================================================================================
+TemplateSession& VeskSamplerAudioProcessor::getTemplateSession() noexcept             { return *session; }
+const TemplateSession& VeskSamplerAudioProcessor::getTemplateSession() const noexcept { return *session; }
+HostTransport& VeskSamplerAudioProcessor::getHostTransport() noexcept                 { return *transport; }
+const HostTransport& VeskSamplerAudioProcessor::getHostTransport() const noexcept     { return *transport; }
+
+//==================================================================================================
+void VeskSamplerAudioProcessor::applyParametersToEngine()             { partSync->applyParametersToEngine(); }
+void VeskSamplerAudioProcessor::pushSelectedPartToParameters()        { partSync->pushSelectedPartToParameters(); }
+void VeskSamplerAudioProcessor::selectPart (int index)                { partSync->selectPart (index); }
+int VeskSamplerAudioProcessor::getSelectedPartIndex() const           { return partSync->getSelectedPartIndex(); }
+int VeskSamplerAudioProcessor::getSelectedPartChannel() const         { return partSync->getSelectedPartChannel(); }
+void VeskSamplerAudioProcessor::syncGlobalParametersFromTemplate()    { partSync->syncGlobalParametersFromTemplate(); }
+void VeskSamplerAudioProcessor::setMasterFxEditing (bool shouldEditMaster) { partSync->setMasterFxEditing (shouldEditMaster); }
+bool VeskSamplerAudioProcessor::isMasterFxEditing() const noexcept    { return partSync->isMasterFxEditing(); }
+
+bool VeskSamplerAudioProcessor::isPartParameter (const juce::String& parameterId) const
+{
+    return partSync->isPartParameter (parameterId);
+}
+
+const juce::CriticalSection& VeskSamplerAudioProcessor::getPartSyncLock() const noexcept
+{
+    return partSync->getPartSyncLock();
+}
+
+GenerativeTemplate VeskSamplerAudioProcessor::snapshotTemplate() const
+{
+    GenerativeTemplate copy;
+    {
+        // Holding the lock keeps the audio thread from copying parameters into the parts meanwhile.
+        const juce::ScopedLock lock (partSync->getPartSyncLock());
+        if (engine.tmpl.has_value())
+            copy = *engine.tmpl;
+    }
+
+    if (transport->isHostTempoUsed())
+        copy.tempoBpm = partSync->getTempoParameter();
+
+    session->toSavedForm (copy);
+    return copy;
+}
+
+void VeskSamplerAudioProcessor::setKeyScaleSchedule (KeyScaleList schedule)
+{
+    const EngineEditScope scope (*this);
+    engine.setKeyScaleSchedule (std::move (schedule));
+}
+
+void VeskSamplerAudioProcessor::setTemplateGameAudio (bool isGameAudio)
+{
+    const EngineEditScope scope (*this);
+    if (engine.tmpl.has_value())
+        engine.tmpl->gameAudio = isGameAudio;
+    session->markGameAudioAnswered();
+}
+
+void VeskSamplerAudioProcessor::setTemplateMoods (const juce::StringArray& moods)
+{
+    const EngineEditScope scope (*this);
+    if (engine.tmpl.has_value())
+        engine.tmpl->moods = canonicalMoodOrder (moods);
+}
+
+bool VeskSamplerAudioProcessor::holdTemplateTempoIfDifferent()
+{
+    return transport->holdTemplateTempoIfDifferent ((double) partSync->getTempoParameter());
+}
+
+//==================================================================================================
 bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent)
 {
     const EngineEditScope scope (*this);
     if (! engine.loadTemplate (file, error))
         return false;
 
-    currentTemplateFile = file;
+    session->setCurrentFile (file);
     sampler.getSynth().allNotesOff (0, false);
     prepareChannelStrips();
 
     if (addToRecent)
-    {
-        recentTemplates.removeString (file.getFullPathName());
-        recentTemplates.insert (0, file.getFullPathName());
-        keepRecentLimit (recentTemplates);
-    }
+        session->addRecentTemplate (file);
 
-    if (playing.load())
+    if (transport->isPlaying())
         resetMetronome (engine.sampleRate, engine.position);
 
     // Shown before the instruments load, so that the parameters never show a part of the old
@@ -177,9 +231,9 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
     selectPart (0);
     syncGlobalParametersFromTemplate();
 
-    missingInstrumentReport.clear();
+    session->clearMissingInstrumentReport();
     reloadPartInstruments();
-    gameAudioAnswered = true;
+    session->markGameAudioAnswered();
     return true;
 }
 
@@ -189,65 +243,7 @@ void VeskSamplerAudioProcessor::reloadPartInstruments()
         return;
 
     const EngineEditScope scope (*this);
-    std::array<bool, SamplerEngine::numChannelSlots> used {};
-    const auto& parts = engine.tmpl->parts;
-
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        const auto& part = parts[i];
-        const auto channel = part.midiChannel;
-        if (channel < 1 || channel > 16)
-            continue;
-        used[(size_t) channel] = true;
-        missingInstrumentPaths[(size_t) channel] = {};
-
-        const auto file = part.instrument;
-        if (file == juce::File())
-        {
-            sampler.clearChannel (channel);
-            channelInstrumentPaths[(size_t) channel] = {};
-        }
-        else if (! sampler.isSameInstrumentLoaded (channel, file))
-        {
-            juce::String loadError;
-            if (sampler.loadInstrumentForChannel (channel, file, loadError))
-            {
-                channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
-            }
-            else
-            {
-                sampler.clearChannel (channel);
-                channelInstrumentPaths[(size_t) channel] = {};
-                missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
-                missingInstrumentReport.add (partLabel (part, i) + ": " + loadError);
-            }
-        }
-
-        if (part.kind == PartKind::Midi)
-        {
-            auto sequence = part.importedMidi == juce::File()
-                                ? PartMidiSequence {}
-                                : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
-                                                                part.midiMelodyOnly, part.midiSnapTriplets);
-
-            // A MIDI part whose file is gone plays nothing; it is listed with the missing
-            // instruments so that the user learns why.
-            if (sequence.failed)
-                missingInstrumentReport.add (partLabel (part, i) + ": " + sequence.error);
-
-            engine.setPartMidiSequence ((int) i, std::move (sequence));
-        }
-    }
-
-    for (int channel = 1; channel <= 16; ++channel)
-    {
-        if (! used[(size_t) channel])
-        {
-            sampler.clearChannel (channel);
-            channelInstrumentPaths[(size_t) channel] = {};
-            missingInstrumentPaths[(size_t) channel] = {};
-        }
-    }
+    session->loadPartInstruments();
 }
 
 void VeskSamplerAudioProcessor::commitEdit()
@@ -258,18 +254,14 @@ void VeskSamplerAudioProcessor::commitEdit()
         const EngineEditScope scope (*this);
         applyParametersToEngine();
     }
-    savedTemplateText = GenerativeTemplate::toJsonString (snapshotTemplate());
-    dirtyDiffLogged = false;
+    session->commit (snapshotTemplate());
 }
 
 bool VeskSamplerAudioProcessor::isTemplateModified() const
 {
     if (! engine.tmpl.has_value())
         return false;
-    const auto text = GenerativeTemplate::toJsonString (snapshotTemplate());
-    if (text == savedTemplateText)
-        return false;
-    return ! TemplateJson::valuesEqual (juce::JSON::parse (text), juce::JSON::parse (savedTemplateText));
+    return session->isModified (snapshotTemplate());
 }
 
 juce::String VeskSamplerAudioProcessor::getTemplateName() const
@@ -277,49 +269,26 @@ juce::String VeskSamplerAudioProcessor::getTemplateName() const
     return engine.getTemplateName();
 }
 
-//==================================================================================================
-void VeskSamplerAudioProcessor::setPlaying (bool shouldPlay)
-{
-    const auto wasPlaying = playing.load();
-    if (wasPlaying && ! shouldPlay)
-    {
-        allNotesOffRequested.store (true);
-        noteOffCountdown.store (3.0);
-    }
-    else if (! wasPlaying && shouldPlay)
-    {
-        restartRequested.exchange (true);
-        allNotesOffRequested.store (false);
-        noteOffCountdown.store (-1.0);
-    }
-    playing.store (shouldPlay);
-}
+juce::File VeskSamplerAudioProcessor::getCurrentTemplateFile() const           { return session->getCurrentFile(); }
+const juce::StringArray& VeskSamplerAudioProcessor::getRecentTemplates() const noexcept { return session->getRecentTemplates(); }
+void VeskSamplerAudioProcessor::clearRecentTemplates()                          { session->clearRecentTemplates(); }
 
-void VeskSamplerAudioProcessor::startFromMeasure (int measure)
-{
-    restartMeasure.store (std::max (1, measure));
-    if (playing.load())
-    {
-        restartRequested.store (true);
-        return;
-    }
-    setPlaying (true);
-}
+//==================================================================================================
+void VeskSamplerAudioProcessor::setPlaying (bool shouldPlay)     { transport->setPlaying (shouldPlay); }
+bool VeskSamplerAudioProcessor::isPlaying() const noexcept       { return transport->isPlaying(); }
+void VeskSamplerAudioProcessor::startFromMeasure (int measure)   { transport->startFromMeasure (measure); }
 
 double VeskSamplerAudioProcessor::getCurrentMeasure() const
 {
-    if (! playing.load())
+    if (! transport->isPlaying())
         return 0.0;
     return (double) engine.playBlockStart() / (double) std::max<juce::int64> (engine.measureSamples(), 1) + 1.0;
 }
 
 void VeskSamplerAudioProcessor::setKey (int root, int mode)
 {
-    if (keyRootParam.parameter == nullptr || keyModeParam.parameter == nullptr)
-        return;
     const EngineEditScope scope (*this);
-    setParameterValue (keyRootParam, (float) root);
-    setParameterValue (keyModeParam, (float) mode);
+    partSync->setKey (root, mode);
 }
 
 void VeskSamplerAudioProcessor::setAutoMappedAbout (const juce::String& text)
@@ -331,4 +300,65 @@ void VeskSamplerAudioProcessor::setAutoMappedAbout (const juce::String& text)
 SamplerEngine::InstrumentStats VeskSamplerAudioProcessor::getSelectedPartSampleRange() const
 {
     return sampler.getChannelStats (getSelectedPartChannel());
+}
+
+//==================================================================================================
+juce::Colour VeskSamplerAudioProcessor::getPartColour (int index)
+{
+    static constexpr juce::uint32 fixed[] = { 0xff5cb85c, 0xffb0336b, 0xffb8860b, 0xff3f6fae };
+    index = std::max (0, index);
+    if (index < 4)
+        return juce::Colour (fixed[index]);
+
+    // One generator for the process, seeded once, so that colours differ between runs but never
+    // change for a part while the program runs.
+    static juce::Random random (juce::Random::getSystemRandom().nextInt64());
+
+    auto hueDistance = [] (float a, float b)
+    {
+        const auto d = std::abs (a - b);
+        return std::min (d, 1.0f - d);
+    };
+
+    while ((int) partColours.size() <= index - 4)
+    {
+        juce::Colour chosen;
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto hue = std::min (random.nextFloat(), 0.9999999f);
+            chosen = juce::Colour::fromHSV (hue, 0.55f, 0.75f, 1.0f);
+            bool farEnough = true;
+            for (auto argb : fixed)
+                farEnough = farEnough && hueDistance (hue, juce::Colour (argb).getHue()) >= 1.0f / 12.0f;
+            for (const auto& c : partColours)
+                farEnough = farEnough && hueDistance (hue, c.getHue()) >= 1.0f / 12.0f;
+            if (farEnough)
+                break;
+        }
+        partColours.push_back (chosen);
+    }
+    return partColours[(size_t) (index - 4)];
+}
+
+juce::String VeskSamplerAudioProcessor::reverbDiagnosticLine() const
+{
+    const auto& strip = isMasterFxEditing() ? masterStrip : sampler.getStrip (juce::jlimit (1, 16, getSelectedPartChannel()));
+    const auto& reverb = strip.getReverb();
+    return "Rvb dial=" + juce::String (parameters.getRawParameterValue (ParamIds::reverbRoomSize)->load(), 2) + " sm=" + juce::String (reverb.getLastRoomSize(), 3)
+         + " fb=" + juce::String (reverb.getLastFeedback(), 3) + " inG=" + juce::String (reverb.getLastInputGain(), 3)
+         + " mkG=" + juce::String (reverb.getLastMakeupGain(), 3) + " peak=" + juce::String (reverb.getPeak(), 2)
+         + " lim=" + juce::String (limiterGain (0), 2) + "/" + juce::String (limiterGain (1), 2);
+}
+
+juce::String VeskSamplerAudioProcessor::nonFiniteReport() const
+{
+    auto sideName = [] (int side) { return juce::String (side == 0 ? "L" : (side == 1 ? "R" : "?")); };
+    if (sampler.nonFiniteSeen.load())
+        return "NaN/Inf: Synthesis " + sideName (sampler.nonFiniteSide.load());
+
+    const auto& strip = isMasterFxEditing() ? masterStrip : sampler.getStrip (juce::jlimit (1, 16, getSelectedPartChannel()));
+    const auto stage = strip.getNonFiniteStage();
+    if (stage < 0)
+        return {};
+    return juce::String ("NaN/Inf: ") + ChannelStrip::nonFiniteStageName (std::min (stage, 2)) + " " + sideName (strip.getNonFiniteChannel());
 }

@@ -9,27 +9,28 @@
 #include "sampler/SamplerEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_events/juce_events.h>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 class AudioRecorder;
+class HostTransport;
+class PartSync;
+class TemplateSession;
 
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
-// publishes the 82 host parameters, keeps them in step with the selected part and runs the audio
-// block. The editor library installs the factory that builds its window, so this library never
-// depends on GUI code of its own.
+// publishes the 82 host parameters and runs the audio block. Its named operations open the edit
+// scope where they change the template and hand the work to their collaborators: PartSync keeps
+// the parameters in step with the selected part, HostTransport follows the host and carries the
+// transport requests, TemplateSession keeps the file, the saved form, the recent lists and the
+// channels' instruments. The editor library installs the factory that builds its window, so this
+// library never depends on GUI code of its own.
 //
 // Threads: processBlock runs on the audio thread; everything else on the message thread unless
 // said otherwise. Message-thread edits of the template run inside the edit scope.
-class VeskSamplerAudioProcessor : public juce::AudioProcessor,
-                                  private juce::AudioProcessorValueTreeState::Listener,
-                                  private juce::AsyncUpdater
+class VeskSamplerAudioProcessor : public juce::AudioProcessor
 {
 public:
     using EditorFactory = std::function<juce::AudioProcessorEditor* (VeskSamplerAudioProcessor&)>;
@@ -117,12 +118,12 @@ public:
 
     void syncGlobalParametersFromTemplate();
     void setMasterFxEditing (bool shouldEditMaster);
-    bool isMasterFxEditing() const noexcept { return masterFxEditing.load(); }
+    bool isMasterFxEditing() const noexcept;
     bool isPartParameter (const juce::String& parameterId) const;
 
     // Held by the message thread while it copies between the selected part and the parameters;
     // the audio thread only tries it.
-    const juce::CriticalSection& getPartSyncLock() const noexcept { return partSyncLock; }
+    const juce::CriticalSection& getPartSyncLock() const noexcept;
 
     void setKeyScaleSchedule (KeyScaleList schedule);
     void setTemplateGameAudio (bool isGameAudio);
@@ -150,16 +151,16 @@ public:
     void commitEdit();
     bool isTemplateModified() const;
     juce::String getTemplateName() const;
-    juce::File getCurrentTemplateFile() const { return currentTemplateFile; }
+    juce::File getCurrentTemplateFile() const;
 
-    const juce::StringArray& getRecentTemplates() const noexcept { return recentTemplates; }
-    void clearRecentTemplates() { recentTemplates.clear(); }
+    const juce::StringArray& getRecentTemplates() const noexcept;
+    void clearRecentTemplates();
 
     //==============================================================================================
     // Transport and small editing helpers.
 
     void setPlaying (bool shouldPlay);
-    bool isPlaying() const noexcept { return playing.load(); }
+    bool isPlaying() const noexcept;
 
     // Starts playback at a measure (1-based); 1 or less is the start.
     void startFromMeasure (int measure);
@@ -193,58 +194,32 @@ public:
     void stopPreview() { preview.stop(); }
     juce::String getPreviewName() const { return preview.getPreviewName(); }
 
-    // The instrument file (or sample folder) each channel holds, and the one a part asked for
-    // that could not be loaded; index = MIDI channel, entry 0 unused.
-    std::array<juce::String, SamplerEngine::numChannelSlots> channelInstrumentPaths;
-    std::array<juce::String, SamplerEngine::numChannelSlots> missingInstrumentPaths;
-    juce::StringArray missingInstrumentReport;
-    juce::StringArray recentInstruments;
+    //==============================================================================================
+    // Collaborators, for the editor and the tests.
 
-    // Seconds of the fade the editor runs between templates, and whether its tempo light blinks.
-    std::atomic<float> templateFadeSeconds { 1.0f };
-    std::atomic<bool> tempoBlink { true };
+    // The current file, the saved form, the recent lists and the channels' instruments (with the
+    // missing-instrument report).
+    TemplateSession& getTemplateSession() noexcept;
+    const TemplateSession& getTemplateSession() const noexcept;
 
-    // Host transport as the last block saw it; the editor reads these.
-    std::atomic<bool> hostTempoValid { false }, hostTempoUsed { false }, hostMeterValid { false },
-        hostPositionValid { false };
-    std::atomic<double> lastHostTempo { 120.0 };
-
-    // The user chose the template's tempo over the host's (after a template load).
-    std::atomic<bool> useTemplateTempo { false };
-    std::atomic<double> tempoAtChoice { 0.0 };
-
-private:
-    static constexpr int maxRecentItems = 10;
-    static void keepRecentLimit (juce::StringArray& list);
-
-    // One parameter, found once: its object and its real value.
-    struct ParameterRef
-    {
-        juce::RangedAudioParameter* parameter = nullptr;
-        std::atomic<float>* value = nullptr;
-
-        float get() const noexcept { return value != nullptr ? value->load() : 0.0f; }
-    };
-
-    ParameterRef findParameter (const juce::String& id) const;
-
-    // Writes a plain value through the parameter's range and tells the host and every listener.
-    static void setParameterValue (const ParameterRef& ref, float plainValue);
-
-    void bindParameters();
-    void applyPartParameters (int index);
-    void applyPartToSampler (int index);
-    void applyMasterStrip();
-
-    // The selected-part parameter moved without selectPart: show the new part.
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    // The transport and the host transport as the last block saw it.
+    HostTransport& getHostTransport() noexcept;
+    const HostTransport& getHostTransport() const noexcept;
 
     //==============================================================================================
+    // Options the editor shows; each is one atomic, saved with the host state.
+
+    // Seconds of the fade the editor runs between templates (0..10).
+    float getTemplateFadeSeconds() const noexcept        { return templateFadeSeconds.load(); }
+    void setTemplateFadeSeconds (float seconds) noexcept { templateFadeSeconds.store (seconds); }
+
+    // Whether the editor's tempo light blinks.
+    bool isTempoBlinkOn() const noexcept         { return tempoBlink.load(); }
+    void setTempoBlink (bool shouldBlink) noexcept { tempoBlink.store (shouldBlink); }
+
+private:
+    //==============================================================================================
     // The block.
-    void readHostTransport (int numSamples);
-    void runEngineBlock (juce::MidiBuffer& midi, int numSamples);
-    void requestHardStop();
     void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
     bool isRecording() const noexcept;
     void feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept; // hands a block to the recorder
@@ -265,50 +240,23 @@ private:
     SafetyLimiter limiter;
     juce::AudioBuffer<float> preFxBuffer;
     std::atomic<bool> preFxRecording { false };
-    bool engineRunsThisBlock = false;
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
+
+    // The block's own parameters, found once.
+    const std::atomic<float>* metronomeEnabledValue = nullptr;
+    const std::atomic<float>* metronomeGainValue = nullptr;
+
+    // Built from references to the members above, so declared after them.
+    std::unique_ptr<HostTransport> transport;
+    std::unique_ptr<TemplateSession> session;
+    std::unique_ptr<PartSync> partSync;
 
     juce::ThreadPool libraryPool;
     juce::ThreadPool importPool;
 
-    juce::StringArray recentTemplates;
-    juce::File currentTemplateFile;
-    juce::String savedTemplateText;
-    bool dirtyDiffLogged = false;
-    bool gameAudioAnswered = false;
-
-    // Transport and requests; the audio thread consumes the requests at its next block.
-    std::atomic<bool> playing { false };
-    std::atomic<bool> restartRequested { false };
-    std::atomic<int> restartMeasure { 1 };
-    std::atomic<bool> allNotesOffRequested { false };
-    std::atomic<double> noteOffCountdown { -1.0 }; // seconds of release tail left; -1 none
-    bool hostSyncStarted = false;
-    double lastHostPosition = -1.0;
-    std::atomic<int> hostNumerator { 4 }, hostDenominator { 4 };
-    std::atomic<double> hostTempo { 120.0 };
-
-    // Parameter synchronisation.
-    juce::CriticalSection partSyncLock;
-    std::atomic<bool> pushingParameters { false };
-    std::set<juce::String> partParameterIds;
-    std::atomic<bool> masterFxEditing { false };
-    std::atomic<bool> masterReverbFreeze { false };
-
-    struct Bound
-    {
-        ParameterRef ref;
-        float lastSeen = 0.0f; // the value the parameter had when the part was last shown or read
-    };
-    std::vector<Bound> partBindings;   // the per-part table, in table order
-    std::vector<Bound> effectBindings; // the 21 effect parameters and the freeze
-    std::array<Bound, 5> lookAheadBindings;
-    int shownPartIndex = -1;  // the part the parameters show; guarded by partSyncLock
-    bool shownMaster = false; // the effect parameters show the master effects
-
-    ParameterRef masterGainParam, keyRootParam, keyModeParam, tempoParam, meterParam, selectedPartParam,
-        metronomeEnabledParam, metronomeGainParam, syncToHostParam;
+    std::atomic<float> templateFadeSeconds { 1.0f };
+    std::atomic<bool> tempoBlink { true };
 
     std::vector<juce::Colour> partColours;
 

@@ -1,6 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "processor/AudioRecorder.h"
+#include "processor/HostTransport.h"
 
 #include <cmath>
 
@@ -30,12 +31,6 @@ float VeskSamplerAudioProcessor::limiterGain (int channel) const
     return (float) limiter.getGain (channel);
 }
 
-void VeskSamplerAudioProcessor::requestHardStop()
-{
-    allNotesOffRequested.store (true);
-    noteOffCountdown.store (3.0);
-}
-
 bool VeskSamplerAudioProcessor::isRecording() const noexcept
 {
     return recorder->isRecording();
@@ -55,25 +50,16 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
-    if (allNotesOffRequested.exchange (false))
+    if (transport->takeAllNotesOffRequest())
         sampler.getSynth().allNotesOff (0, true);
 
-    auto countdown = noteOffCountdown.load();
-    if (countdown > 0.0)
-    {
-        countdown -= n / std::max (sr, 1.0);
-        if (countdown <= 0.0)
-        {
-            countdown = -1.0;
-            for (int channel = 1; channel <= 15; ++channel)
-                sampler.getSynth().allNotesOff (channel, false);
-        }
-        noteOffCountdown.store (countdown);
-    }
+    // A stop's release tail has run out: the part channels' notes end.
+    if (transport->advanceNoteOffCountdown (n / std::max (sr, 1.0)))
+        for (int channel = 1; channel <= 15; ++channel)
+            sampler.getSynth().allNotesOff (channel, false);
 
-    readHostTransport (n);
-    if (engineRunsThisBlock)
-        runEngineBlock (midi, n);
+    if (transport->readHostTransport (getPlayHead(), n, sr))
+        transport->runEngineBlock (midi, n);
 
     // The keyboard state takes its own lock, which the message thread holds only briefly.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
@@ -86,128 +72,6 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     sampler.renderNextBlock (buffer, midi, n, preFx ? &preFxBuffer : nullptr);
 
     finishBlock (buffer, n, preFx);
-}
-
-void VeskSamplerAudioProcessor::readHostTransport (int numSamples)
-{
-    bool tempoValid = false, meterValid = false, positionValid = false, hostPlaying = false;
-    double tempo = 120.0, position = 0.0;
-    std::optional<double> lastBarStart;
-    int numerator = hostNumerator.load(), denominator = hostDenominator.load();
-
-    if (auto* head = getPlayHead())
-    {
-        if (const auto info = head->getPosition())
-        {
-            if (const auto bpm = info->getBpm(); bpm.hasValue() && *bpm > 0.0)
-            {
-                tempoValid = true;
-                tempo = *bpm < 20.0 ? 20.0 : std::min (*bpm, 300.0);
-            }
-            if (const auto sig = info->getTimeSignature(); sig.hasValue() && sig->numerator > 0 && sig->denominator > 0)
-            {
-                meterValid = true;
-                numerator = sig->numerator;
-                denominator = sig->denominator;
-            }
-            if (const auto ppq = info->getPpqPosition(); ppq.hasValue())
-            {
-                positionValid = true;
-                position = *ppq;
-            }
-            if (const auto bar = info->getPpqPositionOfLastBarStart(); bar.hasValue())
-                lastBarStart = *bar;
-            hostPlaying = info->getIsPlaying();
-        }
-    }
-
-    if (tempoValid && useTemplateTempo.load() && std::abs (tempo - tempoAtChoice.load()) >= 0.5)
-        useTemplateTempo.store (false);
-
-    const auto useHostTempo = tempoValid && ! useTemplateTempo.load();
-    hostTempoValid.store (tempoValid);
-    hostTempoUsed.store (useHostTempo);
-    hostMeterValid.store (meterValid);
-    hostPositionValid.store (positionValid);
-    if (tempoValid)
-        lastHostTempo.store (tempo);
-    if (useHostTempo)
-    {
-        hostTempo.store (tempo);
-        if (engine.tmpl.has_value())
-            engine.tmpl->tempoBpm = tempo;
-    }
-    if (meterValid)
-    {
-        hostNumerator.store (numerator);
-        hostDenominator.store (denominator);
-        if (engine.tmpl.has_value())
-        {
-            engine.tmpl->meterNumerator = std::max (numerator, 1);
-            engine.tmpl->meterDenominator = std::max (denominator, 1);
-        }
-    }
-
-    const auto sync = positionValid && syncToHostParam.get() >= 0.5f;
-    if (! sync)
-    {
-        hostSyncStarted = false;
-        lastHostPosition = -1.0;
-        engineRunsThisBlock = playing.load();
-        return;
-    }
-
-    const auto running = playing.load() && hostPlaying;
-    if (hostSyncStarted && lastHostPosition >= 0.0 && lastHostPosition - 1e-6 > position)
-        hostSyncStarted = false; // the host jumped back: start again at its next bar
-    lastHostPosition = hostPlaying ? position : -1.0;
-
-    if (running && ! hostSyncStarted)
-    {
-        const auto beatsPerBar = (double) numerator * 4.0 / (double) std::max (denominator, 1);
-        const auto blockQuarters = numSamples / std::max (preparedSampleRate, 1.0) * tempo / 60.0;
-        auto inBar = lastBarStart.has_value() ? position - *lastBarStart : std::fmod (position, beatsPerBar);
-        if (! lastBarStart.has_value() && inBar < 0.0)
-            inBar += beatsPerBar;
-
-        if (inBar < 0.0001 || inBar + blockQuarters >= beatsPerBar - 1e-9)
-        {
-            engine.reset();
-            metronome.setCounter (engine.position);
-            restartRequested.store (false);
-            restartMeasure.store (1);
-            hostSyncStarted = true;
-        }
-    }
-    else if (! running && hostSyncStarted)
-    {
-        hostSyncStarted = false;
-        if (playing.load())
-            requestHardStop();
-    }
-
-    engineRunsThisBlock = hostSyncStarted;
-}
-
-void VeskSamplerAudioProcessor::runEngineBlock (juce::MidiBuffer& midi, int numSamples)
-{
-    if (! hostSyncStarted && restartRequested.exchange (false))
-    {
-        const auto measure = restartMeasure.exchange (1);
-        engine.reset();
-        if (measure > 1)
-            engine.seekToMeasure (measure);
-        metronome.setCounter (engine.position);
-    }
-
-    engine.renderNextBlock (midi, numSamples);
-
-    if (engine.scheduleEnded)
-    {
-        if (playing.load())
-            requestHardStop();
-        playing.store (false);
-    }
 }
 
 void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n, bool preFx)
@@ -224,7 +88,7 @@ void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, i
     if (! preFx)
         feedRecorder (buffer, n);
 
-    metronome.process (channels, numChannels, n, metronomeEnabledParam.get() >= 0.5f, metronomeGainParam.get(),
+    metronome.process (channels, numChannels, n, metronomeEnabledValue->load() >= 0.5f, metronomeGainValue->load(),
                        engine.currentTempo(), engine.currentMeterNumerator(), engine.currentMeterDenominator());
 
     limiter.process (channels, numChannels, n);

@@ -1,6 +1,8 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "engine/TemplateContainer.h"
+#include "processor/HostTransport.h"
+#include "processor/TemplateSession.h"
 
 // The host state chunk: the parameter tree with the playing template (in its locked container
 // form), its name and file, the mute and solo sets, the channels' instrument files, the recent
@@ -37,16 +39,16 @@ void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
     for (int channel = 1; channel <= 16; ++channel)
     {
-        const auto& path = channelInstrumentPaths[(size_t) channel];
+        const auto& path = session->getChannelInstrumentPaths()[(size_t) channel];
         if (path.isNotEmpty() && juce::File (path).exists())
             xml->setAttribute ("instrumentPath" + juce::String (channel), path);
     }
-    xml->setAttribute ("recentTemplates", recentTemplates.joinIntoString ("\n"));
-    xml->setAttribute ("recentInstruments", recentInstruments.joinIntoString ("\n"));
+    xml->setAttribute ("recentTemplates", session->getRecentTemplates().joinIntoString ("\n"));
+    xml->setAttribute ("recentInstruments", session->getRecentInstruments().joinIntoString ("\n"));
     xml->setAttribute ("tempoBlink", tempoBlink.load() ? "1" : "0");
     xml->setAttribute ("templateFade", (double) templateFadeSeconds.load());
-    xml->setAttribute ("useTemplateTempo", useTemplateTempo.load() ? "1" : "0");
-    xml->setAttribute ("tempoAtChoice", tempoAtChoice.load());
+    xml->setAttribute ("useTemplateTempo", transport->getUseTemplateTempo() ? "1" : "0");
+    xml->setAttribute ("tempoAtChoice", transport->getTempoAtChoice());
 
     const auto snapshot = snapshotTemplate();
     const auto locked = TemplateContainer::lock (GenerativeTemplate::toJsonString (snapshot));
@@ -54,8 +56,8 @@ void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     xml->removeAttribute ("generativeTemplateJson");
     xml->setAttribute ("generativeTemplateName", snapshot.name);
 
-    if (currentTemplateFile != juce::File())
-        xml->setAttribute ("currentTemplateFile", currentTemplateFile.getFullPathName());
+    if (const auto current = session->getCurrentFile(); current != juce::File())
+        xml->setAttribute ("currentTemplateFile", current.getFullPathName());
 
     const auto partCount = (int) snapshot.parts.size();
     xml->setAttribute ("mutedParts", joinIndices (engine.partMuted, partCount));
@@ -75,8 +77,8 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
 
     tempoBlink.store (xml->getBoolAttribute ("tempoBlink", true));
     templateFadeSeconds.store ((float) juce::jlimit (0.0, 10.0, xml->getDoubleAttribute ("templateFade", 1.0)));
-    tempoAtChoice.store (xml->getDoubleAttribute ("tempoAtChoice", 0.0));
-    useTemplateTempo.store (xml->getBoolAttribute ("useTemplateTempo", false));
+    transport->setTempoAtChoice (xml->getDoubleAttribute ("tempoAtChoice", 0.0));
+    transport->setUseTemplateTempo (xml->getBoolAttribute ("useTemplateTempo", false));
 
     bool templateLoaded = false;
     if (xml->hasAttribute ("generativeTemplateLocked") || xml->hasAttribute ("generativeTemplateJson"))
@@ -102,10 +104,10 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
                 if (xml->hasAttribute ("generativeTemplateName"))
                     engine.setTemplateName (xml->getStringAttribute ("generativeTemplateName"));
 
-                currentTemplateFile = juce::File();
+                session->setCurrentFile ({});
                 const auto current = xml->getStringAttribute ("currentTemplateFile");
                 if (juce::File::isAbsolutePath (current) && juce::File (current).existsAsFile())
-                    currentTemplateFile = juce::File (current);
+                    session->setCurrentFile (juce::File (current));
 
                 pushSelectedPartToParameters();
                 syncGlobalParametersFromTemplate();
@@ -140,23 +142,19 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
             // instrument a channel already holds, decoded as it would be now, stays as it is.
             if (sampler.isSameInstrumentLoaded (channel, juce::File (path)))
             {
-                channelInstrumentPaths[(size_t) channel] = path;
+                session->setChannelInstrumentPath (channel, path);
                 continue;
             }
             juce::String error;
             if (sampler.loadInstrumentForChannel (channel, juce::File (path), error))
-                channelInstrumentPaths[(size_t) channel] = path;
+                session->setChannelInstrumentPath (channel, path);
         }
     }
 
-    for (auto [key, list] : { std::pair { "recentTemplates", &recentTemplates }, std::pair { "recentInstruments", &recentInstruments } })
-    {
-        if (! xml->hasAttribute (key))
-            continue;
-        *list = juce::StringArray::fromLines (xml->getStringAttribute (key));
-        list->removeEmptyStrings();
-        keepRecentLimit (*list);
-    }
+    if (xml->hasAttribute ("recentTemplates"))
+        session->setRecentTemplates (juce::StringArray::fromLines (xml->getStringAttribute ("recentTemplates")));
+    if (xml->hasAttribute ("recentInstruments"))
+        session->setRecentInstruments (juce::StringArray::fromLines (xml->getStringAttribute ("recentInstruments")));
 
     commitEdit();
 }

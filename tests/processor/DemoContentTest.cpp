@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "engine/TemplateContainer.h"
+#include "processor/TemplateSession.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ public:
         demo = *read;
 
         ASSERT_TRUE (processor.openTemplateFile (file, error, false)) << error;
-        ASSERT_TRUE (processor.missingInstrumentReport.isEmpty())
-            << processor.missingInstrumentReport.joinIntoString ("; ");
+        ASSERT_TRUE (processor.getTemplateSession().getMissingInstrumentReport().isEmpty())
+            << processor.getTemplateSession().getMissingInstrumentReport().joinIntoString ("; ");
         processor.getEngine().random.setSeed (seed);
         processor.prepareToPlay (rate, block);
     }
@@ -246,7 +247,7 @@ TEST (DemoContent, FolderPlaysFromWhereverItIsCopied)
         SCOPED_TRACE (part.name);
         EXPECT_EQ (part.instrument.getParentDirectory(), copy.dir);
         EXPECT_TRUE (rig.processor.getSampler().hasChannelInstrument (part.midiChannel));
-        EXPECT_EQ (juce::File (rig.processor.channelInstrumentPaths[(size_t) part.midiChannel]).getParentDirectory(),
+        EXPECT_EQ (juce::File (rig.processor.getTemplateSession().getChannelInstrumentPaths()[(size_t) part.midiChannel]).getParentDirectory(),
                    copy.dir);
     }
 }

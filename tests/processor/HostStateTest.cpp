@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "processor/TemplateSession.h"
 #include "sampler/SamplerSound.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ TEST (HostState, ARestoredChunkGivesTheSameWorkingState)
     saved->getEngine().partSoloed[2] = true;
     saved->selectPart (1);
     setPlain (*saved, ParamIds::masterGain, -9.0f);
-    saved->templateFadeSeconds = 2.5f;
-    saved->tempoBlink = false;
+    saved->setTemplateFadeSeconds (2.5f);
+    saved->setTempoBlink (false);
 
     juce::MemoryBlock chunk;
     saved->getStateInformation (chunk);
@@ -44,8 +45,8 @@ TEST (HostState, ARestoredChunkGivesTheSameWorkingState)
     EXPECT_TRUE (restored.getEngine().partSoloed[2]);
     EXPECT_EQ (restored.getSelectedPartIndex(), 1);
     EXPECT_EQ (plain (restored, ParamIds::masterGain), -9.0f);
-    EXPECT_EQ (restored.templateFadeSeconds.load(), 2.5f);
-    EXPECT_FALSE (restored.tempoBlink.load());
+    EXPECT_EQ (restored.getTemplateFadeSeconds(), 2.5f);
+    EXPECT_FALSE (restored.isTempoBlinkOn());
     EXPECT_FALSE (restored.isTemplateModified()); // the restored template is the saved baseline
 }
 
@@ -80,10 +81,10 @@ TEST (HostState, OptionsAndPartListsReadWithTheirDefaultsAndLimits)
     const auto chunk = chunkOf (xml);
 
     VeskSamplerAudioProcessor p;
-    p.tempoBlink = false;
+    p.setTempoBlink (false);
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (p.templateFadeSeconds.load(), 10.0f);
-    EXPECT_TRUE (p.tempoBlink.load());
+    EXPECT_EQ (p.getTemplateFadeSeconds(), 10.0f);
+    EXPECT_TRUE (p.isTempoBlinkOn());
     EXPECT_EQ (p.getTemplateName(), "Plain");
     ASSERT_EQ (p.getEngine().tmpl->parts.size(), 4u);
     EXPECT_TRUE (p.getEngine().partMuted[1]);
@@ -102,7 +103,7 @@ TEST (HostState, ARestoreFallingBackToInstrumentPathsKeepsTheInstrumentsAlreadyL
         VeskSamplerAudioProcessor saving;
         juce::String error;
         EXPECT_TRUE (saving.getSampler().loadInstrumentForChannel (3, instrument, error)) << error;
-        saving.channelInstrumentPaths[3] = instrument.getFullPathName();
+        saving.getTemplateSession().setChannelInstrumentPath (3, instrument.getFullPathName());
         juce::MemoryBlock saved;
         saving.getStateInformation (saved);
         auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
@@ -128,12 +129,12 @@ TEST (HostState, ARestoreFallingBackToInstrumentPathsKeepsTheInstrumentsAlreadyL
     restored.setStateInformation (withBell.getData(), (int) withBell.getSize());
     EXPECT_EQ (soundsBuilt(), afterFirst);
     EXPECT_TRUE (restored.getSampler().isSameInstrumentLoaded (3, bell));
-    EXPECT_EQ (restored.channelInstrumentPaths[3], bell.getFullPathName());
+    EXPECT_EQ (restored.getTemplateSession().getChannelInstrumentPaths()[3], bell.getFullPathName());
 
     // Another instrument on the channel is loaded as before.
     restored.setStateInformation (withPad.getData(), (int) withPad.getSize());
     EXPECT_GT (soundsBuilt(), afterFirst);
     EXPECT_TRUE (restored.getSampler().isSameInstrumentLoaded (3, pad));
-    EXPECT_EQ (restored.channelInstrumentPaths[3], pad.getFullPathName());
+    EXPECT_EQ (restored.getTemplateSession().getChannelInstrumentPaths()[3], pad.getFullPathName());
 }
 #endif

@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
-#include "engine/TemplateContainer.h"
+#include "processor/HostTransport.h"
+#include "processor/PartSync.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,71 @@
 
 using namespace ProcessorTest;
 
+namespace
+{
+// Holds the host parameters, as the processor does, and nothing else.
+struct ParameterHost : juce::AudioProcessor
+{
+    ParameterHost() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+
+    const juce::String getName() const override { return "Parameters"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+// A part sync over the processor's parameters and its own engine, sampler and master strip; the
+// template got `parts` stock parts, with part 1 shown. No host transport reports anything.
+struct Rig
+{
+    explicit Rig (int parts)
+    {
+        engine.clearTemplate();
+        for (int i = 0; i < parts; ++i)
+            engine.addPart();
+        sync.selectPart (0);
+        sync.syncGlobalParametersFromTemplate();
+    }
+
+    void set (const juce::String& id, float value) { setPlain (parameters, id, value); }
+    float shown (const juce::String& id) const { return plain (parameters, id); }
+    GenerativePart& part (int index) { return engine.tmpl->parts[(size_t) index]; }
+    GenerativeTemplate& tmpl() { return *engine.tmpl; }
+
+    ParameterHost host;
+    juce::AudioProcessorValueTreeState parameters { host, nullptr, "PARAMETERS", VeskSamplerAudioProcessor::createParameterLayout() };
+    GenerativeEngine engine;
+    SamplerEngine sampler;
+    ChannelStrip masterStrip;
+    Metronome metronome;
+    std::atomic<float> syncToHost { 0.0f };
+    HostTransport transport { engine, metronome, syncToHost };
+    PartSync sync { parameters, engine, sampler, masterStrip, transport };
+};
+} // namespace
+
 TEST (PartSync, SelectedPartIndexAndChannel)
 {
     struct Case { int parts; float selected; int index; int channel; };
     const Case cases[] = { { 0, 1, 0, 1 }, { 0, 9, 0, 1 }, { 3, 9, 2, 3 }, { 3, 2, 1, 2 }, { 3, 1, 0, 1 }, { 15, 15, 14, 15 } };
     for (const auto& c : cases)
     {
-        auto p = withParts (c.parts);
-        setPlain (*p, ParamIds::selectedPart, c.selected);
-        EXPECT_EQ (p->getSelectedPartIndex(), c.index) << c.parts << " parts, selected " << c.selected;
-        EXPECT_EQ (p->getSelectedPartChannel(), c.channel) << c.parts << " parts, selected " << c.selected;
+        Rig rig (c.parts);
+        rig.set (ParamIds::selectedPart, c.selected);
+        EXPECT_EQ (rig.sync.getSelectedPartIndex(), c.index) << c.parts << " parts, selected " << c.selected;
+        EXPECT_EQ (rig.sync.getSelectedPartChannel(), c.channel) << c.parts << " parts, selected " << c.selected;
     }
 }
 
@@ -32,37 +88,37 @@ TEST (PartSync, PushShowsChoicesAtTheNearestItemWithTiesToTheLower)
     };
     for (const auto& c : cases)
     {
-        auto p = withParts (2);
-        auto& pt = part (*p, 1);
+        Rig rig (2);
+        auto& pt = rig.part (1);
         pt.tempoMultiplier = c.multiplier;
         pt.chordRate = c.chordRate;
         pt.lookAheadMeasures = c.lookAhead;
-        p->selectPart (1);
-        EXPECT_EQ ((int) plain (*p, ParamIds::clockDiv), c.clockIndex) << c.multiplier;
-        EXPECT_EQ ((int) plain (*p, ParamIds::chordRate), c.chordIndex) << c.chordRate;
-        EXPECT_EQ ((int) plain (*p, ParamIds::lookAheadMeasures), c.lookAheadIndex) << c.lookAhead;
+        rig.sync.selectPart (1);
+        EXPECT_EQ ((int) rig.shown (ParamIds::clockDiv), c.clockIndex) << c.multiplier;
+        EXPECT_EQ ((int) rig.shown (ParamIds::chordRate), c.chordIndex) << c.chordRate;
+        EXPECT_EQ ((int) rig.shown (ParamIds::lookAheadMeasures), c.lookAheadIndex) << c.lookAhead;
     }
 }
 
 TEST (PartSync, ParametersReachTheSelectedPartOnly)
 {
-    auto p = withParts (3);
-    p->selectPart (1);
-    setPlain (*p, ParamIds::pitchRangeLow, 40);
-    setPlain (*p, ParamIds::clockDiv, 4);
-    setPlain (*p, ParamIds::chordRate, 0);
-    setPlain (*p, ParamIds::randomizeRunNoteLength, 1);
-    setPlain (*p, ParamIds::partGain, -12.0f);
-    p->applyParametersToEngine();
+    Rig rig (3);
+    rig.sync.selectPart (1);
+    rig.set (ParamIds::pitchRangeLow, 40);
+    rig.set (ParamIds::clockDiv, 4);
+    rig.set (ParamIds::chordRate, 0);
+    rig.set (ParamIds::randomizeRunNoteLength, 1);
+    rig.set (ParamIds::partGain, -12.0f);
+    rig.sync.applyParametersToEngine();
 
-    const auto& pt = part (*p, 1);
+    const auto& pt = rig.part (1);
     EXPECT_EQ (pt.pitchRangeLow, 40);
     EXPECT_EQ (pt.tempoMultiplier, 4.0f);
     EXPECT_EQ (pt.chordRate, 0.25f);
     EXPECT_TRUE (pt.randomizeRunNoteLength);
     EXPECT_FLOAT_EQ (pt.gainDb, -12.0f);
-    EXPECT_NE (part (*p, 0).pitchRangeLow, 40);
-    EXPECT_NE (part (*p, 2).pitchRangeLow, 40);
+    EXPECT_NE (rig.part (0).pitchRangeLow, 40);
+    EXPECT_NE (rig.part (2).pitchRangeLow, 40);
 }
 
 TEST (PartSync, PauseTargetAndWatchPartRules)
@@ -72,68 +128,69 @@ TEST (PartSync, PauseTargetAndWatchPartRules)
     const Case cases[] = { { 0, -1 }, { 1, 0 }, { 2, -1 }, { 3, 2 }, { 4, -1 }, { 16, -1 } };
     for (const auto& c : cases)
     {
-        auto p = withParts (3);
-        p->selectPart (1);
-        setPlain (*p, ParamIds::pauseTargetPart, c.shown);
-        p->applyParametersToEngine();
-        EXPECT_EQ (part (*p, 1).pauseTargetPart, c.stored) << c.shown;
+        Rig rig (3);
+        rig.sync.selectPart (1);
+        rig.set (ParamIds::pauseTargetPart, c.shown);
+        rig.sync.applyParametersToEngine();
+        EXPECT_EQ (rig.part (1).pauseTargetPart, c.stored) << c.shown;
     }
 
-    auto p = withParts (2);
-    part (*p, 1).pauseTargetPart = -1;
-    part (*p, 1).lookAheadWatchPart = -1;
-    p->selectPart (1);
-    EXPECT_EQ (plain (*p, ParamIds::pauseTargetPart), 0.0f); // "None"
-    EXPECT_EQ (plain (*p, ParamIds::lookAheadWatchPart), 0.0f);
+    Rig rig (2);
+    rig.part (1).pauseTargetPart = -1;
+    rig.part (1).lookAheadWatchPart = -1;
+    rig.sync.selectPart (1);
+    EXPECT_EQ (rig.shown (ParamIds::pauseTargetPart), 0.0f); // "None"
+    EXPECT_EQ (rig.shown (ParamIds::lookAheadWatchPart), 0.0f);
 
     // Look-ahead on with a chance, watching part 1; a chance of 0 switches it off again.
-    setPlain (*p, ParamIds::lookAheadProbability, 0.5f);
-    setPlain (*p, ParamIds::lookAheadWatchPart, 0);
-    p->applyParametersToEngine();
-    EXPECT_TRUE (part (*p, 1).lookAheadEnabled);
-    EXPECT_EQ (part (*p, 1).lookAheadWatchPart, 0);
-    setPlain (*p, ParamIds::lookAheadProbability, 0.0f);
-    p->applyParametersToEngine();
-    EXPECT_FALSE (part (*p, 1).lookAheadEnabled);
+    rig.set (ParamIds::lookAheadProbability, 0.5f);
+    rig.set (ParamIds::lookAheadWatchPart, 0);
+    rig.sync.applyParametersToEngine();
+    EXPECT_TRUE (rig.part (1).lookAheadEnabled);
+    EXPECT_EQ (rig.part (1).lookAheadWatchPart, 0);
+    rig.set (ParamIds::lookAheadProbability, 0.0f);
+    rig.sync.applyParametersToEngine();
+    EXPECT_FALSE (rig.part (1).lookAheadEnabled);
 }
 
 TEST (PartSync, MasterEffectsModeReroutesTheEffectParameters)
 {
-    auto p = withParts (2);
-    auto& t = *p->getEngine().tmpl;
+    Rig rig (2);
+    auto& t = rig.tmpl();
     t.masterReverbMix = 0.8f;
     t.masterDelaySyncDivision = 3;
-    part (*p, 0).reverbMix = 0.2f;
+    rig.part (0).reverbMix = 0.2f;
 
-    p->setMasterFxEditing (true);
-    EXPECT_FLOAT_EQ (plain (*p, ParamIds::reverbMix), 0.8f);
-    EXPECT_EQ (plain (*p, ParamIds::delaySyncDivision), 3.0f);
-    EXPECT_TRUE (p->isPartParameter (ParamIds::reverbMix));
+    rig.sync.setMasterFxEditing (true);
+    EXPECT_FLOAT_EQ (rig.shown (ParamIds::reverbMix), 0.8f);
+    EXPECT_EQ (rig.shown (ParamIds::delaySyncDivision), 3.0f);
+    EXPECT_TRUE (rig.sync.isPartParameter (ParamIds::reverbMix));
+    EXPECT_FALSE (rig.sync.isPartParameter (ParamIds::masterGain));
 
-    setPlain (*p, ParamIds::reverbMix, 0.5f);
-    setPlain (*p, ParamIds::chorusEnabled, 1.0f);
-    setPlain (*p, ParamIds::reverbFreeze, 1.0f);
-    p->applyParametersToEngine();
+    rig.set (ParamIds::reverbMix, 0.5f);
+    rig.set (ParamIds::chorusEnabled, 1.0f);
+    rig.set (ParamIds::reverbFreeze, 1.0f);
+    rig.sync.applyParametersToEngine();
     EXPECT_FLOAT_EQ (t.masterReverbMix, 0.5f);
     EXPECT_TRUE (t.masterChorusEnabled);
-    EXPECT_FLOAT_EQ (part (*p, 0).reverbMix, 0.2f);
-    EXPECT_FALSE (part (*p, 0).chorusEnabled);
-    EXPECT_FALSE (p->getEngine().partReverbFreeze[0]);
-    EXPECT_TRUE (p->getMasterStrip().getReverb().isFreezeOn());
+    EXPECT_FLOAT_EQ (rig.part (0).reverbMix, 0.2f);
+    EXPECT_FALSE (rig.part (0).chorusEnabled);
+    EXPECT_FALSE (rig.engine.partReverbFreeze[0]);
+    EXPECT_TRUE (rig.masterStrip.getReverb().isFreezeOn());
 
-    p->setMasterFxEditing (false);
-    EXPECT_FLOAT_EQ (plain (*p, ParamIds::reverbMix), 0.2f);
-    EXPECT_EQ (plain (*p, ParamIds::reverbFreeze), 0.0f);
-    setPlain (*p, ParamIds::delayEnabled, 1.0f);
-    p->applyParametersToEngine();
-    EXPECT_TRUE (part (*p, 0).delayEnabled);
+    rig.sync.setMasterFxEditing (false);
+    EXPECT_FLOAT_EQ (rig.shown (ParamIds::reverbMix), 0.2f);
+    EXPECT_EQ (rig.shown (ParamIds::reverbFreeze), 0.0f);
+    rig.set (ParamIds::delayEnabled, 1.0f);
+    rig.sync.applyParametersToEngine();
+    EXPECT_TRUE (rig.part (0).delayEnabled);
     EXPECT_FALSE (t.masterDelayEnabled);
 
     // With no parts only the master effects are shown.
-    auto empty = withParts (0);
-    empty->getEngine().tmpl->masterReverbRoomSize = 0.9f;
-    empty->setMasterFxEditing (true);
-    EXPECT_FLOAT_EQ (plain (*empty, ParamIds::reverbRoomSize), 0.9f);
+    Rig empty (0);
+    empty.tmpl().masterReverbRoomSize = 0.9f;
+    empty.sync.setMasterFxEditing (true);
+    EXPECT_FLOAT_EQ (empty.shown (ParamIds::reverbRoomSize), 0.9f);
 }
 
 // Showing a part and reading it back must not change it, including what the parameters cannot
@@ -141,8 +198,8 @@ TEST (PartSync, MasterEffectsModeReroutesTheEffectParameters)
 // values between the items of a choice.
 TEST (PartSync, ShowingAPartAndReadingItBackKeepsThePart)
 {
-    auto p = withParts (3);
-    auto& pt = part (*p, 1);
+    Rig rig (3);
+    auto& pt = rig.part (1);
     pt.automation[(size_t) AutomationTarget::Volume].chance = 0.7f; // lane off
     pt.chordArpeggiate = false;
     pt.chordArpeggiateProbability = 0.4f;
@@ -154,131 +211,115 @@ TEST (PartSync, ShowingAPartAndReadingItBackKeepsThePart)
     pt.glideAmount = 33.3f;
     pt.reverbRoomSize = 0.777f;
     pt.delaySyncDivision = 5;
-    const auto before = *p->getEngine().tmpl;
+    const auto before = rig.tmpl();
 
-    p->selectPart (1);
+    rig.sync.selectPart (1);
     for (int block = 0; block < 3; ++block)
-        p->applyParametersToEngine();
-    p->selectPart (0);
-    p->selectPart (1);
-    p->applyParametersToEngine();
+        rig.sync.applyParametersToEngine();
+    rig.sync.selectPart (0);
+    rig.sync.selectPart (1);
+    rig.sync.applyParametersToEngine();
 
-    EXPECT_EQ (GenerativeTemplate::toJsonString (*p->getEngine().tmpl), GenerativeTemplate::toJsonString (before));
-    EXPECT_TRUE (*p->getEngine().tmpl == before);
+    EXPECT_EQ (GenerativeTemplate::toJsonString (rig.tmpl()), GenerativeTemplate::toJsonString (before));
+    EXPECT_TRUE (rig.tmpl() == before);
 }
 
 TEST (PartSync, HostMovingTheSelectedPartShowsThatPartWithoutCopyingIntoIt)
 {
-    auto p = withParts (2);
-    part (*p, 1).pitchRangeLow = 30;
-    part (*p, 0).pitchRangeLow = 50;
-    p->selectPart (0);
+    Rig rig (2);
+    rig.part (1).pitchRangeLow = 30;
+    rig.part (0).pitchRangeLow = 50;
+    rig.sync.selectPart (0);
 
     // A host thread moves it: blocks before the message thread has caught up copy nothing.
-    std::thread host ([&] { setPlain (*p, ParamIds::selectedPart, 2); });
+    std::thread host ([&] { rig.set (ParamIds::selectedPart, 2); });
     host.join();
-    p->applyParametersToEngine();
-    EXPECT_EQ (part (*p, 1).pitchRangeLow, 30);
-    EXPECT_EQ (part (*p, 0).pitchRangeLow, 50);
+    rig.sync.applyParametersToEngine();
+    EXPECT_EQ (rig.part (1).pitchRangeLow, 30);
+    EXPECT_EQ (rig.part (0).pitchRangeLow, 50);
 
     // Moved on the message thread, the parameters show the new part at once.
-    setPlain (*p, ParamIds::selectedPart, 1);
-    EXPECT_EQ (plain (*p, ParamIds::pitchRangeLow), 50.0f);
-    setPlain (*p, ParamIds::selectedPart, 2);
-    EXPECT_EQ (plain (*p, ParamIds::pitchRangeLow), 30.0f);
+    rig.set (ParamIds::selectedPart, 1);
+    EXPECT_EQ (rig.shown (ParamIds::pitchRangeLow), 50.0f);
+    rig.set (ParamIds::selectedPart, 2);
+    EXPECT_EQ (rig.shown (ParamIds::pitchRangeLow), 30.0f);
 }
 
 TEST (PartSync, GlobalsAndGains)
 {
-    auto p = withParts (1);
+    Rig rig (1);
     struct Case { float db; float gain; };
     const Case cases[] = { { -100.0f, 0.0f }, { -6.0f, 0.501187f }, { 0.0f, 1.0f }, { 12.0f, 3.981072f } };
     for (const auto& c : cases)
     {
-        setPlain (*p, ParamIds::masterGain, c.db);
-        p->applyParametersToEngine();
-        EXPECT_NEAR (p->getSampler().masterGain.load(), c.gain, 1.0e-5) << c.db;
+        rig.set (ParamIds::masterGain, c.db);
+        rig.sync.applyParametersToEngine();
+        EXPECT_NEAR (rig.sampler.masterGain.load(), c.gain, 1.0e-5) << c.db;
     }
 
-    p->getEngine().tmpl->loudnessTrimDb = -6.0f;
-    setPlain (*p, ParamIds::tempo, 96.0f);
-    setPlain (*p, ParamIds::meter, 4.0f); // 6/8
-    p->applyParametersToEngine();
-    const auto& t = *p->getEngine().tmpl;
-    EXPECT_NEAR (p->getSampler().templateGain.load(), 0.501187f, 1.0e-5);
+    rig.tmpl().loudnessTrimDb = -6.0f;
+    rig.set (ParamIds::tempo, 96.0f);
+    rig.set (ParamIds::meter, 4.0f); // 6/8
+    rig.sync.applyParametersToEngine();
+    const auto& t = rig.tmpl();
+    EXPECT_NEAR (rig.sampler.templateGain.load(), 0.501187f, 1.0e-5);
     EXPECT_EQ (t.tempoBpm, 96.0);
     EXPECT_EQ (t.meterNumerator, 6);
     EXPECT_EQ (t.meterDenominator, 8);
 
     // The global parameters read back from a template.
-    auto& live = *p->getEngine().tmpl;
+    auto& live = rig.tmpl();
     live.key = 5;
     live.mode = 1;
     live.tempoBpm = 140.0;
     live.meterNumerator = 7;
     live.meterDenominator = 4; // not in the list: 4/4
-    p->syncGlobalParametersFromTemplate();
-    EXPECT_EQ (plain (*p, ParamIds::keyRoot), 5.0f);
-    EXPECT_EQ (plain (*p, ParamIds::keyMode), 1.0f);
-    EXPECT_EQ (plain (*p, ParamIds::tempo), 140.0f);
-    EXPECT_EQ (plain (*p, ParamIds::meter), 2.0f);
+    rig.sync.syncGlobalParametersFromTemplate();
+    EXPECT_EQ (rig.shown (ParamIds::keyRoot), 5.0f);
+    EXPECT_EQ (rig.shown (ParamIds::keyMode), 1.0f);
+    EXPECT_EQ (rig.shown (ParamIds::tempo), 140.0f);
+    EXPECT_EQ (rig.shown (ParamIds::meter), 2.0f);
 }
 
 TEST (PartSync, KeyParametersAreIgnoredWhileTheScheduleOwnsTheKey)
 {
-    auto p = withParts (1);
+    Rig rig (1);
     KeyScaleList schedule;
     schedule.enabled = true;
-    p->setKeyScaleSchedule (schedule);
-    const auto key = p->getEngine().tmpl->key;
-    setPlain (*p, ParamIds::keyRoot, (float) ((key + 3) % 12));
-    p->applyParametersToEngine();
-    EXPECT_EQ (p->getEngine().tmpl->key, key);
+    rig.engine.setKeyScaleSchedule (schedule);
+    const auto key = rig.tmpl().key;
+    rig.set (ParamIds::keyRoot, (float) ((key + 3) % 12));
+    rig.sync.applyParametersToEngine();
+    EXPECT_EQ (rig.tmpl().key, key);
 
     schedule.enabled = false;
-    p->setKeyScaleSchedule (schedule);
-    p->applyParametersToEngine();
-    EXPECT_EQ (p->getEngine().tmpl->key, (key + 3) % 12);
+    rig.engine.setKeyScaleSchedule (schedule);
+    rig.sync.applyParametersToEngine();
+    EXPECT_EQ (rig.tmpl().key, (key + 3) % 12);
 }
 
 TEST (PartSync, ABlockWhileTheMessageThreadHoldsThePartsStillMovesTempoAndStrips)
 {
-    auto p = withParts (1);
-    setPlain (*p, ParamIds::pitchRangeLow, 20);
-    setPlain (*p, ParamIds::tempo, 77.0f);
-    setPlain (*p, ParamIds::reverbEnabled, 1.0f);
-    p->applyParametersToEngine(); // the part now has its reverb on
+    Rig rig (1);
+    rig.set (ParamIds::pitchRangeLow, 20);
+    rig.set (ParamIds::tempo, 77.0f);
+    rig.set (ParamIds::reverbEnabled, 1.0f);
+    rig.sync.applyParametersToEngine(); // the part now has its reverb on
 
-    setPlain (*p, ParamIds::pitchRangeLow, 10);
-    setPlain (*p, ParamIds::tempo, 150.0f);
-    p->getEngine().tmpl->masterDelayEnabled = true;
+    rig.set (ParamIds::pitchRangeLow, 10);
+    rig.set (ParamIds::tempo, 150.0f);
+    rig.tmpl().masterDelayEnabled = true;
     {
         // The message thread holds the part-sync lock; the audio thread's block runs meanwhile.
-        const juce::ScopedLock lock (p->getPartSyncLock());
-        std::thread audio ([&] { p->applyParametersToEngine(); });
+        const juce::ScopedLock lock (rig.sync.getPartSyncLock());
+        std::thread audio ([&] { rig.sync.applyParametersToEngine(); });
         audio.join();
     }
-    EXPECT_EQ (part (*p, 0).pitchRangeLow, 20);
-    EXPECT_EQ (p->getEngine().tmpl->tempoBpm, 150.0);
-    EXPECT_TRUE (p->getSampler().getStrip (1).getReverb().isEnabled());
-    EXPECT_TRUE (p->getMasterStrip().getDelay().isEnabled());
+    EXPECT_EQ (rig.part (0).pitchRangeLow, 20);
+    EXPECT_EQ (rig.tmpl().tempoBpm, 150.0);
+    EXPECT_TRUE (rig.sampler.getStrip (1).getReverb().isEnabled());
+    EXPECT_TRUE (rig.masterStrip.getDelay().isEnabled());
 
-    p->applyParametersToEngine();
-    EXPECT_EQ (part (*p, 0).pitchRangeLow, 10);
-}
-
-TEST (PartSync, PartColours)
-{
-    auto p = withParts (0);
-    EXPECT_EQ (p->getPartColour (-3).getARGB(), 0xff5cb85cu);
-    EXPECT_EQ (p->getPartColour (3).getARGB(), 0xff3f6faeu);
-
-    const auto fifth = p->getPartColour (4);
-    for (int fixed = 0; fixed < 4; ++fixed)
-    {
-        const auto d = std::abs (fifth.getHue() - p->getPartColour (fixed).getHue());
-        EXPECT_GE (std::min (d, 1.0f - d), 1.0f / 12.0f - 1.0e-3f);
-    }
-    EXPECT_EQ (p->getPartColour (4), fifth); // stable for the processor's life
-    EXPECT_EQ (p->getPartColour (9), p->getPartColour (9));
+    rig.sync.applyParametersToEngine();
+    EXPECT_EQ (rig.part (0).pitchRangeLow, 10);
 }

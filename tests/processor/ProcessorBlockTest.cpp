@@ -12,31 +12,6 @@ using namespace ProcessorTest;
 
 namespace
 {
-// A host transport the test moves by hand.
-struct ScriptedPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! present)
-            return {};
-        return info;
-    }
-
-    void set (double bpm, double ppq, bool isPlaying, std::optional<double> lastBar = std::nullopt, int num = 4, int den = 4)
-    {
-        info = {};
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (isPlaying);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { num, den });
-        if (lastBar.has_value())
-            info.setPpqPositionOfLastBarStart (*lastBar);
-    }
-
-    PositionInfo info;
-    bool present = true;
-};
-
 struct Block
 {
     juce::AudioBuffer<float> audio;

@@ -2,6 +2,7 @@
 
 #include "library/AutoMapper.h"
 #include "processor/DrumLanes.h"
+#include "processor/TemplateSession.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
 
     VeskSamplerAudioProcessor p;
     ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
-    EXPECT_EQ (p.missingInstrumentReport.joinIntoString ("\n"),
+    EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n"),
                "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
 }
@@ -97,7 +98,7 @@ TEST (ProcessorEditing, TheAutoMappedInstrumentFollowsTheMappersRules)
 TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)
 {
     auto p = withParts (2);
-    p->channelInstrumentPaths[2] = "/instruments/Keys.vin";
+    p->getTemplateSession().setChannelInstrumentPath (2, "/instruments/Keys.vin");
     p->getEngine().partMuted[0] = true;
 
     TemplateState state;
@@ -124,6 +125,22 @@ TEST (ProcessorEditing, SnapshotTakesTheStartingPointOfTheFirstState)
     EXPECT_EQ (snapshot.parts[0].instrument, juce::File());
     EXPECT_EQ (snapshot.parts[0].scaleRule, defaultScaleRule (1)); // follows the state's mode
     EXPECT_EQ (p->getEngine().tmpl->key, liveKey); // the live template is untouched
+}
+
+TEST (ProcessorEditing, PartColours)
+{
+    auto p = withParts (0);
+    EXPECT_EQ (p->getPartColour (-3).getARGB(), 0xff5cb85cu);
+    EXPECT_EQ (p->getPartColour (3).getARGB(), 0xff3f6faeu);
+
+    const auto fifth = p->getPartColour (4);
+    for (int fixed = 0; fixed < 4; ++fixed)
+    {
+        const auto d = std::abs (fifth.getHue() - p->getPartColour (fixed).getHue());
+        EXPECT_GE (std::min (d, 1.0f - d), 1.0f / 12.0f - 1.0e-3f);
+    }
+    EXPECT_EQ (p->getPartColour (4), fifth); // stable for the processor's life
+    EXPECT_EQ (p->getPartColour (9), p->getPartColour (9));
 }
 
 TEST (DrumLanes, NewKitKeepsTheLanesItStillHas)

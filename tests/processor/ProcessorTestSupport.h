@@ -7,23 +7,59 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace ProcessorTest
 {
 // Sets a host parameter to a plain value, as a host or the editor would.
-inline void setPlain (VeskSamplerAudioProcessor& p, const juce::String& id, float value)
+inline void setPlain (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = parameters.getParameter (id);
     if (parameter == nullptr)
         throw std::runtime_error ("no parameter " + id.toStdString());
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+inline void setPlain (VeskSamplerAudioProcessor& p, const juce::String& id, float value)
+{
+    setPlain (p.parameters, id, value);
+}
+
+inline float plain (const juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+{
+    return parameters.getRawParameterValue (id)->load();
+}
+
 inline float plain (const VeskSamplerAudioProcessor& p, const juce::String& id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return plain (p.parameters, id);
 }
+
+// A host transport the test moves by hand.
+struct ScriptedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! present)
+            return {};
+        return info;
+    }
+
+    void set (double bpm, double ppq, bool isPlaying, std::optional<double> lastBar = std::nullopt, int num = 4, int den = 4)
+    {
+        info = {};
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (isPlaying);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { num, den });
+        if (lastBar.has_value())
+            info.setPpqPositionOfLastBarStart (*lastBar);
+    }
+
+    PositionInfo info;
+    bool present = true;
+};
 
 // A processor whose empty template got `parts` stock parts, with part 1 shown.
 inline std::unique_ptr<VeskSamplerAudioProcessor> withParts (int parts)

@@ -1,8 +1,12 @@
-#include "processor/VeskSamplerAudioProcessor.h"
+#include "processor/PartSync.h"
 
 #include "engine/EffectBlockJson.h"
+#include "engine/GenerativeEngine.h"
+#include "processor/HostTransport.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterSync.h"
+#include "sampler/effects/ChannelStrip.h"
+#include "sampler/SamplerEngine.h"
 
 #include <cmath>
 #include <type_traits>
@@ -196,7 +200,21 @@ float decibelsToGain (float db) noexcept
 } // namespace
 
 //==================================================================================================
-void VeskSamplerAudioProcessor::bindParameters()
+PartSync::PartSync (juce::AudioProcessorValueTreeState& p, GenerativeEngine& e, SamplerEngine& s, ChannelStrip& master,
+                    const HostTransport& t)
+    : parameters (p), engine (e), sampler (s), masterStrip (master), transport (t)
+{
+    bindParameters();
+    parameters.addParameterListener (ParamIds::selectedPart, this);
+}
+
+PartSync::~PartSync()
+{
+    parameters.removeParameterListener (ParamIds::selectedPart, this);
+    cancelPendingUpdate();
+}
+
+void PartSync::bindParameters()
 {
     for (const auto& field : partFields())
         partBindings.push_back ({ findParameter (field.id), 0.0f });
@@ -211,17 +229,14 @@ void VeskSamplerAudioProcessor::bindParameters()
     tempoParam = findParameter (ParamIds::tempo);
     meterParam = findParameter (ParamIds::meter);
     selectedPartParam = findParameter (ParamIds::selectedPart);
-    metronomeEnabledParam = findParameter (ParamIds::metronomeEnabled);
-    metronomeGainParam = findParameter (ParamIds::metronomeGain);
-    syncToHostParam = findParameter (ParamIds::syncToHostTransport);
 }
 
-VeskSamplerAudioProcessor::ParameterRef VeskSamplerAudioProcessor::findParameter (const juce::String& id) const
+PartSync::ParameterRef PartSync::findParameter (const juce::String& id) const
 {
     return { parameters.getParameter (id), parameters.getRawParameterValue (id) };
 }
 
-void VeskSamplerAudioProcessor::setParameterValue (const ParameterRef& ref, float plainValue)
+void PartSync::setParameterValue (const ParameterRef& ref, float plainValue)
 {
     if (ref.parameter == nullptr)
         return;
@@ -230,7 +245,7 @@ void VeskSamplerAudioProcessor::setParameterValue (const ParameterRef& ref, floa
 }
 
 //==================================================================================================
-int VeskSamplerAudioProcessor::getSelectedPartIndex() const
+int PartSync::getSelectedPartIndex() const
 {
     const auto count = engine.tmpl.has_value() ? (int) engine.tmpl->parts.size() : 0;
     if (count == 0)
@@ -238,21 +253,21 @@ int VeskSamplerAudioProcessor::getSelectedPartIndex() const
     return juce::jlimit (0, count - 1, juce::roundToInt (selectedPartParam.get()) - 1);
 }
 
-int VeskSamplerAudioProcessor::getSelectedPartChannel() const
+int PartSync::getSelectedPartChannel() const
 {
     if (! engine.tmpl.has_value() || engine.tmpl->parts.empty())
         return 1;
     return engine.tmpl->parts[(size_t) getSelectedPartIndex()].midiChannel;
 }
 
-bool VeskSamplerAudioProcessor::isPartParameter (const juce::String& parameterId) const
+bool PartSync::isPartParameter (const juce::String& parameterId) const
 {
     const juce::ScopedLock lock (partSyncLock);
     return partParameterIds.count (parameterId) > 0;
 }
 
 //==================================================================================================
-void VeskSamplerAudioProcessor::applyParametersToEngine()
+void PartSync::applyParametersToEngine()
 {
     if (! engine.tmpl.has_value())
         return;
@@ -268,12 +283,12 @@ void VeskSamplerAudioProcessor::applyParametersToEngine()
     if (! t.keyScaleScheduleEnabled)
         engine.applyKeyScaleParameters (toInt (keyRootParam.get()), toInt (keyModeParam.get()));
 
-    const auto tempo = juce::jlimit (20.0, 300.0, hostTempoUsed.load() ? hostTempo.load() : (double) tempoParam.get());
+    const auto tempo = juce::jlimit (20.0, 300.0, transport.isHostTempoUsed() ? transport.getHostTempo() : (double) tempoParam.get());
     if (t.tempoBpm != tempo)
         t.tempoBpm = tempo;
 
-    auto numerator = hostNumerator.load(), denominator = hostDenominator.load();
-    if (! hostMeterValid.load())
+    auto numerator = transport.getHostNumerator(), denominator = transport.getHostDenominator();
+    if (! transport.isHostMeterValid())
     {
         const auto& pair = meterTable[(size_t) juce::jlimit (0, 6, toInt (meterParam.get()))];
         numerator = pair.first;
@@ -297,7 +312,7 @@ void VeskSamplerAudioProcessor::applyParametersToEngine()
 // the parameters cannot show (a lane's chance while the lane is off, the arpeggio probability
 // while arpeggio is off, a tempo multiplier between the five choices), and a part the parameters
 // do not show yet is never overwritten with another part's values.
-void VeskSamplerAudioProcessor::applyPartParameters (int index)
+void PartSync::applyPartParameters (int index)
 {
     auto& t = *engine.tmpl;
     if (index >= (int) t.parts.size() || index != shownPartIndex)
@@ -371,7 +386,7 @@ void VeskSamplerAudioProcessor::applyPartParameters (int index)
     }
 }
 
-void VeskSamplerAudioProcessor::applyPartToSampler (int index)
+void PartSync::applyPartToSampler (int index)
 {
     const auto& t = *engine.tmpl;
     const auto& part = t.parts[(size_t) index];
@@ -421,7 +436,7 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
         sampler.setChannelStripParameters (16, s);
 }
 
-void VeskSamplerAudioProcessor::applyMasterStrip()
+void PartSync::applyMasterStrip()
 {
     const auto& t = *engine.tmpl;
     const auto tempo = std::max (t.tempoBpm.get(), 1.0);
@@ -442,7 +457,7 @@ void VeskSamplerAudioProcessor::applyMasterStrip()
 // under the lock and written after it is released: the part-sync lock is never held while a
 // notification runs. The audio thread copies nothing meanwhile, because pushingParameters is set
 // (under the lock) before the first write and cleared (under the lock) after the last.
-void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
+void PartSync::pushSelectedPartToParameters()
 {
     if (! engine.tmpl.has_value())
         return;
@@ -508,7 +523,7 @@ void VeskSamplerAudioProcessor::pushSelectedPartToParameters()
     pushingParameters.store (wasPushing);
 }
 
-void VeskSamplerAudioProcessor::selectPart (int index)
+void PartSync::selectPart (int index)
 {
     // The flag is set under the lock, so that no copy into a part is under way when the
     // selection moves; it stays set until the new part is shown.
@@ -524,13 +539,13 @@ void VeskSamplerAudioProcessor::selectPart (int index)
     pushingParameters.store (wasPushing);
 }
 
-void VeskSamplerAudioProcessor::setMasterFxEditing (bool shouldEditMaster)
+void PartSync::setMasterFxEditing (bool shouldEditMaster)
 {
     masterFxEditing.store (shouldEditMaster);
     pushSelectedPartToParameters();
 }
 
-void VeskSamplerAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+void PartSync::parameterChanged (const juce::String& parameterID, float)
 {
     if (parameterID != ParamIds::selectedPart || pushingParameters.load())
         return;
@@ -541,7 +556,7 @@ void VeskSamplerAudioProcessor::parameterChanged (const juce::String& parameterI
         triggerAsyncUpdate();
 }
 
-void VeskSamplerAudioProcessor::handleAsyncUpdate()
+void PartSync::handleAsyncUpdate()
 {
     bool stale;
     {
@@ -552,7 +567,7 @@ void VeskSamplerAudioProcessor::handleAsyncUpdate()
         pushSelectedPartToParameters();
 }
 
-void VeskSamplerAudioProcessor::syncGlobalParametersFromTemplate()
+void PartSync::syncGlobalParametersFromTemplate()
 {
     if (! engine.tmpl.has_value())
         return;
@@ -568,179 +583,10 @@ void VeskSamplerAudioProcessor::syncGlobalParametersFromTemplate()
     setParameterValue (meterParam, (float) meterIndex);
 }
 
-//==================================================================================================
-GenerativeTemplate VeskSamplerAudioProcessor::snapshotTemplate() const
+void PartSync::setKey (int root, int mode)
 {
-    GenerativeTemplate copy;
-    {
-        // Holding the lock keeps the audio thread from copying parameters into the parts meanwhile.
-        const juce::ScopedLock lock (partSyncLock);
-        if (engine.tmpl.has_value())
-            copy = *engine.tmpl;
-    }
-
-    if (hostTempoUsed.load())
-        copy.tempoBpm = tempoParam.get();
-
-    for (size_t i = 0; i < copy.parts.size(); ++i)
-    {
-        auto& part = copy.parts[i];
-        const auto channel = part.midiChannel;
-        part.instrument = channel >= 1 && channel <= 16 && channelInstrumentPaths[(size_t) channel].isNotEmpty()
-                              ? juce::File (channelInstrumentPaths[(size_t) channel])
-                              : juce::File();
-        part.muted = i < (size_t) GenerativeEngine::flagCount && engine.partMuted[i];
-        if (! part.lookAheadEnabled)
-            part.lookAheadWatchPart = 0;
-    }
-
-    auto followKey = [&copy]
-    {
-        for (auto& part : copy.parts)
-            if (part.scaleRuleIsDefault)
-                part.scaleRule = defaultScaleRule (copy.mode);
-    };
-
-    if (copy.keyScaleScheduleEnabled && ! copy.keyScaleChanges.empty())
-    {
-        copy.key = copy.keyScaleChanges.front().root;
-        copy.mode = copy.keyScaleChanges.front().mode;
-        followKey();
-    }
-
-    // The first named state is the template's starting point.
-    if (! copy.states.empty())
-    {
-        const auto& state = copy.states.front();
-        copy.key = state.key;
-        copy.mode = state.mode;
-        copy.tempoBpm = state.tempoBpm;
-        const auto& a = state.arrangement;
-        copy.keyScaleChanges = a.changes;
-        copy.keyScaleScheduleEnd = a.end;
-        copy.keyScaleScheduleEnabled = a.enabled;
-        copy.keyScaleInnerLoopEnabled = a.innerLoop;
-        copy.keyScaleLoopBackToMeasure = a.loopBackMeasure;
-        copy.keyScaleLoopBackToBeat = a.loopBackBeat;
-        copy.keyScaleLoopRepeatCount = a.loopRepeat;
-        copy.keyScaleLoopBodyEndMeasure = a.bodyEndMeasure;
-        copy.keyScaleLoopBodyEndBeat = a.bodyEndBeat;
-        copy.keyScaleLoopFirstPassEndMeasure = a.firstPassEndMeasure;
-        copy.keyScaleLoopFirstPassEndBeat = a.firstPassEndBeat;
-        copy.keyScaleOuterDurationMeasures = a.outerDuration;
-        if (a.enabled && ! a.changes.empty())
-        {
-            copy.key = a.changes.front().root;
-            copy.mode = a.changes.front().mode;
-        }
-
-        const auto& fields = GenerativeTemplate::stateFields();
-        for (size_t i = 0; i < copy.parts.size() && i < state.parts.size(); ++i)
-        {
-            auto& part = copy.parts[i];
-            const auto& entry = state.parts[i];
-            for (const auto& field : fields)
-            {
-                const auto found = entry.values.find (field.key);
-                if (found != entry.values.end())
-                    field.setter (part, found->second);
-            }
-            part.gainDb = entry.muted ? -100.0f : entry.volumeDb;
-        }
-        followKey();
-    }
-    return copy;
-}
-
-//==================================================================================================
-void VeskSamplerAudioProcessor::setKeyScaleSchedule (KeyScaleList schedule)
-{
-    const EngineEditScope scope (*this);
-    engine.setKeyScaleSchedule (std::move (schedule));
-}
-
-void VeskSamplerAudioProcessor::setTemplateGameAudio (bool isGameAudio)
-{
-    const EngineEditScope scope (*this);
-    if (engine.tmpl.has_value())
-        engine.tmpl->gameAudio = isGameAudio;
-    gameAudioAnswered = true;
-}
-
-void VeskSamplerAudioProcessor::setTemplateMoods (const juce::StringArray& moods)
-{
-    const EngineEditScope scope (*this);
-    if (engine.tmpl.has_value())
-        engine.tmpl->moods = canonicalMoodOrder (moods);
-}
-
-bool VeskSamplerAudioProcessor::holdTemplateTempoIfDifferent()
-{
-    if (! hostTempoValid.load())
-        return false;
-    const auto host = lastHostTempo.load();
-    tempoAtChoice.store (host);
-    useTemplateTempo.store (std::abs ((double) tempoParam.get() - host) >= 0.5);
-    return useTemplateTempo.load();
-}
-
-//==================================================================================================
-juce::Colour VeskSamplerAudioProcessor::getPartColour (int index)
-{
-    static constexpr juce::uint32 fixed[] = { 0xff5cb85c, 0xffb0336b, 0xffb8860b, 0xff3f6fae };
-    index = std::max (0, index);
-    if (index < 4)
-        return juce::Colour (fixed[index]);
-
-    // One generator for the process, seeded once, so that colours differ between runs but never
-    // change for a part while the program runs.
-    static juce::Random random (juce::Random::getSystemRandom().nextInt64());
-
-    auto hueDistance = [] (float a, float b)
-    {
-        const auto d = std::abs (a - b);
-        return std::min (d, 1.0f - d);
-    };
-
-    while ((int) partColours.size() <= index - 4)
-    {
-        juce::Colour chosen;
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            const auto hue = std::min (random.nextFloat(), 0.9999999f);
-            chosen = juce::Colour::fromHSV (hue, 0.55f, 0.75f, 1.0f);
-            bool farEnough = true;
-            for (auto argb : fixed)
-                farEnough = farEnough && hueDistance (hue, juce::Colour (argb).getHue()) >= 1.0f / 12.0f;
-            for (const auto& c : partColours)
-                farEnough = farEnough && hueDistance (hue, c.getHue()) >= 1.0f / 12.0f;
-            if (farEnough)
-                break;
-        }
-        partColours.push_back (chosen);
-    }
-    return partColours[(size_t) (index - 4)];
-}
-
-juce::String VeskSamplerAudioProcessor::reverbDiagnosticLine() const
-{
-    const auto& strip = masterFxEditing.load() ? masterStrip : sampler.getStrip (juce::jlimit (1, 16, getSelectedPartChannel()));
-    const auto& reverb = strip.getReverb();
-    return "Rvb dial=" + juce::String (effectBindings[2].ref.get(), 2) + " sm=" + juce::String (reverb.getLastRoomSize(), 3)
-         + " fb=" + juce::String (reverb.getLastFeedback(), 3) + " inG=" + juce::String (reverb.getLastInputGain(), 3)
-         + " mkG=" + juce::String (reverb.getLastMakeupGain(), 3) + " peak=" + juce::String (reverb.getPeak(), 2)
-         + " lim=" + juce::String (limiterGain (0), 2) + "/" + juce::String (limiterGain (1), 2);
-}
-
-juce::String VeskSamplerAudioProcessor::nonFiniteReport() const
-{
-    auto sideName = [] (int side) { return juce::String (side == 0 ? "L" : (side == 1 ? "R" : "?")); };
-    if (sampler.nonFiniteSeen.load())
-        return "NaN/Inf: Synthesis " + sideName (sampler.nonFiniteSide.load());
-
-    const auto& strip = masterFxEditing.load() ? masterStrip : sampler.getStrip (juce::jlimit (1, 16, getSelectedPartChannel()));
-    const auto stage = strip.getNonFiniteStage();
-    if (stage < 0)
-        return {};
-    return juce::String ("NaN/Inf: ") + ChannelStrip::nonFiniteStageName (std::min (stage, 2)) + " " + sideName (strip.getNonFiniteChannel());
+    if (keyRootParam.parameter == nullptr || keyModeParam.parameter == nullptr)
+        return;
+    setParameterValue (keyRootParam, (float) root);
+    setParameterValue (keyModeParam, (float) mode);
 }

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <set>
+#include <vector>
+
+class ChannelStrip;
+class GenerativeEngine;
+class HostTransport;
+class SamplerEngine;
+
+// Keeps the host parameters and the template in step: the per-part parameters show the selected
+// part (or, for the effect parameters, the master effects), and what moves in them is copied into
+// that part; the global parameters drive the key, tempo, meter and gains; every part's settings
+// reach the sampler and its strips.
+//
+// Threads: applyParametersToEngine runs on the audio thread every block (and on the message thread
+// before the template is read); it only tries the part-sync lock and copies nothing into a part
+// while the lock is held or the parameters are being pushed. Everything else runs on the message
+// thread, except that a host may move the selected-part parameter from any thread.
+class PartSync : private juce::AudioProcessorValueTreeState::Listener,
+                 private juce::AsyncUpdater
+{
+public:
+    // Binds the parameters of the layout and follows the selected-part parameter.
+    PartSync (juce::AudioProcessorValueTreeState& parameters, GenerativeEngine& engine, SamplerEngine& sampler,
+              ChannelStrip& masterStrip, const HostTransport& transport);
+    ~PartSync() override;
+
+    // Copies the parameters into the selected part (only what moved since it was last shown, and
+    // only when the part-sync lock is free at once), the template's tempo, meter and key, and
+    // every part's settings into the sampler and the strips.
+    void applyParametersToEngine();
+
+    // Shows the selected part (or the master effects) in the parameters.
+    void pushSelectedPartToParameters();
+
+    void selectPart (int index);
+    int getSelectedPartIndex() const;
+    int getSelectedPartChannel() const;
+
+    // Shows the template's key, mode, tempo and meter in the global parameters.
+    void syncGlobalParametersFromTemplate();
+
+    void setMasterFxEditing (bool shouldEditMaster);
+    bool isMasterFxEditing() const noexcept { return masterFxEditing.load(); }
+
+    // A parameter that shows the selected part (or the master effects) once it was first shown.
+    bool isPartParameter (const juce::String& parameterId) const;
+
+    // Held by the message thread while it copies between the selected part and the parameters;
+    // the audio thread only tries it.
+    const juce::CriticalSection& getPartSyncLock() const noexcept { return partSyncLock; }
+
+    // Writes the key parameters; nothing when the layout has none.
+    void setKey (int root, int mode);
+
+    // The tempo parameter's value: the template's own tempo, whatever the host's.
+    float getTempoParameter() const noexcept { return tempoParam.get(); }
+
+private:
+    // One parameter, found once: its object and its real value.
+    struct ParameterRef
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+
+        float get() const noexcept { return value != nullptr ? value->load() : 0.0f; }
+    };
+
+    ParameterRef findParameter (const juce::String& id) const;
+
+    // Writes a plain value through the parameter's range and tells the host and every listener.
+    static void setParameterValue (const ParameterRef& ref, float plainValue);
+
+    void bindParameters();
+    void applyPartParameters (int index);
+    void applyPartToSampler (int index);
+    void applyMasterStrip();
+
+    // The selected-part parameter moved without selectPart: show the new part.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    GenerativeEngine& engine;
+    SamplerEngine& sampler;
+    ChannelStrip& masterStrip;
+    const HostTransport& transport;
+
+    juce::CriticalSection partSyncLock;
+    std::atomic<bool> pushingParameters { false };
+    std::set<juce::String> partParameterIds;
+    std::atomic<bool> masterFxEditing { false };
+    std::atomic<bool> masterReverbFreeze { false };
+
+    struct Bound
+    {
+        ParameterRef ref;
+        float lastSeen = 0.0f; // the value the parameter had when the part was last shown or read
+    };
+    std::vector<Bound> partBindings;   // the per-part table, in table order
+    std::vector<Bound> effectBindings; // the 21 effect parameters and the freeze
+    std::array<Bound, 5> lookAheadBindings;
+    int shownPartIndex = -1;  // the part the parameters show; guarded by partSyncLock
+    bool shownMaster = false; // the effect parameters show the master effects
+
+    ParameterRef masterGainParam, keyRootParam, keyModeParam, tempoParam, meterParam, selectedPartParam;
+
+    JUCE_DECLARE_NON_COPYABLE (PartSync)
+};

@@ -1,0 +1,203 @@
+#include "processor/TemplateSession.h"
+
+#include "engine/GenerativeEngine.h"
+#include "engine/MidiImport.h"
+
+namespace
+{
+// How the missing-instrument report names a part.
+juce::String partLabel (const GenerativePart& part, size_t index)
+{
+    return part.name.isNotEmpty() ? part.name : "Part " + juce::String (index + 1);
+}
+} // namespace
+
+TemplateSession::TemplateSession (GenerativeEngine& e, SamplerEngine& s) : engine (e), sampler (s)
+{
+    keepRecentLimit (recentTemplates);
+    keepRecentLimit (recentInstruments);
+}
+
+void TemplateSession::keepRecentLimit (juce::StringArray& list)
+{
+    while (list.size() > maxRecentItems)
+        list.remove (list.size() - 1);
+}
+
+//==================================================================================================
+void TemplateSession::commit (const GenerativeTemplate& snapshot)
+{
+    savedTemplateText = GenerativeTemplate::toJsonString (snapshot);
+    dirtyDiffLogged = false;
+}
+
+bool TemplateSession::isModified (const GenerativeTemplate& snapshot) const
+{
+    const auto text = GenerativeTemplate::toJsonString (snapshot);
+    if (text == savedTemplateText)
+        return false;
+    return ! TemplateJson::valuesEqual (juce::JSON::parse (text), juce::JSON::parse (savedTemplateText));
+}
+
+void TemplateSession::toSavedForm (GenerativeTemplate& copy) const
+{
+    for (size_t i = 0; i < copy.parts.size(); ++i)
+    {
+        auto& part = copy.parts[i];
+        const auto channel = part.midiChannel;
+        part.instrument = channel >= 1 && channel <= 16 && channelInstrumentPaths[(size_t) channel].isNotEmpty()
+                              ? juce::File (channelInstrumentPaths[(size_t) channel])
+                              : juce::File();
+        part.muted = i < (size_t) GenerativeEngine::flagCount && engine.partMuted[i];
+        if (! part.lookAheadEnabled)
+            part.lookAheadWatchPart = 0;
+    }
+
+    auto followKey = [&copy]
+    {
+        for (auto& part : copy.parts)
+            if (part.scaleRuleIsDefault)
+                part.scaleRule = defaultScaleRule (copy.mode);
+    };
+
+    if (copy.keyScaleScheduleEnabled && ! copy.keyScaleChanges.empty())
+    {
+        copy.key = copy.keyScaleChanges.front().root;
+        copy.mode = copy.keyScaleChanges.front().mode;
+        followKey();
+    }
+
+    // The first named state is the template's starting point.
+    if (! copy.states.empty())
+    {
+        const auto& state = copy.states.front();
+        copy.key = state.key;
+        copy.mode = state.mode;
+        copy.tempoBpm = state.tempoBpm;
+        const auto& a = state.arrangement;
+        copy.keyScaleChanges = a.changes;
+        copy.keyScaleScheduleEnd = a.end;
+        copy.keyScaleScheduleEnabled = a.enabled;
+        copy.keyScaleInnerLoopEnabled = a.innerLoop;
+        copy.keyScaleLoopBackToMeasure = a.loopBackMeasure;
+        copy.keyScaleLoopBackToBeat = a.loopBackBeat;
+        copy.keyScaleLoopRepeatCount = a.loopRepeat;
+        copy.keyScaleLoopBodyEndMeasure = a.bodyEndMeasure;
+        copy.keyScaleLoopBodyEndBeat = a.bodyEndBeat;
+        copy.keyScaleLoopFirstPassEndMeasure = a.firstPassEndMeasure;
+        copy.keyScaleLoopFirstPassEndBeat = a.firstPassEndBeat;
+        copy.keyScaleOuterDurationMeasures = a.outerDuration;
+        if (a.enabled && ! a.changes.empty())
+        {
+            copy.key = a.changes.front().root;
+            copy.mode = a.changes.front().mode;
+        }
+
+        const auto& fields = GenerativeTemplate::stateFields();
+        for (size_t i = 0; i < copy.parts.size() && i < state.parts.size(); ++i)
+        {
+            auto& part = copy.parts[i];
+            const auto& entry = state.parts[i];
+            for (const auto& field : fields)
+            {
+                const auto found = entry.values.find (field.key);
+                if (found != entry.values.end())
+                    field.setter (part, found->second);
+            }
+            part.gainDb = entry.muted ? -100.0f : entry.volumeDb;
+        }
+        followKey();
+    }
+}
+
+//==================================================================================================
+void TemplateSession::addRecentTemplate (const juce::File& file)
+{
+    recentTemplates.removeString (file.getFullPathName());
+    recentTemplates.insert (0, file.getFullPathName());
+    keepRecentLimit (recentTemplates);
+}
+
+void TemplateSession::setRecentTemplates (juce::StringArray paths)
+{
+    paths.removeEmptyStrings();
+    keepRecentLimit (paths);
+    recentTemplates = std::move (paths);
+}
+
+void TemplateSession::setRecentInstruments (juce::StringArray paths)
+{
+    paths.removeEmptyStrings();
+    keepRecentLimit (paths);
+    recentInstruments = std::move (paths);
+}
+
+//==================================================================================================
+void TemplateSession::setChannelInstrumentPath (int channel, const juce::String& path)
+{
+    jassert (juce::isPositiveAndBelow (channel, SamplerEngine::numChannelSlots));
+    channelInstrumentPaths[(size_t) channel] = path;
+}
+
+void TemplateSession::loadPartInstruments()
+{
+    std::array<bool, SamplerEngine::numChannelSlots> used {};
+    const auto& parts = engine.tmpl->parts;
+
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const auto& part = parts[i];
+        const auto channel = part.midiChannel;
+        if (channel < 1 || channel > 16)
+            continue;
+        used[(size_t) channel] = true;
+        missingInstrumentPaths[(size_t) channel] = {};
+
+        const auto file = part.instrument;
+        if (file == juce::File())
+        {
+            sampler.clearChannel (channel);
+            channelInstrumentPaths[(size_t) channel] = {};
+        }
+        else if (! sampler.isSameInstrumentLoaded (channel, file))
+        {
+            juce::String loadError;
+            if (sampler.loadInstrumentForChannel (channel, file, loadError))
+            {
+                channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
+            }
+            else
+            {
+                sampler.clearChannel (channel);
+                channelInstrumentPaths[(size_t) channel] = {};
+                missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
+                missingInstrumentReport.add (partLabel (part, i) + ": " + loadError);
+            }
+        }
+
+        if (part.kind == PartKind::Midi)
+        {
+            auto sequence = part.importedMidi == juce::File()
+                                ? PartMidiSequence {}
+                                : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
+                                                                part.midiMelodyOnly, part.midiSnapTriplets);
+
+            // A MIDI part whose file is gone plays nothing; it is listed with the missing
+            // instruments so that the user learns why.
+            if (sequence.failed)
+                missingInstrumentReport.add (partLabel (part, i) + ": " + sequence.error);
+
+            engine.setPartMidiSequence ((int) i, std::move (sequence));
+        }
+    }
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        if (! used[(size_t) channel])
+        {
+            sampler.clearChannel (channel);
+            channelInstrumentPaths[(size_t) channel] = {};
+            missingInstrumentPaths[(size_t) channel] = {};
+        }
+    }
+}

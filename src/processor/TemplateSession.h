@@ -1,0 +1,88 @@
+#pragma once
+
+#include "sampler/SamplerEngine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+class GenerativeEngine;
+struct GenerativeTemplate;
+
+// The template as the user works on it: the file it came from, the saved form that tells whether
+// it was modified, the recent templates and instruments, and which instrument each MIDI channel
+// holds (or could not load, with the report of what went missing). Message thread only.
+class TemplateSession
+{
+public:
+    TemplateSession (GenerativeEngine& engine, SamplerEngine& sampler);
+
+    static constexpr int maxRecentItems = 10;
+    static void keepRecentLimit (juce::StringArray& list);
+
+    //==============================================================================================
+    juce::File getCurrentFile() const { return currentTemplateFile; }
+    void setCurrentFile (const juce::File& file) { currentTemplateFile = file; }
+
+    // snapshot, the template as it would be saved, becomes the form isModified compares with.
+    void commit (const GenerativeTemplate& snapshot);
+
+    // Whether snapshot differs from the committed form in more than the last digits of a number.
+    bool isModified (const GenerativeTemplate& snapshot) const;
+
+    // Turns a copy of the live template into the form it is saved in: each part names the
+    // instrument its channel holds and keeps its mute; the first named state is the starting point.
+    void toSavedForm (GenerativeTemplate& copy) const;
+
+    // The template's game-audio question was answered (by the user, or by opening a template).
+    void markGameAudioAnswered() noexcept { gameAudioAnswered = true; }
+    bool isGameAudioAnswered() const noexcept { return gameAudioAnswered; }
+
+    //==============================================================================================
+    // Newest first, at most maxRecentItems each.
+    const juce::StringArray& getRecentTemplates() const noexcept { return recentTemplates; }
+    void addRecentTemplate (const juce::File& file);
+    void clearRecentTemplates() { recentTemplates.clear(); }
+    const juce::StringArray& getRecentInstruments() const noexcept { return recentInstruments; }
+
+    // Replace a list, as a restored state does: empty lines go, and the list keeps its limit.
+    void setRecentTemplates (juce::StringArray paths);
+    void setRecentInstruments (juce::StringArray paths);
+
+    //==============================================================================================
+    // Index = MIDI channel 1..16; entry 0 unused.
+    using ChannelPaths = std::array<juce::String, SamplerEngine::numChannelSlots>;
+
+    // The instrument file (or sample folder) each channel holds.
+    const ChannelPaths& getChannelInstrumentPaths() const noexcept { return channelInstrumentPaths; }
+    void setChannelInstrumentPath (int channel, const juce::String& path);
+
+    // The instrument a part asked for that could not be loaded, per channel.
+    const ChannelPaths& getMissingInstrumentPaths() const noexcept { return missingInstrumentPaths; }
+
+    // One line per part whose instrument or MIDI file could not be loaded, since the last clear.
+    const juce::StringArray& getMissingInstrumentReport() const noexcept { return missingInstrumentReport; }
+    void clearMissingInstrumentReport() { missingInstrumentReport.clear(); }
+
+    // Loads every part's instrument onto its channel and every MIDI part's file; a channel no part
+    // uses is emptied. What fails is listed in the report. The caller holds the edit scope.
+    void loadPartInstruments();
+
+private:
+    GenerativeEngine& engine;
+    SamplerEngine& sampler;
+
+    juce::File currentTemplateFile;
+    juce::String savedTemplateText;
+    bool dirtyDiffLogged = false;
+    bool gameAudioAnswered = false;
+
+    juce::StringArray recentTemplates;
+    juce::StringArray recentInstruments;
+
+    ChannelPaths channelInstrumentPaths;
+    ChannelPaths missingInstrumentPaths;
+    juce::StringArray missingInstrumentReport;
+
+    JUCE_DECLARE_NON_COPYABLE (TemplateSession)
+};
