@@ -180,7 +180,7 @@ template <typename Owner, typename F>
 void forEachEffect (Owner& owner, F&& f)
 {
     size_t i = 0;
-    auto visit = [&] (const char*, auto& member, auto&&...) { f (i++, member); };
+    auto visit = [&] (EffectBlockJson::EffectField, const char*, auto& member, auto&&...) { f (i++, member); };
     if constexpr (std::is_same_v<std::remove_const_t<Owner>, GenerativeTemplate>)
         EffectBlockJson::visitMaster (owner, visit);
     else
