@@ -3,6 +3,7 @@
 #include "engine/EffectBlockJson.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterSync.h"
+#include "processor/StripSettingsBuilder.h"
 
 #include <cmath>
 #include <type_traits>
@@ -395,25 +396,8 @@ void VeskSamplerAudioProcessor::applyPartToSampler (int index)
                              (float) ParameterSync::glideSeconds (part.glideAmount, t.tempoBpm, t.meterNumerator, t.meterDenominator));
 
     const auto partTempo = std::max ((double) part.tempoMultiplier * t.tempoBpm, 1.0);
-    ChannelStripSettings s;
-    s.reverbEnabled = part.reverbEnabled;
-    s.reverbType = part.reverbType;
-    s.reverbRoomSize = part.reverbRoomSize;
-    s.reverbDamping = part.reverbDamping;
-    s.reverbMix = part.reverbMix;
-    s.reverbDiffuseSharp = part.reverbDiffuseSharp;
-    s.reverbBeforeDelay = part.reverbBeforeDelay;
-    s.reverbFreeze = index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index];
-    s.delayEnabled = part.delayEnabled;
-    s.delayType = part.delayType;
-    s.delayTimeMs = part.delaySyncEnabled ? (float) ParameterSync::syncedDelayMs (part.delaySyncDivision, partTempo) : part.delayTimeMs;
-    s.delayFeedback = part.delayFeedback;
-    s.delayMix = part.delayMix;
-    s.chorusEnabled = part.chorusEnabled;
-    s.chorusType = part.chorusType;
-    s.chorusRate = part.chorusSyncEnabled ? (float) ParameterSync::syncedRateHz (part.chorusSyncDivision, partTempo) : part.chorusRate;
-    s.chorusDepth = part.chorusDepth;
-    s.chorusMix = part.chorusMix;
+    const auto s = StripSettingsBuilder::fromPart (part, partTempo,
+                                                   index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index]);
     sampler.setChannelStripParameters (channel, s);
 
     // Test notes on channel 16 sound through the selected part's effects.
@@ -425,15 +409,7 @@ void VeskSamplerAudioProcessor::applyMasterStrip()
 {
     const auto& t = *engine.tmpl;
     const auto tempo = std::max (t.tempoBpm.get(), 1.0);
-    masterStrip.setModulation (t.masterChorusEnabled, t.masterChorusType,
-                               t.masterChorusSyncEnabled ? (float) ParameterSync::syncedRateHz (t.masterChorusSyncDivision, tempo) : t.masterChorusRate,
-                               t.masterChorusDepth, t.masterChorusMix);
-    masterStrip.setDelay (t.masterDelayEnabled, t.masterDelayType,
-                          t.masterDelaySyncEnabled ? (float) ParameterSync::syncedDelayMs (t.masterDelaySyncDivision, tempo) : t.masterDelayTimeMs,
-                          t.masterDelayFeedback, t.masterDelayMix);
-    masterStrip.setReverb (t.masterReverbEnabled, t.masterReverbType, t.masterReverbRoomSize, t.masterReverbDamping,
-                           t.masterReverbMix, t.masterReverbDiffuseSharp, masterReverbFreeze.load());
-    masterStrip.setReverbBeforeDelay (t.masterReverbBeforeDelay);
+    masterStrip.apply (StripSettingsBuilder::fromMaster (t, tempo, masterReverbFreeze.load()));
 }
 
 //==================================================================================================
