@@ -15,6 +15,30 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int numStrips = 17; // 16 parts and the master
 
+// Every stage on or off with the given types, and the settings the benchmarks share.
+ChannelStripSettings stripSettings (bool on, int modulationType, int delayType, float delayTimeMs, int reverbType, bool freeze)
+{
+    ChannelStripSettings s;
+    s.chorusEnabled = on;
+    s.chorusType = modulationType;
+    s.chorusRate = 0.7f;
+    s.chorusDepth = 0.5f;
+    s.chorusMix = 0.4f;
+    s.delayEnabled = on;
+    s.delayType = delayType;
+    s.delayTimeMs = delayTimeMs;
+    s.delayFeedback = 0.45f;
+    s.delayMix = 0.3f;
+    s.reverbEnabled = on;
+    s.reverbType = reverbType;
+    s.reverbRoomSize = 0.6f;
+    s.reverbDamping = 0.5f;
+    s.reverbMix = 0.3f;
+    s.reverbDiffuseSharp = false;
+    s.reverbFreeze = freeze;
+    return s;
+}
+
 // A stereo block of noise for each of the 17 strips, and the channel pointers into them.
 struct NoiseBlocks
 {
@@ -57,9 +81,8 @@ struct StripBank
 
             // Mixed: every type appears. Worst case: the costliest of each stage, with freeze
             // holding a tail (which runs a second reverb bank).
-            strip->setModulation (true, worstCase ? 1 : i % 4, 0.7f, 0.5f, 0.4f);
-            strip->setDelay (true, worstCase ? 2 : i % 3, 180.0f + 20.0f * (float) i, 0.45f, 0.3f);
-            strip->setReverb (true, worstCase ? 2 : i % 3, 0.6f, 0.5f, 0.3f, false, worstCase);
+            strip->apply (stripSettings (true, worstCase ? 1 : i % 4, worstCase ? 2 : i % 3, 180.0f + 20.0f * (float) i,
+                                         worstCase ? 2 : i % 3, worstCase));
         }
 
         // Past the first blocks, so the glides and the freeze capture are done.
@@ -121,12 +144,8 @@ void seventeenStripsAfterSwitchingEverything (benchmark::State& state)
         for (int i = 0; i < numStrips; ++i)
         {
             auto& s = *bank.strips[(size_t) i];
-            s.setModulation (false, 0, 0.7f, 0.5f, 0.4f);
-            s.setDelay (false, 0, 200.0f, 0.45f, 0.3f);
-            s.setReverb (false, 0, 0.6f, 0.5f, 0.3f, false, false);
-            s.setModulation (true, i % 4, 0.7f, 0.5f, 0.4f);
-            s.setDelay (true, i % 3, 200.0f, 0.45f, 0.3f);
-            s.setReverb (true, i % 3, 0.6f, 0.5f, 0.3f, false, false);
+            s.apply (stripSettings (false, 0, 0, 200.0f, 0, false));
+            s.apply (stripSettings (true, i % 4, i % 3, 200.0f, i % 3, false));
         }
         state.ResumeTiming();
 

@@ -8,65 +8,95 @@
 // the master keys ("master" + the part's key) can never drift apart.
 namespace EffectBlockJson
 {
-// A choice member and the names it is written as; `olderNames` accepts the modulation type's
-// retired names when reading.
+// Which member a visitor is given, so that code filling something else from the block can tell
+// the members apart without comparing the key texts.
+enum class EffectField
+{
+    reverbEnabled,
+    reverbType,
+    reverbRoomSize,
+    reverbDamping,
+    reverbMix,
+    reverbDiffuseSharp,
+    reverbBeforeDelay,
+    delayEnabled,
+    delayType,
+    delayTimeMs,
+    delayFeedback,
+    delayMix,
+    delaySyncEnabled,
+    delaySyncDivision,
+    chorusEnabled,
+    chorusType,
+    chorusRate,
+    chorusDepth,
+    chorusMix,
+    chorusSyncEnabled,
+    chorusSyncDivision
+};
+
+// A choice member and the function that gives the names it is written as (called only by the
+// visitors that need the names, so the others never touch the tables); `olderNames` accepts the
+// modulation type's retired names when reading.
 struct Choice
 {
-    const juce::StringArray& names;
+    const juce::StringArray& (*names)();
     bool olderNames = false;
 };
 
+// Calls v (field, key, member) for each member of a part's block, with a fourth argument, the
+// Choice, for the members that hold a choice index.
 template <typename Part, typename Visitor>
 void visitPart (Part& p, Visitor&& v)
 {
-    v ("reverbEnabled", p.reverbEnabled);
-    v ("reverbType", p.reverbType, Choice { PartNames::reverbTypes() });
-    v ("reverbRoomSize", p.reverbRoomSize);
-    v ("reverbDamping", p.reverbDamping);
-    v ("reverbMix", p.reverbMix);
-    v ("reverbDiffuseSharp", p.reverbDiffuseSharp);
-    v ("reverbBeforeDelay", p.reverbBeforeDelay);
-    v ("delayEnabled", p.delayEnabled);
-    v ("delayType", p.delayType, Choice { PartNames::delayTypes() });
-    v ("delayTimeMs", p.delayTimeMs);
-    v ("delayFeedback", p.delayFeedback);
-    v ("delayMix", p.delayMix);
-    v ("delaySyncEnabled", p.delaySyncEnabled);
-    v ("delaySyncDivision", p.delaySyncDivision, Choice { PartNames::syncDivisions() });
-    v ("chorusEnabled", p.chorusEnabled);
-    v ("chorusType", p.chorusType, Choice { PartNames::chorusTypes(), true });
-    v ("chorusRate", p.chorusRate);
-    v ("chorusDepth", p.chorusDepth);
-    v ("chorusMix", p.chorusMix);
-    v ("chorusSyncEnabled", p.chorusSyncEnabled);
-    v ("chorusSyncDivision", p.chorusSyncDivision, Choice { PartNames::syncDivisions() });
+    v (EffectField::reverbEnabled, "reverbEnabled", p.reverbEnabled);
+    v (EffectField::reverbType, "reverbType", p.reverbType, Choice { PartNames::reverbTypes });
+    v (EffectField::reverbRoomSize, "reverbRoomSize", p.reverbRoomSize);
+    v (EffectField::reverbDamping, "reverbDamping", p.reverbDamping);
+    v (EffectField::reverbMix, "reverbMix", p.reverbMix);
+    v (EffectField::reverbDiffuseSharp, "reverbDiffuseSharp", p.reverbDiffuseSharp);
+    v (EffectField::reverbBeforeDelay, "reverbBeforeDelay", p.reverbBeforeDelay);
+    v (EffectField::delayEnabled, "delayEnabled", p.delayEnabled);
+    v (EffectField::delayType, "delayType", p.delayType, Choice { PartNames::delayTypes });
+    v (EffectField::delayTimeMs, "delayTimeMs", p.delayTimeMs);
+    v (EffectField::delayFeedback, "delayFeedback", p.delayFeedback);
+    v (EffectField::delayMix, "delayMix", p.delayMix);
+    v (EffectField::delaySyncEnabled, "delaySyncEnabled", p.delaySyncEnabled);
+    v (EffectField::delaySyncDivision, "delaySyncDivision", p.delaySyncDivision, Choice { PartNames::syncDivisions });
+    v (EffectField::chorusEnabled, "chorusEnabled", p.chorusEnabled);
+    v (EffectField::chorusType, "chorusType", p.chorusType, Choice { PartNames::chorusTypes, true });
+    v (EffectField::chorusRate, "chorusRate", p.chorusRate);
+    v (EffectField::chorusDepth, "chorusDepth", p.chorusDepth);
+    v (EffectField::chorusMix, "chorusMix", p.chorusMix);
+    v (EffectField::chorusSyncEnabled, "chorusSyncEnabled", p.chorusSyncEnabled);
+    v (EffectField::chorusSyncDivision, "chorusSyncDivision", p.chorusSyncDivision, Choice { PartNames::syncDivisions });
 }
 
 // The same block on the template, under the part's key names.
 template <typename Template, typename Visitor>
 void visitMaster (Template& t, Visitor&& v)
 {
-    v ("reverbEnabled", t.masterReverbEnabled);
-    v ("reverbType", t.masterReverbType, Choice { PartNames::reverbTypes() });
-    v ("reverbRoomSize", t.masterReverbRoomSize);
-    v ("reverbDamping", t.masterReverbDamping);
-    v ("reverbMix", t.masterReverbMix);
-    v ("reverbDiffuseSharp", t.masterReverbDiffuseSharp);
-    v ("reverbBeforeDelay", t.masterReverbBeforeDelay);
-    v ("delayEnabled", t.masterDelayEnabled);
-    v ("delayType", t.masterDelayType, Choice { PartNames::delayTypes() });
-    v ("delayTimeMs", t.masterDelayTimeMs);
-    v ("delayFeedback", t.masterDelayFeedback);
-    v ("delayMix", t.masterDelayMix);
-    v ("delaySyncEnabled", t.masterDelaySyncEnabled);
-    v ("delaySyncDivision", t.masterDelaySyncDivision, Choice { PartNames::syncDivisions() });
-    v ("chorusEnabled", t.masterChorusEnabled);
-    v ("chorusType", t.masterChorusType, Choice { PartNames::chorusTypes(), true });
-    v ("chorusRate", t.masterChorusRate);
-    v ("chorusDepth", t.masterChorusDepth);
-    v ("chorusMix", t.masterChorusMix);
-    v ("chorusSyncEnabled", t.masterChorusSyncEnabled);
-    v ("chorusSyncDivision", t.masterChorusSyncDivision, Choice { PartNames::syncDivisions() });
+    v (EffectField::reverbEnabled, "reverbEnabled", t.masterReverbEnabled);
+    v (EffectField::reverbType, "reverbType", t.masterReverbType, Choice { PartNames::reverbTypes });
+    v (EffectField::reverbRoomSize, "reverbRoomSize", t.masterReverbRoomSize);
+    v (EffectField::reverbDamping, "reverbDamping", t.masterReverbDamping);
+    v (EffectField::reverbMix, "reverbMix", t.masterReverbMix);
+    v (EffectField::reverbDiffuseSharp, "reverbDiffuseSharp", t.masterReverbDiffuseSharp);
+    v (EffectField::reverbBeforeDelay, "reverbBeforeDelay", t.masterReverbBeforeDelay);
+    v (EffectField::delayEnabled, "delayEnabled", t.masterDelayEnabled);
+    v (EffectField::delayType, "delayType", t.masterDelayType, Choice { PartNames::delayTypes });
+    v (EffectField::delayTimeMs, "delayTimeMs", t.masterDelayTimeMs);
+    v (EffectField::delayFeedback, "delayFeedback", t.masterDelayFeedback);
+    v (EffectField::delayMix, "delayMix", t.masterDelayMix);
+    v (EffectField::delaySyncEnabled, "delaySyncEnabled", t.masterDelaySyncEnabled);
+    v (EffectField::delaySyncDivision, "delaySyncDivision", t.masterDelaySyncDivision, Choice { PartNames::syncDivisions });
+    v (EffectField::chorusEnabled, "chorusEnabled", t.masterChorusEnabled);
+    v (EffectField::chorusType, "chorusType", t.masterChorusType, Choice { PartNames::chorusTypes, true });
+    v (EffectField::chorusRate, "chorusRate", t.masterChorusRate);
+    v (EffectField::chorusDepth, "chorusDepth", t.masterChorusDepth);
+    v (EffectField::chorusMix, "chorusMix", t.masterChorusMix);
+    v (EffectField::chorusSyncEnabled, "chorusSyncEnabled", t.masterChorusSyncEnabled);
+    v (EffectField::chorusSyncDivision, "chorusSyncDivision", t.masterChorusSyncDivision, Choice { PartNames::syncDivisions });
 }
 
 // "master" + the key with its first letter raised, or the key itself without a prefix.
@@ -82,11 +112,11 @@ struct Writer
     juce::DynamicObject& object;
     bool master;
 
-    void operator() (const char* key, bool value) const { object.setProperty (keyWithPrefix (key, master), value); }
-    void operator() (const char* key, float value) const { object.setProperty (keyWithPrefix (key, master), (double) value); }
-    void operator() (const char* key, int index, Choice choice) const
+    void operator() (EffectField, const char* key, bool value) const { object.setProperty (keyWithPrefix (key, master), value); }
+    void operator() (EffectField, const char* key, float value) const { object.setProperty (keyWithPrefix (key, master), (double) value); }
+    void operator() (EffectField, const char* key, int index, Choice choice) const
     {
-        object.setProperty (keyWithPrefix (key, master), PartNames::nameAt (choice.names, index));
+        object.setProperty (keyWithPrefix (key, master), PartNames::nameAt (choice.names(), index));
     }
 };
 
@@ -107,24 +137,24 @@ struct Reader
         return master ? o->getProperties().getVarPointer (key) : nullptr;
     }
 
-    void operator() (const char* key, bool& member) const
+    void operator() (EffectField, const char* key, bool& member) const
     {
         if (auto* v = find (key))
             member = (bool) *v;
     }
 
-    void operator() (const char* key, float& member) const
+    void operator() (EffectField, const char* key, float& member) const
     {
         if (auto* v = find (key))
             member = JsonValues::toFloat (*v);
     }
 
-    void operator() (const char* key, int& member, Choice choice) const
+    void operator() (EffectField, const char* key, int& member, Choice choice) const
     {
         if (auto* v = find (key))
         {
             const auto index = choice.olderNames ? PartNames::chorusTypeIndex (v->toString())
-                                                 : PartNames::indexOf (choice.names, v->toString());
+                                                 : PartNames::indexOf (choice.names(), v->toString());
             if (index >= 0)
                 member = index;
         }

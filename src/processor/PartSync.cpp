@@ -5,6 +5,7 @@
 #include "processor/HostTransport.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterSync.h"
+#include "processor/StripSettingsBuilder.h"
 #include "sampler/effects/ChannelStrip.h"
 #include "sampler/SamplerEngine.h"
 
@@ -184,7 +185,7 @@ template <typename Owner, typename F>
 void forEachEffect (Owner& owner, F&& f)
 {
     size_t i = 0;
-    auto visit = [&] (const char*, auto& member, auto&&...) { f (i++, member); };
+    auto visit = [&] (EffectBlockJson::EffectField, const char*, auto& member, auto&&...) { f (i++, member); };
     if constexpr (std::is_same_v<std::remove_const_t<Owner>, GenerativeTemplate>)
         EffectBlockJson::visitMaster (owner, visit);
     else
@@ -410,25 +411,8 @@ void PartSync::applyPartToSampler (int index)
                              (float) ParameterSync::glideSeconds (part.glideAmount, t.tempoBpm, t.meterNumerator, t.meterDenominator));
 
     const auto partTempo = std::max ((double) part.tempoMultiplier * t.tempoBpm, 1.0);
-    ChannelStripSettings s;
-    s.reverbEnabled = part.reverbEnabled;
-    s.reverbType = part.reverbType;
-    s.reverbRoomSize = part.reverbRoomSize;
-    s.reverbDamping = part.reverbDamping;
-    s.reverbMix = part.reverbMix;
-    s.reverbDiffuseSharp = part.reverbDiffuseSharp;
-    s.reverbBeforeDelay = part.reverbBeforeDelay;
-    s.reverbFreeze = index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index];
-    s.delayEnabled = part.delayEnabled;
-    s.delayType = part.delayType;
-    s.delayTimeMs = part.delaySyncEnabled ? (float) ParameterSync::syncedDelayMs (part.delaySyncDivision, partTempo) : part.delayTimeMs;
-    s.delayFeedback = part.delayFeedback;
-    s.delayMix = part.delayMix;
-    s.chorusEnabled = part.chorusEnabled;
-    s.chorusType = part.chorusType;
-    s.chorusRate = part.chorusSyncEnabled ? (float) ParameterSync::syncedRateHz (part.chorusSyncDivision, partTempo) : part.chorusRate;
-    s.chorusDepth = part.chorusDepth;
-    s.chorusMix = part.chorusMix;
+    const auto s = StripSettingsBuilder::fromPart (part, partTempo,
+                                                   index < GenerativeEngine::flagCount && engine.partReverbFreeze[(size_t) index]);
     sampler.setChannelStripParameters (channel, s);
 
     // Test notes on channel 16 sound through the selected part's effects.
@@ -440,15 +424,7 @@ void PartSync::applyMasterStrip()
 {
     const auto& t = *engine.tmpl;
     const auto tempo = std::max (t.tempoBpm.get(), 1.0);
-    masterStrip.setModulation (t.masterChorusEnabled, t.masterChorusType,
-                               t.masterChorusSyncEnabled ? (float) ParameterSync::syncedRateHz (t.masterChorusSyncDivision, tempo) : t.masterChorusRate,
-                               t.masterChorusDepth, t.masterChorusMix);
-    masterStrip.setDelay (t.masterDelayEnabled, t.masterDelayType,
-                          t.masterDelaySyncEnabled ? (float) ParameterSync::syncedDelayMs (t.masterDelaySyncDivision, tempo) : t.masterDelayTimeMs,
-                          t.masterDelayFeedback, t.masterDelayMix);
-    masterStrip.setReverb (t.masterReverbEnabled, t.masterReverbType, t.masterReverbRoomSize, t.masterReverbDamping,
-                           t.masterReverbMix, t.masterReverbDiffuseSharp, masterReverbFreeze.load());
-    masterStrip.setReverbBeforeDelay (t.masterReverbBeforeDelay);
+    masterStrip.apply (StripSettingsBuilder::fromMaster (t, tempo, masterReverbFreeze.load()));
 }
 
 //==================================================================================================

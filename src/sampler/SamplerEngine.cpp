@@ -82,12 +82,7 @@ void SamplerEngine::setChannelStripParameters (int channel, const ChannelStripSe
     if (! isChannel (channel))
         return;
 
-    auto& strip = strips[(size_t) channel];
-    strip.setReverb (s.reverbEnabled, s.reverbType, s.reverbRoomSize, s.reverbDamping, s.reverbMix,
-                     s.reverbDiffuseSharp, s.reverbFreeze);
-    strip.setReverbBeforeDelay (s.reverbBeforeDelay);
-    strip.setDelay (s.delayEnabled, s.delayType, s.delayTimeMs, s.delayFeedback, s.delayMix);
-    strip.setModulation (s.chorusEnabled, s.chorusType, s.chorusRate, s.chorusDepth, s.chorusMix);
+    strips[(size_t) channel].apply (s);
 }
 
 template <typename Function>

@@ -11,19 +11,13 @@ void ChannelStrip::prepare (const juce::dsp::ProcessSpec& spec)
     reverb.prepare (spec);
 }
 
-void ChannelStrip::setModulation (bool enabled, int type, float rateHz, float depth, float mix)
+void ChannelStrip::apply (const ChannelStripSettings& s)
 {
-    modulation.setParameters (enabled, type, rateHz, depth, mix);
-}
-
-void ChannelStrip::setDelay (bool enabled, int type, float timeMs, float feedback, float mix)
-{
-    delay.setParameters (enabled, type, timeMs, feedback, mix);
-}
-
-void ChannelStrip::setReverb (bool enabled, int type, float roomSize, float damping, float mix, bool sharp, bool freeze)
-{
-    reverb.setParameters (enabled, type, roomSize, damping, mix, sharp, freeze);
+    modulation.setParameters (s.chorusEnabled, s.chorusType, s.chorusRate, s.chorusDepth, s.chorusMix);
+    delay.setParameters (s.delayEnabled, s.delayType, s.delayTimeMs, s.delayFeedback, s.delayMix);
+    reverb.setParameters (s.reverbEnabled, s.reverbType, s.reverbRoomSize, s.reverbDamping, s.reverbMix,
+                          s.reverbDiffuseSharp, s.reverbFreeze);
+    reverbBeforeDelay.exchange (s.reverbBeforeDelay);
 }
 
 void ChannelStrip::processDelay (float* const* channels, int numChannels, int numSamples)

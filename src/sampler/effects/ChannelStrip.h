@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sampler/effects/ChannelStripSettings.h"
 #include "sampler/effects/DelayStage.h"
 #include "sampler/effects/ModulationUnit.h"
 #include "sampler/effects/ReverbUnit.h"
@@ -11,8 +12,8 @@
 // block is checked for infinite or NaN samples, and the first stage that produced one is kept
 // for the diagnostics.
 //
-// Setters may be called from the audio thread and from the message thread while audio runs;
-// whatever they change in a stage's memory is carried out by process at the start of the next
+// apply may be called from the audio thread and from the message thread while audio runs;
+// whatever it changes in a stage's memory is carried out by process at the start of the next
 // block. prepare runs only while no block is being processed.
 class ChannelStrip
 {
@@ -39,12 +40,10 @@ public:
     // block is to be processed.
     bool skipIfSilent (int numSamples);
 
-    void setModulation (bool enabled, int type, float rateHz, float depth, float mix);
-    void setDelay (bool enabled, int type, float timeMs, float feedback, float mix);
-    void setReverb (bool enabled, int type, float roomSize, float damping, float mix, bool sharp, bool freeze);
+    // Hands every stage its settings, and the order of delay and reverb.
+    void apply (const ChannelStripSettings& settings);
 
     // true: the reverb runs before the delay, so the echoes are reverberated.
-    void setReverbBeforeDelay (bool shouldRunFirst) noexcept { reverbBeforeDelay.exchange (shouldRunFirst); }
     bool isReverbBeforeDelay() const noexcept { return reverbBeforeDelay.load(); }
 
     // The delay stage alone; does nothing while it is off.

@@ -1,6 +1,6 @@
 #pragma once
 
-// One part's effect settings on their way to its channel strip, named after the part's own
+// The settings of one channel strip, a part's or the master bus's, named after the part's own
 // fields. The delay time and the modulation rate are already converted from the sync division
 // when sync is on.
 struct ChannelStripSettings
@@ -12,7 +12,7 @@ struct ChannelStripSettings
     float reverbMix = 0.3f;
     bool reverbDiffuseSharp = false;
     bool reverbBeforeDelay = false;
-    bool reverbFreeze = false; // the part's current freeze state
+    bool reverbFreeze = false; // the current freeze state of the part or the master
     bool delayEnabled = false;
     int delayType = 0; // 0 Analog, 1 Digital, 2 Tape
     float delayTimeMs = 300.0f;

@@ -13,11 +13,46 @@ namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-void allStagesOn (ChannelStrip& strip, int modulationType = 1, int delayType = 2, int reverbType = 2)
+// The settings of one stage each, on top of what the settings held (a default struct: every
+// stage off).
+ChannelStripSettings withModulation (ChannelStripSettings s, bool enabled, int type, float rateHz, float depth, float mix)
 {
-    strip.setModulation (true, modulationType, 0.8f, 0.6f, 0.5f);
-    strip.setDelay (true, delayType, 250.0f, 0.6f, 0.4f);
-    strip.setReverb (true, reverbType, 0.7f, 0.4f, 0.35f, false, false);
+    s.chorusEnabled = enabled;
+    s.chorusType = type;
+    s.chorusRate = rateHz;
+    s.chorusDepth = depth;
+    s.chorusMix = mix;
+    return s;
+}
+
+ChannelStripSettings withDelay (ChannelStripSettings s, bool enabled, int type, float timeMs, float feedback, float mix)
+{
+    s.delayEnabled = enabled;
+    s.delayType = type;
+    s.delayTimeMs = timeMs;
+    s.delayFeedback = feedback;
+    s.delayMix = mix;
+    return s;
+}
+
+ChannelStripSettings withReverb (ChannelStripSettings s, bool enabled, int type, float roomSize, float damping, float mix,
+                                 bool sharp, bool freeze)
+{
+    s.reverbEnabled = enabled;
+    s.reverbType = type;
+    s.reverbRoomSize = roomSize;
+    s.reverbDamping = damping;
+    s.reverbMix = mix;
+    s.reverbDiffuseSharp = sharp;
+    s.reverbFreeze = freeze;
+    return s;
+}
+
+ChannelStripSettings allStagesOn (int modulationType = 1, int delayType = 2, int reverbType = 2)
+{
+    return withReverb (withDelay (withModulation ({}, true, modulationType, 0.8f, 0.6f, 0.5f),
+                                  true, delayType, 250.0f, 0.6f, 0.4f),
+                       true, reverbType, 0.7f, 0.4f, 0.35f, false, false);
 }
 } // namespace
 
@@ -43,7 +78,7 @@ TEST (ChannelStrip, StagesSwitchedOnBeforePrepareDoNothing)
 {
     const auto input = TestSignal::noise (2, 1024);
     ChannelStrip strip;
-    allStagesOn (strip);
+    strip.apply (allStagesOn());
 
     auto s = input;
     runInBlocks (strip, s);
@@ -62,11 +97,12 @@ TEST (ChannelStrip, RunsModulationThenDelayAndReverbInTheChosenOrder)
         for (auto* s : { &strip, &modulationOnly, &delayOnly, &reverbOnly })
             s->prepare (stereoSpec());
 
-        allStagesOn (strip);
-        strip.setReverbBeforeDelay (reverbFirst);
-        modulationOnly.setModulation (true, 1, 0.8f, 0.6f, 0.5f);
-        delayOnly.setDelay (true, 2, 250.0f, 0.6f, 0.4f);
-        reverbOnly.setReverb (true, 2, 0.7f, 0.4f, 0.35f, false, false);
+        auto all = allStagesOn();
+        all.reverbBeforeDelay = reverbFirst;
+        strip.apply (all);
+        modulationOnly.apply (withModulation ({}, true, 1, 0.8f, 0.6f, 0.5f));
+        delayOnly.apply (withDelay ({}, true, 2, 250.0f, 0.6f, 0.4f));
+        reverbOnly.apply (withReverb ({}, true, 2, 0.7f, 0.4f, 0.35f, false, false));
 
         auto chained = input;
         runInBlocks (strip, chained);
@@ -107,10 +143,12 @@ TEST (ChannelStrip, RecordsTheFirstStageThatProducedANonFiniteSample)
         SCOPED_TRACE (c.what);
         ChannelStrip strip;
         strip.prepare (stereoSpec());
-        strip.setReverbBeforeDelay (c.reverbFirst);
+        ChannelStripSettings settings;
+        settings.reverbBeforeDelay = c.reverbFirst;
         // With a huge input the echoes stay out of the short test, so only the reverb can overflow.
-        strip.setDelay (c.delayOn, DelayStage::digital, c.hugeInput ? 2000.0f : 20.0f, 0.2f, c.delayMixIsNaN ? notANumber : 0.3f);
-        strip.setReverb (true, ReverbUnit::hall, 0.5f, 0.5f, 0.5f, false, false);
+        settings = withDelay (settings, c.delayOn, DelayStage::digital, c.hugeInput ? 2000.0f : 20.0f, 0.2f,
+                              c.delayMixIsNaN ? notANumber : 0.3f);
+        strip.apply (withReverb (settings, true, ReverbUnit::hall, 0.5f, 0.5f, 0.5f, false, false));
 
         // A huge input keeps coming, so that the sums inside the reverb overflow however its
         // tail happens to line up.
@@ -154,7 +192,7 @@ TEST (ChannelStrip, CheckFiniteReportsOnlyAfterTheFirstRecord)
     EXPECT_EQ (strip.checkFinite (pointers, 3, 64, ChannelStrip::afterReverb), ChannelStrip::afterDelay);
 }
 
-// Steady state with every stage on, including the requests the setters hand over (switching,
+// Steady state with every stage on, including the requests the settings hand over (switching,
 // type changes, the freeze capture): nothing allocates.
 TEST (ChannelStrip, ProcessingAndSettingsChangesDoNotAllocate)
 {
@@ -163,7 +201,7 @@ TEST (ChannelStrip, ProcessingAndSettingsChangesDoNotAllocate)
 
     ChannelStrip strip;
     strip.prepare (stereoSpec (48000.0, 512));
-    allStagesOn (strip);
+    strip.apply (allStagesOn());
 
     auto s = TestSignal::noise (2, 512);
     std::vector<float*> pointers { s.channels[0].data(), s.channels[1].data() };
@@ -174,10 +212,12 @@ TEST (ChannelStrip, ProcessingAndSettingsChangesDoNotAllocate)
     for (int block = 0; block < 200; ++block)
     {
         const bool odd = (block % 2) != 0;
-        strip.setModulation (block % 7 != 0, block % 4, 0.5f + (float) block * 0.01f, 0.5f, 0.5f);
-        strip.setDelay (block % 5 != 0, block % 3, odd ? 120.0f : 480.0f, 0.5f, 0.3f);
-        strip.setReverb (block % 11 != 0, block % 3, odd ? 0.2f : 0.9f, 0.5f, 0.3f, block % 13 == 0, (block / 10) % 2 == 0);
-        strip.setReverbBeforeDelay (block % 17 == 0);
+        ChannelStripSettings settings;
+        settings.reverbBeforeDelay = block % 17 == 0;
+        settings = withModulation (settings, block % 7 != 0, block % 4, 0.5f + (float) block * 0.01f, 0.5f, 0.5f);
+        settings = withDelay (settings, block % 5 != 0, block % 3, odd ? 120.0f : 480.0f, 0.5f, 0.3f);
+        strip.apply (withReverb (settings, block % 11 != 0, block % 3, odd ? 0.2f : 0.9f, 0.5f, 0.3f, block % 13 == 0,
+                                 (block / 10) % 2 == 0));
         strip.process (pointers.data(), 2, 512);
     }
 
@@ -185,22 +225,22 @@ TEST (ChannelStrip, ProcessingAndSettingsChangesDoNotAllocate)
 }
 
 // Settings written from a second thread while blocks are processed: the output stays finite and
-// bounded. (Under a thread sanitizer this also shows that the setters share only atomics with
-// the audio thread.)
-TEST (ChannelStrip, SettersFromAnotherThreadWhileProcessing)
+// bounded. (Under a thread sanitizer this also shows that apply shares only atomics with the
+// audio thread.)
+TEST (ChannelStrip, SettingsFromAnotherThreadWhileProcessing)
 {
     ChannelStrip strip;
     strip.prepare (stereoSpec (48000.0, 256));
-    allStagesOn (strip, 0, 0, 1);
+    strip.apply (allStagesOn (0, 0, 1));
 
     std::atomic<bool> done { false };
     std::thread messageThread ([&]
     {
         for (int i = 0; ! done.load(); ++i)
         {
-            strip.setModulation ((i % 3) != 0, i % 4, 1.0f, 0.5f, 0.5f);
-            strip.setDelay ((i % 5) != 0, i % 3, (i % 2) ? 90.0f : 300.0f, 0.99f, 0.5f);
-            strip.setReverb ((i % 7) != 0, i % 3, (float) (i % 10) / 10.0f, 0.5f, 0.5f, (i % 9) == 0, (i % 4) < 2);
+            auto settings = withModulation ({}, (i % 3) != 0, i % 4, 1.0f, 0.5f, 0.5f);
+            settings = withDelay (settings, (i % 5) != 0, i % 3, (i % 2) ? 90.0f : 300.0f, 0.99f, 0.5f);
+            strip.apply (withReverb (settings, (i % 7) != 0, i % 3, (float) (i % 10) / 10.0f, 0.5f, 0.5f, (i % 9) == 0, (i % 4) < 2));
             std::this_thread::yield();
         }
     });
@@ -236,9 +276,9 @@ TEST (ChannelStrip, SilentBlocksAreSkippedOnlyOnceEveryTailHasDied)
         for (auto* strip : { &always, &skipping })
         {
             strip->prepare (stereoSpec());
-            strip->setModulation (true, c.modulationType, 0.8f, 0.6f, 0.5f);
-            strip->setDelay (true, c.delayType, 1000.0f, 0.1f, 0.5f);
-            strip->setReverb (true, c.reverbType, 0.5f, 0.4f, 0.35f, false, false);
+            const auto settings = withModulation ({}, true, c.modulationType, 0.8f, 0.6f, 0.5f);
+            strip->apply (withReverb (withDelay (settings, true, c.delayType, 1000.0f, 0.1f, 0.5f),
+                                      true, c.reverbType, 0.5f, 0.4f, 0.35f, false, false));
         }
 
         constexpr int block = 512, blocks = 48000 * 40 / block;
