@@ -3,6 +3,7 @@
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
 #include "processor/ParameterIds.h"
+#include "processor/UndoHistory.h"
 
 namespace
 {
@@ -33,12 +34,14 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 
     pushSelectedPartToParameters();
     parameters.addParameterListener (ParamIds::selectedPart, this);
+    createCollaborators();
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
 {
     // Completions already posted to the message thread hold only a weak reference to this.
     lifetime.reset();
+    disconnectCollaborators();
     parameters.removeParameterListener (ParamIds::selectedPart, this);
     cancelPendingUpdate();
     importPool.removeAllJobs (true, 2000);
@@ -146,6 +149,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
         return false;
 
     currentTemplateFile = file;
+    undoHistory->clear(); // the steps belong to the template that was replaced
     sampler.getSynth().allNotesOff (0, false);
     prepareChannelStrips();
 

@@ -18,6 +18,8 @@
 #include <set>
 #include <vector>
 
+class UndoHistory;
+
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
 // publishes the 82 host parameters, keeps them in step with the selected part and runs the audio
 // block. The editor library installs the factory that builds its window, so this library never
@@ -171,6 +173,10 @@ public:
     SamplerEngine::InstrumentStats getSelectedPartSampleRange() const;
 
     //==============================================================================================
+    // Undo: the one history of every edit and parameter gesture (message thread).
+    UndoHistory& getUndoHistory() noexcept { return *undoHistory; }
+
+    //==============================================================================================
     // Owned engines, for the editor and the tests.
     GenerativeEngine& getEngine() noexcept             { return engine; }
     const GenerativeEngine& getEngine() const noexcept { return engine; }
@@ -304,6 +310,11 @@ private:
     std::vector<juce::Colour> partColours;
 
     std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+
+    // Collaborators (VeskSamplerAudioProcessorCollaborators.cpp), built at the end of construction.
+    void createCollaborators();
+    void disconnectCollaborators(); // first in the destructor: no listener outlives its target
+    std::unique_ptr<UndoHistory> undoHistory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };

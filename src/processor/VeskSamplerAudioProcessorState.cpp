@@ -1,6 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "engine/TemplateContainer.h"
+#include "processor/UndoHistory.h"
 
 // The host state chunk: the parameter tree with the playing template (in its locked container
 // form), its name and file, the mute and solo sets, the channels' instrument files, the recent
@@ -159,4 +160,5 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     commitEdit();
+    undoHistory->clear();
 }
