@@ -2,6 +2,7 @@
 
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
+#include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/UndoHistory.h"
 
@@ -150,6 +151,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
 
     currentTemplateFile = file;
     undoHistory->clear(); // the steps belong to the template that was replaced
+    namedStates->clearCurrentStateName();
     sampler.getSynth().allNotesOff (0, false);
     prepareChannelStrips();
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+class NamedStates;
 class UndoHistory;
 
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
@@ -177,6 +178,22 @@ public:
     UndoHistory& getUndoHistory() noexcept { return *undoHistory; }
 
     //==============================================================================================
+    // Named states (message thread). A recall changes the part values at once and ramps part
+    // volumes and mutes on a 33 ms timer.
+    TemplateState captureState (const juce::String& name) const;
+    KeyScaleList captureArrangement() const;
+    bool storeState (const juce::String& name, juce::String& error);
+    juce::String recallState (const juce::String& name, double rampSeconds); // empty, or the error
+    juce::String applyState (const TemplateState& state, double rampSeconds, bool allowRestart, bool direct);
+    bool deleteState (const juce::String& name);
+    juce::String getCurrentStateName() const;
+    bool currentStateDiffers() const;
+
+    // The clock, in milliseconds, of the state ramps and of the song position while automation
+    // records without playback: the framework's high-resolution counter unless replaced.
+    void setMillisecondClock (std::function<double()> clock);
+
+    //==============================================================================================
     // Owned engines, for the editor and the tests.
     GenerativeEngine& getEngine() noexcept             { return engine; }
     const GenerativeEngine& getEngine() const noexcept { return engine; }
@@ -311,10 +328,16 @@ private:
 
     std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
 
+    // A parameter write of the processor's own: neither recorded as automation nor taken as the
+    // user's override of a lane. With intoPart false the next copy into the part skips it too.
+    void writeOwnParameter (const juce::String& id, float plainValue, bool intoPart);
+
     // Collaborators (VeskSamplerAudioProcessorCollaborators.cpp), built at the end of construction.
     void createCollaborators();
     void disconnectCollaborators(); // first in the destructor: no listener outlives its target
+    std::function<double()> millisecondClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
     std::unique_ptr<UndoHistory> undoHistory;
+    std::unique_ptr<NamedStates> namedStates;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };

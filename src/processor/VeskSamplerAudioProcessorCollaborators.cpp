@@ -1,10 +1,11 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/UndoHistory.h"
 
-// The processor's collaborators for undo: how each is tied to the processor, and the processor's
-// thin forwards to them. The work itself lives in the collaborators.
+// The processor's collaborators for undo and named states: how each is tied to the processor,
+// and the processor's thin forwards to them. The work itself lives in the collaborators.
 
 void VeskSamplerAudioProcessor::createCollaborators()
 {
@@ -37,9 +38,75 @@ void VeskSamplerAudioProcessor::createCollaborators()
     };
     undoHistory->setCallbacks (std::move (undo));
     undoHistory->startListening();
+
+    NamedStates::Hooks states;
+    states.selectedPartIndex = [this] { return getSelectedPartIndex(); };
+    states.parameterValue = [this] (const juce::String& id) { return findParameter (id).get(); };
+    states.setParameter = [this] (const juce::String& id, float value) { writeOwnParameter (id, value, true); };
+    states.applyParametersToEngine = [this] { applyParametersToEngine(); };
+    states.pushSelectedPartToParameters = [this] { pushSelectedPartToParameters(); };
+    states.setKeyScaleSchedule = [this] (KeyScaleList schedule) { setKeyScaleSchedule (std::move (schedule)); };
+    states.setKey = [this] (int root, int mode) { setKey (root, mode); };
+    states.isPlaying = [this] { return isPlaying(); };
+    states.restartAtMeasure = [this] (int measure) { startFromMeasure (measure); };
+    states.millisecondsNow = [this] { return millisecondClock(); };
+    namedStates = std::make_unique<NamedStates> (engine, std::move (states));
 }
 
 void VeskSamplerAudioProcessor::disconnectCollaborators()
 {
     undoHistory->stopListening();
+}
+
+void VeskSamplerAudioProcessor::setMillisecondClock (std::function<double()> clock)
+{
+    millisecondClock = std::move (clock);
+}
+
+//==================================================================================================
+// Named states. Everything that writes the template, the key, the tempo or the schedule runs in
+// one edit scope; the ramp steps that follow are single stores and need none.
+
+TemplateState VeskSamplerAudioProcessor::captureState (const juce::String& name) const
+{
+    return namedStates->captureState (name);
+}
+
+KeyScaleList VeskSamplerAudioProcessor::captureArrangement() const
+{
+    return namedStates->captureArrangement();
+}
+
+bool VeskSamplerAudioProcessor::storeState (const juce::String& name, juce::String& error)
+{
+    const EngineEditScope scope (*this);
+    return namedStates->storeState (name, error);
+}
+
+juce::String VeskSamplerAudioProcessor::recallState (const juce::String& name, double rampSeconds)
+{
+    const EngineEditScope scope (*this);
+    return namedStates->recallState (name, rampSeconds);
+}
+
+juce::String VeskSamplerAudioProcessor::applyState (const TemplateState& state, double rampSeconds, bool allowRestart, bool direct)
+{
+    const EngineEditScope scope (*this);
+    return namedStates->applyState (state, rampSeconds, allowRestart, direct);
+}
+
+bool VeskSamplerAudioProcessor::deleteState (const juce::String& name)
+{
+    const EngineEditScope scope (*this);
+    return namedStates->deleteState (name);
+}
+
+juce::String VeskSamplerAudioProcessor::getCurrentStateName() const
+{
+    return namedStates->getCurrentStateName();
+}
+
+bool VeskSamplerAudioProcessor::currentStateDiffers() const
+{
+    return namedStates->currentStateDiffers();
 }
