@@ -2,6 +2,8 @@
 
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
+#include "processor/AutomationLanes.h"
+#include "processor/AutomationRecordingListener.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/UndoHistory.h"

@@ -18,6 +18,8 @@
 #include <set>
 #include <vector>
 
+class AutomationLanes;
+class AutomationRecordingListener;
 class NamedStates;
 class UndoHistory;
 
@@ -189,6 +191,30 @@ public:
     juce::String getCurrentStateName() const;
     bool currentStateDiffers() const;
 
+    //==============================================================================================
+    // Automation lanes and automation recording (message thread).
+
+    // A copy of a part's lane; an empty lane that is off for a part that does not exist.
+    AutomationLane getAutomationLane (int partIndex, AutomationTarget target) const;
+
+    // Stores a lane without suspending processing; callers beside the audio thread use
+    // setAutomationLane, which does.
+    void storeAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane);
+    void setAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane);
+
+    // The selected part's lane goes off without points; its length and chance stay.
+    void clearAutomationLane (AutomationTarget target);
+
+    // Measures since the start of playback (0-based); while a take records without playback,
+    // the wall clock moves it on.
+    double getSongPositionMeasures() const;
+
+    // A take records the moves of cutoff, resonance, volume and pan; its end turns each moved
+    // target into a lane of the part selected at its start.
+    void startAutomationRecording();
+    void stopAutomationRecording();
+    bool isRecordingAutomation() const;
+
     // The clock, in milliseconds, of the state ramps and of the song position while automation
     // records without playback: the framework's high-resolution counter unless replaced.
     void setMillisecondClock (std::function<double()> clock);
@@ -336,6 +362,8 @@ private:
     void createCollaborators();
     void disconnectCollaborators(); // first in the destructor: no listener outlives its target
     std::function<double()> millisecondClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    std::unique_ptr<AutomationRecordingListener> automationListener;
+    std::unique_ptr<AutomationLanes> automationLanes;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<NamedStates> namedStates;
 

@@ -1,5 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/AutomationRecordingListener.h"
+
 #include <cmath>
 
 // The audio block: the only code of the program that runs on the audio thread. It consumes the
@@ -59,6 +61,7 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     readHostTransport (n);
+    automationListener->blockStarted();
     if (engineRunsThisBlock)
         runEngineBlock (midi, n);
 

@@ -1,11 +1,14 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/AutomationLanes.h"
+#include "processor/AutomationRecordingListener.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/UndoHistory.h"
 
-// The processor's collaborators for undo and named states: how each is tied to the processor,
-// and the processor's thin forwards to them. The work itself lives in the collaborators.
+// The processor's collaborators for undo, named states, automation lanes and automation
+// recording: how each is tied to the processor, and the processor's thin forwards to them. The
+// work itself lives in the collaborators.
 
 void VeskSamplerAudioProcessor::createCollaborators()
 {
@@ -51,10 +54,29 @@ void VeskSamplerAudioProcessor::createCollaborators()
     states.restartAtMeasure = [this] (int measure) { startFromMeasure (measure); };
     states.millisecondsNow = [this] { return millisecondClock(); };
     namedStates = std::make_unique<NamedStates> (engine, std::move (states));
+
+    AutomationLanes::Hooks lanes;
+    lanes.selectedPartIndex = [this] { return getSelectedPartIndex(); };
+    lanes.showChance = [this] (const juce::String& id, float chance) { writeOwnParameter (id, chance, false); };
+    automationLanes = std::make_unique<AutomationLanes> (engine, std::move (lanes));
+
+    const auto& recorded = AutomationRecordingListener::parameterIds();
+    AutomationRecordingListener::Hooks listening;
+    for (size_t t = 0; t < recorded.size(); ++t)
+        listening.values[t] = parameters.getRawParameterValue (recorded[t]);
+    listening.isPushingParameters = [this] { return pushingParameters.load(); };
+    listening.isPlaying = [this] { return isPlaying(); };
+    listening.selectedPartIndex = [this] { return getSelectedPartIndex(); };
+    listening.millisecondsNow = [this] { return millisecondClock(); };
+    automationListener = std::make_unique<AutomationRecordingListener> (engine, std::move (listening));
+    for (const auto& id : recorded)
+        parameters.addParameterListener (id, automationListener.get());
 }
 
 void VeskSamplerAudioProcessor::disconnectCollaborators()
 {
+    for (const auto& id : AutomationRecordingListener::parameterIds())
+        parameters.removeParameterListener (id, automationListener.get());
     undoHistory->stopListening();
 }
 
@@ -109,4 +131,54 @@ juce::String VeskSamplerAudioProcessor::getCurrentStateName() const
 bool VeskSamplerAudioProcessor::currentStateDiffers() const
 {
     return namedStates->currentStateDiffers();
+}
+
+//==================================================================================================
+// Automation lanes and recording. Lanes reach the audio thread only with processing suspended,
+// except through storeAutomationLane, whose callers hold it suspended themselves.
+
+AutomationLane VeskSamplerAudioProcessor::getAutomationLane (int partIndex, AutomationTarget target) const
+{
+    return automationLanes->getLane (partIndex, target);
+}
+
+void VeskSamplerAudioProcessor::storeAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane)
+{
+    automationLanes->storeLane (partIndex, target, std::move (lane));
+}
+
+void VeskSamplerAudioProcessor::setAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane)
+{
+    const EngineEditScope scope (*this);
+    automationLanes->storeLane (partIndex, target, std::move (lane));
+}
+
+void VeskSamplerAudioProcessor::clearAutomationLane (AutomationTarget target)
+{
+    const EngineEditScope scope (*this);
+    automationLanes->clearLane (target);
+}
+
+double VeskSamplerAudioProcessor::getSongPositionMeasures() const
+{
+    return automationListener->songPositionMeasures();
+}
+
+void VeskSamplerAudioProcessor::startAutomationRecording()
+{
+    automationListener->beginTake();
+}
+
+void VeskSamplerAudioProcessor::stopAutomationRecording()
+{
+    const auto take = automationListener->endTake();
+    if (! take.has_value())
+        return;
+    const EngineEditScope scope (*this);
+    automationLanes->storeTake (*take);
+}
+
+bool VeskSamplerAudioProcessor::isRecordingAutomation() const
+{
+    return automationListener->isRecording();
 }
