@@ -61,6 +61,7 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     readHostTransport (n);
+    // Lanes that moves off the message thread took over are marked here, where no edit runs.
     automationListener->blockStarted();
     if (engineRunsThisBlock)
         runEngineBlock (midi, n);

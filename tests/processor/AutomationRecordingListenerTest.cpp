@@ -209,8 +209,8 @@ TEST (AutomationRecordingListener, NoPointOfARunningTakeIsLostAndNoneLandsAfterI
     {
         SCOPED_TRACE (i);
         const auto begunBefore = begun.load();
-        allowed.store (begunBefore + movesPerTake);
         f.listener->beginTake();
+        allowed.store (begunBefore + movesPerTake);
 
         // The host goes on moving through the stop.
         const auto half = begunBefore + movesPerTake / 2;

@@ -24,6 +24,16 @@ AutomationLane loopLane (float chance = 1.0f)
     return lane;
 }
 
+// Every part's lanes, read while no block runs (blocks write other fields of the parts).
+std::vector<AutomationLaneSet> lanesOf (VeskSamplerAudioProcessor& p)
+{
+    const VeskSamplerAudioProcessor::EngineEditScope scope (p);
+    std::vector<AutomationLaneSet> lanes;
+    for (const auto& part : p.getEngine().tmpl->parts)
+        lanes.push_back (part.automation);
+    return lanes;
+}
+
 // A processor playing two parts whose Volume lanes drive their volume, with a clock of its own.
 struct PlayingLanes
 {
@@ -68,7 +78,15 @@ TEST (ProcessorAutomation, OnlyTheUsersMovesOverrideAPlayingLaneOrBecomeTakePoin
     };
     const std::vector<Case> cases {
         { "a move of the volume", [] (PlayingLanes& f) { setPlain (*f.p, ParamIds::partGain, -3.0f); }, 3, 2, 0, true },
-        { "choosing another part", [] (PlayingLanes& f) { f.p->selectPart (1); }, 2, 2, 0, false },
+        { "choosing another part, whose values differ",
+          [] (PlayingLanes& f)
+          {
+              part (*f.p, 1).gainDb = -20.0f;
+              part (*f.p, 1).filterCutoff = 500.0f;
+              f.p->selectPart (1);
+              EXPECT_FLOAT_EQ (plain (*f.p, ParamIds::partGain), -20.0f);
+          },
+          2, 2, 0, false },
         { "another parameter", [] (PlayingLanes& f) { setPlain (*f.p, ParamIds::attack, 0.5f); }, 2, 2, 0, false },
         { "the cutoff, whose lane is off", [] (PlayingLanes& f) { setPlain (*f.p, ParamIds::filterCutoff, 900.0f); }, 2, 2, 0, true },
         { "recalling a state at once and with a ramp",
@@ -171,6 +189,7 @@ TEST (ProcessorAutomation, ClearingALaneShowsChanceZeroAndKeepsItsChance)
     p->setAutomationLane (0, cutoff, lane);
     EXPECT_NEAR (plain (*p, ParamIds::filterCutoffAutomationChance), 0.4f, 1.0e-6f);
     EXPECT_FALSE (p->isSuspended());
+    p->applyParametersToEngine(); // as every block does
 
     p->clearAutomationLane (cutoff);
     EXPECT_FLOAT_EQ (plain (*p, ParamIds::filterCutoffAutomationChance), 0.0f);
@@ -234,19 +253,19 @@ TEST (ProcessorAutomation, TakesRunWhileAHostThreadMovesTheCutoffAndPartsComeAnd
         const auto movesBefore = moves.load();
         while (moves.load() < movesBefore + 20)
             std::this_thread::yield();
-        const auto before = p->getEngine().tmpl->parts;
+        const auto before = lanesOf (*p);
         p->stopAutomationRecording();
 
         if (removed)
         {
-            EXPECT_EQ (p->getEngine().tmpl->parts, before);
+            EXPECT_EQ (lanesOf (*p), before);
             const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
             p->getEngine().addPart();
         }
         else
         {
             const auto lane = p->getAutomationLane (part, cutoff);
-            if (lane.mode == AutomationLane::loop && lane != before[(size_t) part].automation[(size_t) cutoff])
+            if (lane.mode == AutomationLane::loop && lane != before[(size_t) part][(size_t) cutoff])
                 ++lanesWritten;
         }
     }
