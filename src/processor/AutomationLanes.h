@@ -2,6 +2,7 @@
 
 #include "engine/GenerativeEngine.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
