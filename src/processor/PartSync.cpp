@@ -515,6 +515,29 @@ void PartSync::selectPart (int index)
     pushingParameters.store (wasPushing);
 }
 
+void PartSync::writeOwnParameter (const juce::String& id, float plainValue, bool intoPart)
+{
+    const auto ref = findParameter (id);
+    if (ref.parameter == nullptr)
+        return;
+
+    // As in selectPart: the flag, set under the lock, tells the automation listener that this is
+    // no move of the user's, and keeps the audio thread from copying meanwhile.
+    bool wasPushing = false;
+    {
+        const juce::ScopedLock lock (partSyncLock);
+        wasPushing = pushingParameters.exchange (true);
+    }
+    setParameterValue (ref, plainValue);
+
+    const juce::ScopedLock lock (partSyncLock);
+    if (! intoPart)
+        for (auto& bound : partBindings)
+            if (bound.ref.parameter == ref.parameter)
+                bound.lastSeen = bound.ref.get();
+    pushingParameters.store (wasPushing);
+}
+
 void PartSync::setMasterFxEditing (bool shouldEditMaster)
 {
     masterFxEditing.store (shouldEditMaster);

@@ -59,6 +59,17 @@ public:
     // Writes the key parameters; nothing when the layout has none.
     void setKey (int root, int mode);
 
+    // A parameter write of the processor's own: neither recorded as automation nor taken as the
+    // user's override of a lane. With intoPart false the next copy into the part skips it too.
+    void writeOwnParameter (const juce::String& id, float plainValue, bool intoPart);
+
+    // While the parameters show a part (or take the processor's own writes), their moves are no
+    // user's.
+    bool isPushingParameters() const noexcept { return pushingParameters.load(); }
+
+    // A parameter's real value by id; 0 for an id the layout lacks.
+    float parameterValue (const juce::String& id) const { return findParameter (id).get(); }
+
     // The tempo parameter's value: the template's own tempo, whatever the host's.
     float getTempoParameter() const noexcept { return tempoParam.get(); }
 

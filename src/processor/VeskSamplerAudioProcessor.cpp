@@ -2,10 +2,14 @@
 
 #include "library/AutoMapper.h"
 #include "processor/AudioRecorder.h"
+#include "processor/AutomationLanes.h"
+#include "processor/AutomationRecordingListener.h"
 #include "processor/HostTransport.h"
+#include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/PartSync.h"
 #include "processor/TemplateSession.h"
+#include "processor/UndoHistory.h"
 
 namespace
 {
@@ -34,12 +38,14 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 
     recorder = std::make_unique<AudioRecorder> (recordingThread);
     recordingThread.startThread();
+    createCollaborators();
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
 {
     // Completions already posted to the message thread hold only a weak reference to this.
     lifetime.reset();
+    disconnectCollaborators();
     importPool.removeAllJobs (true, 2000);
     libraryPool.removeAllJobs (true, 2000);
 
@@ -217,6 +223,8 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
         return false;
 
     session->setCurrentFile (file);
+    undoHistory->clear(); // the steps belong to the template that was replaced
+    namedStates->clearCurrentStateName();
     sampler.getSynth().allNotesOff (0, false);
     prepareChannelStrips();
 

@@ -16,16 +16,22 @@
 #include <vector>
 
 class AudioRecorder;
+class AutomationLanes;
+class AutomationRecordingListener;
 class HostTransport;
+class NamedStates;
 class PartSync;
 class TemplateSession;
+class UndoHistory;
 
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
 // publishes the 82 host parameters and runs the audio block. Its named operations open the edit
 // scope where they change the template and hand the work to their collaborators: PartSync keeps
 // the parameters in step with the selected part, HostTransport follows the host and carries the
 // transport requests, TemplateSession keeps the file, the saved form, the recent lists and the
-// channels' instruments. The editor library installs the factory that builds its window, so this
+// channels' instruments; AudioRecorder writes takes of the output, UndoHistory records the edits,
+// NamedStates keeps the template's states and their ramps, AutomationLanes and the
+// AutomationRecordingListener edit and record the parts' lanes. The editor library installs the factory that builds its window, so this
 // library never depends on GUI code of its own.
 //
 // Threads: processBlock runs on the audio thread; everything else on the message thread unless
@@ -174,6 +180,50 @@ public:
     SamplerEngine::InstrumentStats getSelectedPartSampleRange() const;
 
     //==============================================================================================
+    // Undo: the one history of every edit and parameter gesture (message thread).
+    UndoHistory& getUndoHistory() noexcept { return *undoHistory; }
+
+    //==============================================================================================
+    // Named states (message thread). A recall changes the part values at once and ramps part
+    // volumes and mutes on a 33 ms timer.
+    TemplateState captureState (const juce::String& name) const;
+    KeyScaleList captureArrangement() const;
+    bool storeState (const juce::String& name, juce::String& error);
+    juce::String recallState (const juce::String& name, double rampSeconds); // empty, or the error
+    juce::String applyState (const TemplateState& state, double rampSeconds, bool allowRestart, bool direct);
+    bool deleteState (const juce::String& name);
+    juce::String getCurrentStateName() const;
+    bool currentStateDiffers() const;
+
+    //==============================================================================================
+    // Automation lanes and automation recording (message thread).
+
+    // A copy of a part's lane; an empty lane that is off for a part that does not exist.
+    AutomationLane getAutomationLane (int partIndex, AutomationTarget target) const;
+
+    // Stores a lane without suspending processing; callers beside the audio thread use
+    // setAutomationLane, which does.
+    void storeAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane);
+    void setAutomationLane (int partIndex, AutomationTarget target, AutomationLane lane);
+
+    // The selected part's lane goes off without points; its length and chance stay.
+    void clearAutomationLane (AutomationTarget target);
+
+    // Measures since the start of playback (0-based); while a take records without playback,
+    // the wall clock moves it on.
+    double getSongPositionMeasures() const;
+
+    // A take records the moves of cutoff, resonance, volume and pan; its end turns each moved
+    // target into a lane of the part selected at its start.
+    void startAutomationRecording();
+    void stopAutomationRecording();
+    bool isRecordingAutomation() const;
+
+    // The clock, in milliseconds, of the state ramps and of the song position while automation
+    // records without playback: the framework's high-resolution counter unless replaced.
+    void setMillisecondClock (std::function<double()> clock);
+
+    //==============================================================================================
     // Owned engines, for the editor and the tests.
     GenerativeEngine& getEngine() noexcept             { return engine; }
     const GenerativeEngine& getEngine() const noexcept { return engine; }
@@ -266,6 +316,15 @@ private:
     // a running take when it goes.
     juce::TimeSliceThread recordingThread { "VESK Recording" };
     std::unique_ptr<AudioRecorder> recorder;
+
+    // Collaborators (VeskSamplerAudioProcessorCollaborators.cpp), built at the end of construction.
+    void createCollaborators();
+    void disconnectCollaborators(); // first in the destructor: no listener outlives its target
+    std::function<double()> millisecondClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    std::unique_ptr<AutomationRecordingListener> automationListener;
+    std::unique_ptr<AutomationLanes> automationLanes;
+    std::unique_ptr<UndoHistory> undoHistory;
+    std::unique_ptr<NamedStates> namedStates;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };

@@ -1,6 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "processor/AudioRecorder.h"
+#include "processor/AutomationRecordingListener.h"
 #include "processor/HostTransport.h"
 
 #include <cmath>
@@ -58,7 +59,10 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         for (int channel = 1; channel <= 15; ++channel)
             sampler.getSynth().allNotesOff (channel, false);
 
-    if (transport->readHostTransport (getPlayHead(), n, sr))
+    const auto engineRuns = transport->readHostTransport (getPlayHead(), n, sr);
+    // Lanes that moves off the message thread took over are marked here, where no edit runs.
+    automationListener->blockStarted();
+    if (engineRuns)
         transport->runEngineBlock (midi, n);
 
     // The keyboard state takes its own lock, which the message thread holds only briefly.

@@ -3,6 +3,7 @@
 #include "engine/TemplateContainer.h"
 #include "processor/HostTransport.h"
 #include "processor/TemplateSession.h"
+#include "processor/UndoHistory.h"
 
 // The host state chunk: the parameter tree with the playing template (in its locked container
 // form), its name and file, the mute and solo sets, the channels' instrument files, the recent
@@ -157,4 +158,5 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
         session->setRecentInstruments (juce::StringArray::fromLines (xml->getStringAttribute ("recentInstruments")));
 
     commitEdit();
+    undoHistory->clear();
 }
