@@ -2,6 +2,9 @@
 
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
+#include "library/InstrumentJson.h"
+#include "library/SfzReader.h"
+#include "library/VeskLibrary.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -25,11 +28,15 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 {
     bindParameters();
     sampler.setAutoMappingRules (AutoMapper::rules());
+    sampler.setInstrumentReaders ({ SfzReader::read, InstrumentJson::read });
     engine.random.setSeedRandomly();
     engine.clearTemplate();
 
     keepRecentLimit (recentTemplates);
     keepRecentLimit (recentInstruments);
+
+    // Starter instruments and templates not yet in the library are copied in the background.
+    VeskLibrary::installBundledInstrumentsInBackground();
 
     pushSelectedPartToParameters();
     parameters.addParameterListener (ParamIds::selectedPart, this);
@@ -42,7 +49,8 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
     parameters.removeParameterListener (ParamIds::selectedPart, this);
     cancelPendingUpdate();
     importPool.removeAllJobs (true, 2000);
-    libraryPool.removeAllJobs (true, 2000);
+    // A save stops at its next zone; it is waited for rather than killed in the middle of a write.
+    libraryPool.removeAllJobs (true, -1);
 }
 
 void VeskSamplerAudioProcessor::keepRecentLimit (juce::StringArray& list)

@@ -171,6 +171,20 @@ public:
     SamplerEngine::InstrumentStats getSelectedPartSampleRange() const;
 
     //==============================================================================================
+    // Saving the auto-mapped instrument into the library; message thread. The outcome reaches
+    // done (which may be empty) on the message thread: false with a message for every refusal
+    // and failure, true with an empty message once the file is written.
+    void saveConfirmedInstrumentToLibrary (const juce::String& name, std::function<void (bool, juce::String)> done);
+    void overwriteConfirmedInstrumentInLibrary (const juce::File& target, const juce::String& name,
+                                                std::function<void (bool, juce::String)> done);
+
+    // The checks and the copy both saves share; null with the reason in error.
+    std::unique_ptr<Instrument> saveAutoMappedInstrument (const juce::String& name, juce::String& error);
+
+    // Set by the editor just before a save; the next save reads it and clears it.
+    bool convertSamplesOnNextSave = false;
+
+    //==============================================================================================
     // Owned engines, for the editor and the tests.
     GenerativeEngine& getEngine() noexcept             { return engine; }
     const GenerativeEngine& getEngine() const noexcept { return engine; }
@@ -236,6 +250,10 @@ private:
     void readHostTransport (int numSamples);
     void runEngineBlock (juce::MidiBuffer& midi, int numSamples);
     void requestHardStop();
+
+    // The part of both saves after the library and the target are settled.
+    void queueInstrumentSave (const juce::File& target, const juce::String& name, std::function<void (bool, juce::String)> done);
+    void onInstrumentSaved (int channel, const juce::String& pathAtRequest, const juce::String& targetPath, bool ok);
     void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
     bool isRecording() const noexcept { return false; }          // the recorder comes with recording
     void feedRecorder (const juce::AudioBuffer<float>&, int) {}  // hands a block to the recorder
