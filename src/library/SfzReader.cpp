@@ -224,22 +224,15 @@ namespace
             {
                 lastName = t.substring (0, nameLength).toLowerCase().toStdString();
                 if (current != nullptr)
-                {
-                    auto& value = (*current)[lastName];
-                    value.text = t.substring (nameLength + 1).toStdString();
-                    value.parsed.reset();
-                    if (current == &maps[(size_t) Section::control] && lastName == "default_path")
-                        baseChanged = true;
-                }
+                    changeValue().text = t.substring (nameLength + 1).toStdString();
                 return;
             }
 
             if (current != nullptr && ! lastName.empty())
             {
-                auto& value = (*current)[lastName];
+                auto& value = changeValue();
                 value.text += ' ';
                 value.text += t.toStdString();
-                value.parsed.reset();
             }
         }
 
@@ -259,6 +252,16 @@ namespace
         }
 
     private:
+        // The current map's entry of the last opcode, about to change.
+        Value& changeValue()
+        {
+            if (current == &maps[(size_t) Section::control] && lastName == "default_path")
+                baseChanged = true;
+            auto& value = (*current)[lastName];
+            value.parsed.reset();
+            return value;
+        }
+
         void header (const juce::String& name)
         {
             flushRegion();

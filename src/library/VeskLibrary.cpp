@@ -167,6 +167,9 @@ namespace
 
     SeedingThread& seedingThread()
     {
+        // The job takes the settings lock until it stops, so the lock must outlive the holder
+        // that joins it: made first, it is destroyed last.
+        settingsLock();
         static SeedingThread holder;
         return holder;
     }

@@ -18,7 +18,7 @@ struct SfzFixture : ::testing::Test
 
     void SetUp() override
     {
-        for (const auto* name : { "a.wav", "b.wav", "My Piano C4.wav", "Samples/a.wav", "Sub/c.wav" })
+        for (const auto* name : { "a.wav", "b.wav", "My Piano C4.wav", "Samples/a.wav", "Sub/c.wav", "Sub Folder/d.wav" })
             ASSERT_TRUE (LibraryTest::makeTone (scratch / name)) << "sox could not make " << name;
     }
 
@@ -177,6 +177,13 @@ TEST_F (SfzFixture, ReadsTheOpcodesAndSectionsOfTheTable)
           [] (const Instrument& i, const File& dir)
           {
               EXPECT_EQ (i.zones[0].sampleFile, dir.getChildFile ("Samples/a.wav"));
+          } },
+        { "default_path changed midway, with a space", "<control> default_path=Sub <region> sample=c.wav "
+                                                       "<control> default_path=Sub Folder <region> sample=d.wav",
+          2, [] (const Instrument& i, const File& dir)
+          {
+              EXPECT_EQ (i.zones[0].sampleFile, dir.getChildFile ("Sub/c.wav"));
+              EXPECT_EQ (i.zones[1].sampleFile, dir.getChildFile ("Sub Folder/d.wav"));
           } },
         { "numbers past int and int64 saturate, trailing text ignored",
           "<region> sample=a.wav lovel=99999999999999 hivel=-99999999999999 loop_start=99999999999999999999999 loop_end=+64 soft volume=1e400",

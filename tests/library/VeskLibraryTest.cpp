@@ -1,7 +1,9 @@
 #include "LibraryTestSupport.h"
+#include "processor/VeskSamplerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -120,6 +122,7 @@ TEST_F (LibraryFixture, BadSettingsFilesAndRelativeRootsMeanNoLibrary)
         { "a relative root", [&] { writeSettings (withRoot ("relative/VESK")); }, false },
         { "a root under a tilde", [&] { writeSettings (withRoot ("~/VESK")); }, false },
         { "a root that doesn't exist", [&] { writeSettings (withRoot ("/nonexistent/VESK")); }, false },
+        { "a FIFO in the file's place", [&] { file.deleteRecursively(); mkfifo (file.getFullPathName().toRawUTF8(), 0600); }, true },
         { "a folder in the file's place", [&] { file.deleteRecursively(); file.createDirectory(); }, true },
     };
 
@@ -284,4 +287,34 @@ TEST_F (LibraryFixture, StarterSkinsAreCopiedOncePerLibraryAndInstrumentNamesLis
     VeskLibrary::installBundledSkins();
     EXPECT_FALSE (root.getChildFile ("Skins/Dark").exists());
     EXPECT_EQ (list ("seededSkins").size(), 2);
+}
+
+// A processor starts the seeding when it is made; a second one in the same process copies
+// nothing again, not even what the user deleted after the first.
+TEST_F (LibraryFixture, EachProcessorStartsTheSeedingAndASecondCopiesNothingAgain)
+{
+    const auto root = parent ("made by hand").getChildFile ("VESK");
+    const auto instruments = root.getChildFile ("VESK Sample Libraries/Instruments");
+    ASSERT_TRUE (instruments.createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Templates").createDirectory());
+    {
+        auto file = VeskLibrary::openSettings();
+        file->setValue ("veskLibraryRoot", root.getFullPathName());
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+
+    {
+        VeskSamplerAudioProcessor first;
+        VeskLibrary::waitForSeeding (false);
+    }
+    for (const auto& name : starterInstruments())
+        EXPECT_TRUE (instruments.getChildFile (name).existsAsFile()) << name;
+    EXPECT_TRUE (root.getChildFile ("Templates/VESK Starter/VESK Starter.vtp").existsAsFile());
+
+    ASSERT_TRUE (instruments.getChildFile ("Demo Pad.vin").deleteFile());
+    {
+        VeskSamplerAudioProcessor second;
+        VeskLibrary::waitForSeeding (false);
+    }
+    EXPECT_FALSE (instruments.getChildFile ("Demo Pad.vin").exists());
 }
