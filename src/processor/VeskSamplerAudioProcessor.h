@@ -250,10 +250,6 @@ private:
     void readHostTransport (int numSamples);
     void runEngineBlock (juce::MidiBuffer& midi, int numSamples);
     void requestHardStop();
-
-    // The part of both saves after the library and the target are settled.
-    void queueInstrumentSave (const juce::File& target, const juce::String& name, std::function<void (bool, juce::String)> done);
-    void onInstrumentSaved (int channel, const juce::String& pathAtRequest, const juce::String& targetPath, bool ok);
     void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
     bool isRecording() const noexcept { return false; }          // the recorder comes with recording
     void feedRecorder (const juce::AudioBuffer<float>&, int) {}  // hands a block to the recorder
@@ -261,6 +257,11 @@ private:
     void prepareOutputStage (double sampleRate, int samplesPerBlock, int numChannels);
     void resetMetronome (double sampleRate, juce::int64 counter);
     float limiterGain (int channel) const;
+
+    // Library saves: the part of both saves after the library and the target are settled, and
+    // the completion on the message thread.
+    void queueInstrumentSave (const juce::File& target, const juce::String& name, std::function<void (bool, juce::String)> done);
+    void onInstrumentSaved (int channel, const juce::String& pathAtRequest, const juce::String& targetPath, bool ok);
 
     //==============================================================================================
     int engineEditDepth = 0; // guarded by the callback lock
