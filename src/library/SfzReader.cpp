@@ -158,7 +158,7 @@ namespace
         return JsonValues::truncate<int> ((double) (octave * 12 + 12 + semitone));
     }
 
-    const Value::Parsed& parse (const Value& value)
+    Value::Parsed& parse (const Value& value)
     {
         if (! value.parsed.has_value())
         {
@@ -315,7 +315,7 @@ namespace
             }
 
             updateBase();
-            auto& parsedSample = const_cast<Value::Parsed&> (parse (*sample));
+            auto& parsedSample = parse (*sample);
             if (parsedSample.baseVersion != baseVersion)
             {
                 parsedSample.baseVersion = baseVersion;
