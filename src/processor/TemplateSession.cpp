@@ -118,6 +118,13 @@ void TemplateSession::addRecentTemplate (const juce::File& file)
     keepRecentLimit (recentTemplates);
 }
 
+void TemplateSession::addRecentInstrument (const juce::String& path)
+{
+    recentInstruments.removeString (path);
+    recentInstruments.insert (0, path);
+    keepRecentLimit (recentInstruments);
+}
+
 void TemplateSession::setRecentTemplates (juce::StringArray paths)
 {
     paths.removeEmptyStrings();

@@ -44,6 +44,7 @@ public:
     void addRecentTemplate (const juce::File& file);
     void clearRecentTemplates() { recentTemplates.clear(); }
     const juce::StringArray& getRecentInstruments() const noexcept { return recentInstruments; }
+    void addRecentInstrument (const juce::String& path);
 
     // Replace a list, as a restored state does: empty lines go, and the list keeps its limit.
     void setRecentTemplates (juce::StringArray paths);

@@ -1,6 +1,9 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "library/AutoMapper.h"
+#include "library/InstrumentJson.h"
+#include "library/SfzReader.h"
+#include "library/VeskLibrary.h"
 #include "processor/AudioRecorder.h"
 #include "processor/AutomationLanes.h"
 #include "processor/AutomationRecordingListener.h"
@@ -31,10 +34,14 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     partSync = std::make_unique<PartSync> (parameters, engine, sampler, masterStrip, *transport);
 
     sampler.setAutoMappingRules (AutoMapper::rules());
+    sampler.setInstrumentReaders ({ SfzReader::read, InstrumentJson::read });
     engine.random.setSeedRandomly();
     engine.clearTemplate();
 
     partSync->pushSelectedPartToParameters();
+
+    // Starter instruments and templates not yet in the library are copied in the background.
+    VeskLibrary::installBundledInstrumentsInBackground();
 
     recorder = std::make_unique<AudioRecorder> (recordingThread);
     recordingThread.startThread();
@@ -47,7 +54,8 @@ VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
     lifetime.reset();
     disconnectCollaborators();
     importPool.removeAllJobs (true, 2000);
-    libraryPool.removeAllJobs (true, 2000);
+    // A save stops at its next zone; it is waited for rather than killed in the middle of a write.
+    libraryPool.removeAllJobs (true, -1);
 
     // The thread stops first; the recorder, destroyed after this body, then writes what is left
     // of a running take on this thread and leaves the file complete and faded.

@@ -224,6 +224,21 @@ public:
     void setMillisecondClock (std::function<double()> clock);
 
     //==============================================================================================
+    // Saving the auto-mapped instrument into the library; message thread. The outcome reaches
+    // done (which may be empty) on the message thread: false with a message for every refusal
+    // and failure, true with an empty message once the file is written.
+    void saveConfirmedInstrumentToLibrary (const juce::String& name, std::function<void (bool, juce::String)> done);
+    void overwriteConfirmedInstrumentInLibrary (const juce::File& target, const juce::String& name,
+                                                std::function<void (bool, juce::String)> done);
+
+    // The checks and the copy both saves share; null with the reason in error.
+    std::unique_ptr<Instrument> saveAutoMappedInstrument (const juce::String& name, juce::String& error);
+
+    // Set by the editor just before a save; the next save reads it and clears it.
+    void setConvertSamplesOnNextSave (bool shouldConvert) noexcept { convertSamplesOnNextSave = shouldConvert; }
+    bool getConvertSamplesOnNextSave() const noexcept { return convertSamplesOnNextSave; }
+
+    //==============================================================================================
     // Owned engines, for the editor and the tests.
     GenerativeEngine& getEngine() noexcept             { return engine; }
     const GenerativeEngine& getEngine() const noexcept { return engine; }
@@ -278,8 +293,14 @@ private:
     void resetMetronome (double sampleRate, juce::int64 counter);
     float limiterGain (int channel) const;
 
+    // Library saves: the part of both saves after the library and the target are settled, and
+    // the completion on the message thread.
+    void queueInstrumentSave (const juce::File& target, const juce::String& name, std::function<void (bool, juce::String)> done);
+    void onInstrumentSaved (int channel, const juce::String& pathAtRequest, const juce::String& targetPath, bool ok);
+
     //==============================================================================================
     int engineEditDepth = 0; // guarded by the callback lock
+    bool convertSamplesOnNextSave = false;
 
     SamplerEngine sampler;
     GenerativeEngine engine;

@@ -425,7 +425,8 @@ std::vector<AvailableInstrument> listAvailable (const juce::File& folder)
 }
 
 //==============================================================================
-bool write (const Instrument& source, const juce::File& file, juce::String& error, const Converter& converter)
+bool write (const Instrument& source, const juce::File& file, juce::String& error, const Converter& converter,
+           const std::function<bool()>& shouldStop)
 {
     error.clear();
     auto instrument = source;
@@ -442,6 +443,12 @@ bool write (const Instrument& source, const juce::File& file, juce::String& erro
 
     for (auto& zone : instrument.zones)
     {
+        if (shouldStop && shouldStop())
+        {
+            error = "The instrument wasn't saved: it was stopped.";
+            return false;
+        }
+
         juce::MemoryBlock bytes;
 
         if (! audioForZone (zone, converter, bytes, error))

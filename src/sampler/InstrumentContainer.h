@@ -49,9 +49,13 @@ namespace InstrumentContainer
         beside the target, which replaces the target only once every byte has been written; any
         failure leaves an existing target as it was. Returns false with `error` set on failure;
         `error` is emptied first.
+
+        shouldStop, when given, is asked before each zone's audio is gathered; once it answers
+        true the write ends there with "The instrument wasn't saved: it was stopped." and leaves
+        nothing on disk.
     */
     bool write (const Instrument& instrument, const juce::File& file, juce::String& error,
-                const Converter& converter = {});
+                const Converter& converter = {}, const std::function<bool()>& shouldStop = {});
 
     /** The name stored in the file's name block (reads only the head of the file), or an empty
         text on any failure.

@@ -4,6 +4,7 @@
 #include "sampler/effects/ChannelStripSettings.h"
 #include "Instrument.h"
 #include "sampler/AutoMapping.h"
+#include "sampler/InstrumentReaders.h"
 #include "SamplerSound.h"
 #include "SamplerVoice.h"
 
@@ -258,6 +259,11 @@ public:
     void loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource pitchSource,
                                                   AutoMapping::MappingMode mode, LoadCallback onDone);
 
+    /** The readers of SFZ files and instrument JSON; until they are given, loading either kind
+        fails with a clear error. Set before the first load: the loading jobs read them.
+    */
+    void setInstrumentReaders (InstrumentReaders readers)                   { instrumentReaders = std::move (readers); }
+
     /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
         the result are posted to the message thread.
     */
@@ -360,6 +366,7 @@ private:
     int autoMappedChannel = 0;
     std::vector<AutoMapping::FileResult> fileResults;
     AutoMapping::Rules autoMappingRules;
+    InstrumentReaders instrumentReaders;
 
     // After an edit of the results: settles collisions, then rebuilds.
     bool settleAndRebuildAutoMapped();

@@ -119,7 +119,7 @@ void SamplerEngine::loadInstrumentForChannelAsync (int channel, const juce::File
     {
         const auto identity = FileIdentity::of (file);
         juce::String error;
-        auto instrument = SamplerEngineReaders::read (file, error);
+        auto instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
         SoundList sounds;
 
         if (instrument != nullptr)
@@ -212,7 +212,7 @@ void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, Pre
         const auto lowMemory = lowMemoryMode.load();
         const auto identity = file.isDirectory() ? FileIdentity() : FileIdentity::of (file);
         juce::String error;
-        auto instrument = SamplerEngineReaders::read (file, error);
+        auto instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
         std::shared_ptr<PreparedSounds> prepared;
 
         if (instrument != nullptr)

@@ -17,7 +17,7 @@ bool SamplerEngine::loadInstrumentForChannel (int channel, const juce::File& fil
     }
 
     const auto identity = FileIdentity::of (file);
-    auto instrument = SamplerEngineReaders::read (file, error);
+    auto instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
 
     if (instrument == nullptr)
         return false;

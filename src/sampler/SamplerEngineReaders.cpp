@@ -3,7 +3,7 @@
 
 namespace SamplerEngineReaders
 {
-std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
+std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error, const InstrumentReaders& readers)
 {
     error.clear();
     const auto extension = file.getFileExtension();
@@ -11,7 +11,11 @@ std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
     if (extension.equalsIgnoreCase (".vin"))
         return InstrumentContainer::read (file, error);
 
-    if (extension.equalsIgnoreCase (".sfz"))
+    const auto isSfz = extension.equalsIgnoreCase (".sfz");
+    if (const auto& reader = isSfz ? readers.sfz : readers.json)
+        return reader (file, error);
+
+    if (isSfz)
         error = "SFZ files can't be loaded yet: " + file.getFullPathName();
     else
         error = "Instrument descriptions in JSON can't be loaded yet: " + file.getFullPathName();

@@ -9,6 +9,9 @@ namespace
 {
 constexpr double bendRangeSemitones = 2.0;
 constexpr double bendCentre = 8192.0;
+// Far above any gain an instrument means (x 100,000), and low enough that 64 voices of full-scale
+// audio stay finite through every stage after the voice.
+constexpr double maxZoneGainDb = 100.0;
 
 inline float readSample16 (const std::uint8_t* data, int index) noexcept
 {
@@ -136,8 +139,12 @@ void SamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesi
     currentSound = samplerSound;
 
     const auto& zone = samplerSound->zone;
-    const auto gain = zone.gainDb > -100.0 ? (float) std::pow (10.0f, 0.05f * (float) zone.gainDb) : 0.0f;
-    const auto panShare = (float) ((zone.pan + 1.0) * 0.5);
+    // Zones hold what their files say; a gain past any real one (up to infinity) or a pan past
+    // the sides must still give finite audio, so both are held to what can sound.
+    const auto gainDb = std::min (zone.gainDb, maxZoneGainDb);
+    const auto gain = gainDb > -100.0 ? (float) std::pow (10.0f, 0.05f * (float) gainDb) : 0.0f;
+    const auto pan = zone.pan >= -1.0 ? std::min (zone.pan, 1.0) : -1.0; // NaN sits left, as below -1
+    const auto panShare = (float) ((pan + 1.0) * 0.5);
     zoneGainRight = panShare * gain * velocity;
     zoneGainLeft = (1.0f - panShare) * gain * velocity;
 

@@ -1,5 +1,7 @@
+#include "processor/TemplateSession.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ExpectedParameters.h"
+#include "library/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +127,58 @@ TEST (Vst3Plugin, RestoredProjectPlaysItsTemplatesInstruments)
     EXPECT_EQ ((double) silent["rms"], 0.0); // nothing is loaded without the project
 }
 #endif
+
+// The plug-in carries its starter content in its bundle, beside its module, and a host that
+// loads it seeds the user's library from there; the starter template then opens with every
+// instrument found.
+TEST (Vst3Plugin, SeedsTheLibraryFromItsBundle)
+{
+    const LibraryTest::ScratchSettings settings;
+    const auto root = settings.scratch / "Music/VESK";
+    const auto instruments = root.getChildFile ("VESK Sample Libraries/Instruments");
+    ASSERT_TRUE (instruments.createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Templates").createDirectory());
+    {
+        auto file = VeskLibrary::openSettings();
+        file->setValue ("veskLibraryRoot", root.getFullPathName());
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+
+    const auto starter = juce::File (VESK_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/StarterContent");
+    ASSERT_TRUE (starter.getChildFile ("Instruments").isDirectory());
+    juce::Array<juce::File> expected;
+    for (const auto* sub : { "Instruments", "Extra Instruments" })
+        expected.addArray (starter.getChildFile (sub).findChildFiles (juce::File::findFiles, false, "*.vin"));
+    ASSERT_GE (expected.size(), 2);
+
+    // Unloading the plug-in stops the copying after the item at hand; the next load goes on.
+    const auto seededAll = [&]
+    {
+        for (const auto& f : expected)
+            if (! instruments.getChildFile (f.getFileName()).existsAsFile())
+                return false;
+        return root.getChildFile ("Templates/VESK Starter").isDirectory();
+    };
+    for (int run = 0; run < 5 && ! seededAll(); ++run)
+        ASSERT_TRUE (runHost().isObject());
+    ASSERT_TRUE (seededAll());
+
+    for (const auto& f : expected)
+        EXPECT_EQ (TestSupport::runProcess ({ "cmp", f.getFullPathName(), instruments.getChildFile (f.getFileName()).getFullPathName() }).exitCode, 0)
+            << f.getFileName();
+    EXPECT_EQ (instruments.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+
+    VeskSamplerAudioProcessor processor;
+    juce::String error;
+    ASSERT_TRUE (processor.openTemplateFile (root.getChildFile ("Templates/VESK Starter/VESK Starter.vtp"), error, true)) << error;
+    EXPECT_TRUE (processor.getTemplateSession().getMissingInstrumentReport().isEmpty()) << processor.getTemplateSession().getMissingInstrumentReport().joinIntoString ("; ");
+    const auto& parts = processor.getEngine().tmpl->parts;
+    ASSERT_FALSE (parts.empty());
+    for (const auto& part : parts)
+    {
+        EXPECT_EQ (part.instrument.getParentDirectory(), instruments) << part.name;
+        EXPECT_EQ (processor.getTemplateSession().getChannelInstrumentPaths()[(size_t) part.midiChannel], part.instrument.getFullPathName()) << part.name;
+    }
+}
 
 #endif
