@@ -1,5 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "control/ExternalControlMappings.h"
+#include "control/OscServer.h"
 #include "engine/MidiImport.h"
 #include "library/AutoMapper.h"
 #include "processor/ParameterIds.h"
@@ -33,6 +35,7 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 
     pushSelectedPartToParameters();
     parameters.addParameterListener (ParamIds::selectedPart, this);
+    startExternalControl();
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()

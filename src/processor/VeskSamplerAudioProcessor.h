@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ExternalControlSettings.h"
 #include "engine/GenerativeEngine.h"
 #include "processor/ChannelSixteenTestVoice.h"
 #include "processor/Metronome.h"
@@ -17,6 +18,13 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+class ExternalControlMappings;
+class OscServer;
+namespace osc
+{
+struct Message;
+}
 
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
 // publishes the 82 host parameters, keeps them in step with the selected part and runs the audio
@@ -204,6 +212,26 @@ public:
     std::atomic<bool> useTemplateTempo { false };
     std::atomic<double> tempoAtChoice { 0.0 };
 
+    //==============================================================================================
+    // External control: the OSC receiver and the MIDI CC mappings (message thread).
+
+    // "Off", "Listening on UDP port N" or why nothing listens.
+    juce::String getOscStatusText() const;
+    // Stores and saves the settings, then restarts the receiver (when enabled) with its
+    // statistics and the last problem cleared. The port is clamped to 1..65535.
+    void setOscSettings (const ExternalControlSettings::OscSettings& settings);
+    // The same, keeping the listen settings.
+    void setOscSettings (bool enabled, int port);
+    const ExternalControlSettings::OscSettings& getOscSettings() const noexcept { return oscSettings; }
+    void clearOscStatus();
+    const juce::String& getLastOscProblem() const noexcept { return lastOscProblem; }
+
+    OscServer& getOscServer() noexcept { return *oscServer; }
+    ExternalControlMappings& getExternalControlMappings() noexcept { return *externalControlMappings; }
+
+    // Where replies to an OSC sender go.
+    static constexpr int oscReplyPort = 8001;
+
 private:
     static constexpr int maxRecentItems = 10;
     static void keepRecentLimit (juce::StringArray& list);
@@ -236,7 +264,7 @@ private:
     void readHostTransport (int numSamples);
     void runEngineBlock (juce::MidiBuffer& midi, int numSamples);
     void requestHardStop();
-    void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
+    void applyControllerMappings (juce::MidiBuffer& midi);        // learns or applies each controller message
     bool isRecording() const noexcept { return false; }          // the recorder comes with recording
     void feedRecorder (const juce::AudioBuffer<float>&, int) {}  // hands a block to the recorder
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples, bool preFx);
@@ -304,6 +332,16 @@ private:
     std::vector<juce::Colour> partColours;
 
     std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+
+    // External control, set up at the end of construction (and so torn down first).
+    void startExternalControl();
+    void handleOscMessage (const osc::Message& message);
+    bool offlineMeasuring = false; // the loudness measurement's own instance starts no receiver
+    ExternalControlSettings::OscSettings oscSettings;
+    juce::String oscStartError;  // the text of the last failed start
+    juce::String lastOscProblem; // the last problem the command dispatcher reported
+    std::unique_ptr<ExternalControlMappings> externalControlMappings;
+    std::unique_ptr<OscServer> oscServer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };
