@@ -1,6 +1,7 @@
 #include "control/OscServer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -17,7 +18,9 @@ juce::String wholeNumber (double value)
     const auto truncated = std::trunc (value);
     if (truncated > -9.2e18 && truncated < 9.2e18)
         return juce::String ((juce::int64) truncated);
-    return juce::String (truncated, 0);
+    char text[400];
+    std::snprintf (text, sizeof (text), "%.0f", truncated);
+    return text;
 }
 } // namespace
 

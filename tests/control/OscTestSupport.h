@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -121,5 +122,74 @@ inline Bytes oscsend (const juce::StringArray& arguments)
     }
     process.waitForProcessToFinish (10000);
     return toBytes (out.getMemoryBlock());
+}
+} // namespace OscTest
+
+#include <juce_events/juce_events.h>
+
+// The framework's own step of its message loop; its modal loops are not compiled in.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace OscTest
+{
+// Runs the message loop until done() or the time-out.
+template <typename Predicate>
+bool runUntil (Predicate done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return done();
+}
+
+// One line of a child's output: read a byte at a time, since a larger read waits for the whole
+// buffer or the end of the output.
+inline juce::String readLine (juce::ChildProcess& process)
+{
+    std::string line;
+    char c = 0;
+    while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+        line += c;
+    return juce::String (line);
+}
+
+// Starts a command of the tool that prints a port first and goes on running; the port, or -1.
+inline int startTool (juce::ChildProcess& process, const juce::String& command)
+{
+    const juce::StringArray args { VESK_SYSTEM_PYTHON,
+                                   juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools/osc_tool.py").getFullPathName(),
+                                   command };
+    if (! process.start (args, juce::ChildProcess::wantStdOut))
+        return -1;
+    const auto port = readLine (process).trim().getIntValue();
+    return port > 0 ? port : -1;
+}
+
+// Runs the message loop for a while, for checks that something does not happen.
+inline void runFor (int ms)
+{
+    runUntil ([] { return false; }, ms);
+}
+
+// A UDP port on 127.0.0.1 that nothing held a moment ago. Tests bind what this gives, so that
+// test processes running side by side never meet on a port.
+inline int freePort()
+{
+    juce::DatagramSocket probe (false);
+    probe.setEnablePortReuse (false);
+    if (! probe.bindToPort (0, "127.0.0.1"))
+        return -1;
+    return probe.getBoundPort();
+}
+
+// Starts something on a free port, trying a few in case another process took one meanwhile.
+template <typename Start>
+int startOnFreePort (Start start)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+        if (const auto port = freePort(); port > 0 && start (port))
+            return port;
+    return -1;
 }
 } // namespace OscTest

@@ -8,12 +8,13 @@
     osc_tool.py reply-server            a liblo server on a free port: prints the port, then the
                                         first message it gets ("path types arg...") and exits
     osc_tool.py hold-port               holds a free 127.0.0.1 port with SO_REUSEADDR set, prints it
-                                        and keeps it until its standard input closes
+                                        and keeps it for a minute (or until killed)
 """
 
 import socket
 import struct
 import sys
+import time
 
 import liblo
 
@@ -119,7 +120,7 @@ def main(argv):
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             s.bind(("127.0.0.1", 0))
             print(s.getsockname()[1], flush=True)
-            sys.stdin.read()
+            time.sleep(60)
     else:
         print(__doc__, file=sys.stderr)
         return 2
