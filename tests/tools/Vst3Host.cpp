@@ -1,7 +1,9 @@
 // A small VST3 host for the tests: loads a plug-in bundle through the framework's own VST3
 // hosting, the way a host would, and prints what a host sees of it as one JSON object:
 //   "parameters": [{ "name", "label", "default", "steps", "text0", "text1" }] in host order,
-//   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render.
+//   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render,
+//   and "masterGainBefore" and "masterGainAfterController7": the normalised value of the parameter
+//   named "Master Gain" before and after a block carrying controller 7 with value 0.
 // With a state file, the file's bytes are handed to the plug-in as a saved project's state
 // before the render, as a host does when it opens a project. Each "--text TEXT" adds to every
 // parameter its "value" and, under "fromText", what the plug-in's edit controller makes of TEXT
@@ -97,6 +99,27 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
                 sumSquares += (double) s * s;
             }
     }
+
+    // A controller message as a host sends it: the framework's hosting hands it to the plug-in
+    // through the plug-in's MIDI mapping, and the parameter's change comes back to the host.
+    juce::AudioProcessorParameter* masterGain = nullptr;
+    for (auto* p : plugin.getParameters())
+        if (p->getName (200) == "Master Gain")
+            masterGain = p;
+    if (masterGain != nullptr)
+    {
+        result->setProperty ("masterGainBefore", jsonNumber (masterGain->getValue()));
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+        }
+        result->setProperty ("masterGainAfterController7", jsonNumber (masterGain->getValue()));
+    }
+
     plugin.releaseResources();
     result->setProperty ("rms", std::sqrt (sumSquares / (sampleRate * buffer.getNumChannels())));
     result->setProperty ("finite", finite);
