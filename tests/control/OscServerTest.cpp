@@ -177,6 +177,17 @@ TEST (OscServer, DeliversOscsendMessagesAndLibloBundles)
     EXPECT_EQ (after.lastMessage, "/third \"three\"");
     EXPECT_EQ (after.errors, 0);
 
+    // A 2-byte datagram is counted and remembered, delivers nothing and leaves the last message.
+    ASSERT_EQ (TestSupport::runPythonTool ("osc_tool.py", { "raw-only", juce::String (r.port), "two-bytes" }).exitCode, 0);
+    ASSERT_TRUE (runUntil ([&] { return r.server->getStats().packets == after.packets + 1; }));
+    runFor (50);
+    const auto bad = r.server->getStats();
+    EXPECT_EQ (bad.errors, 1);
+    EXPECT_EQ (bad.messages, after.messages);
+    EXPECT_EQ (bad.lastError, "OSC packet: too short");
+    EXPECT_EQ (bad.lastMessage, "/third \"three\"");
+    EXPECT_EQ (r.received.size(), 4u);
+
     r.server->resetStats();
     const auto reset = r.server->getStats();
     EXPECT_EQ (reset.packets + reset.messages + reset.errors + reset.dropped, 0);

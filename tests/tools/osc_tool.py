@@ -4,6 +4,7 @@
     osc_tool.py nested                  hex of a packet: bundles of liblo nested in one another
     osc_tool.py bundle PORT             a liblo bundle of three messages to 127.0.0.1:PORT
     osc_tool.py raw PORT NAME           one raw datagram (see DATAGRAMS), then the message "/done"
+    osc_tool.py raw-only PORT NAME      the raw datagram alone
     osc_tool.py flood PORT COUNT        COUNT messages "/f" as fast as the socket takes them, then "/done"
     osc_tool.py reply-server            a liblo server on a free port: prints the port, then the
                                         first message it gets ("path types arg...") and exits
@@ -92,10 +93,11 @@ def main(argv):
     elif command == "bundle":
         liblo.send(("127.0.0.1", int(argv[2])),
                    liblo.Bundle(liblo.Message("/first", 1), liblo.Message("/second", 2.0), liblo.Message("/third", "three")))
-    elif command == "raw":
+    elif command in ("raw", "raw-only"):
         port = int(argv[2])
         send(port, DATAGRAMS[argv[3]])
-        send(port, message("/done"))
+        if command == "raw":
+            send(port, message("/done"))
     elif command == "flood":
         port, count = int(argv[2]), int(argv[3])
         data = message("/f", "i", struct.pack(">i", 1))
