@@ -323,7 +323,7 @@ TEST (OscServer, CapsTheDeliveriesWaitingForTheMessageThread)
     Receiver r;
     ASSERT_GT (r.port, 0);
     const int sent = 3 * OscServer::maxPendingDeliveries;
-    ASSERT_EQ (TestSupport::runPythonTool ("osc_tool.py", { "flood", juce::String (r.port), juce::String (sent) }).exitCode, 0);
+    ASSERT_EQ (TestSupport::runPythonTool ("osc_tool.py", { "flood", juce::String (r.port), juce::String (sent), "4000" }).exitCode, 0);
     // The message loop is not run meanwhile; the receiver reads what the socket kept.
     for (juce::int64 last = -1, i = 0; i < 100; ++i)
     {

@@ -5,7 +5,7 @@
     osc_tool.py bundle PORT             a liblo bundle of three messages to 127.0.0.1:PORT
     osc_tool.py raw PORT NAME           one raw datagram (see DATAGRAMS), then the message "/done"
     osc_tool.py raw-only PORT NAME      the raw datagram alone
-    osc_tool.py flood PORT COUNT        COUNT messages "/f" as fast as the socket takes them, then "/done"
+    osc_tool.py flood PORT COUNT RATE   COUNT messages "/f", RATE a second, then "/done"
     osc_tool.py reply-server            a liblo server on a free port: prints the port, then the
                                         first message it gets ("path types arg...") and exits
     osc_tool.py hold-port               holds a free 127.0.0.1 port with SO_REUSEADDR set, prints it
@@ -99,10 +99,16 @@ def main(argv):
         if command == "raw":
             send(port, message("/done"))
     elif command == "flood":
-        port, count = int(argv[2]), int(argv[3])
+        port, count, rate = int(argv[2]), int(argv[3]), float(argv[4])
         data = message("/f", "i", struct.pack(">i", 1))
+        start = time.monotonic()
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-            for _ in range(count):
+            for i in range(count):
+                # Paced, so that the datagrams reach the receiver instead of overflowing the
+                # socket's buffer.
+                delay = start + i / rate - time.monotonic()
+                if delay > 0:
+                    time.sleep(delay)
                 s.sendto(data, ("127.0.0.1", port))
         send(port, message("/done"))
     elif command == "reply-server":
