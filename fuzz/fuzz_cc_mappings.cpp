@@ -67,8 +67,10 @@ struct Setup
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static Setup setup;
-    static Parameters parameters;
+    // Never destroyed: the framework's shutdown at exit would run after the fuzzer's own.
+    static auto* setup = new Setup();
+    static auto* parameters = new Parameters();
+    juce::ignoreUnused (setup);
 
     const auto text = osc::decodeUtf8 (data, size);
     {
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             return 0;
     }
 
-    ExternalControlMappings mappings (parameters.tree);
+    ExternalControlMappings mappings (parameters->tree);
     juce::String error;
     const auto ok = mappings.load (error);
 

@@ -27,6 +27,12 @@ bool sameNumber (double a, double b)
     return a == b || (std::isnan (a) && std::isnan (b));
 }
 
+// Compared by hand: the framework's comparison of two empty blocks hands a null pointer to memcmp.
+bool sameBlob (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 bool same (const osc::Message& a, const osc::Message& b)
 {
     if (a.address != b.address || a.arguments.size() != b.arguments.size())
@@ -35,7 +41,7 @@ bool same (const osc::Message& a, const osc::Message& b)
     {
         const auto& x = a.arguments[i];
         const auto& y = b.arguments[i];
-        if (x.type != y.type || ! sameNumber (x.number, y.number) || x.text != y.text || x.blob != y.blob)
+        if (x.type != y.type || ! sameNumber (x.number, y.number) || x.text != y.text || ! sameBlob (x.blob, y.blob))
             return false;
     }
     return true;
