@@ -3,6 +3,8 @@
 #include "common/SaveTemporary.h"
 #include "common/SettingsFolder.h"
 
+#include <limits>
+
 namespace ExternalControlSettings
 {
 int clampPort (int port) noexcept
@@ -10,28 +12,43 @@ int clampPort (int port) noexcept
     return juce::jlimit (1, 65535, port);
 }
 
-std::unique_ptr<juce::PropertiesFile> openFile()
+std::unique_ptr<Store> openFile()
 {
-    // The framework's properties file, in the product's settings folder.
+    // Where the framework's properties file of these options lives, in the product's folder.
     juce::PropertiesFile::Options options;
     options.applicationName = "VESK External Control";
     options.filenameSuffix = "settings";
     options.folderName = "VESK Audio";
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 3000;
     options.commonToAllUsers = false;
-    // Saving goes through save() below, with a temporary file of the project's own; the
-    // framework's delayed save would write the file directly.
-    options.doNotSave = true;
     SettingsFolder::applyTo (options);
 
-    if (options.getDefaultFile() == juce::File())
+    auto store = std::make_unique<Store>();
+    store->file = options.getDefaultFile();
+    if (store->file == juce::File())
         return nullptr;
-    return std::make_unique<juce::PropertiesFile> (options);
+
+    if (const auto doc = juce::parseXMLIfTagMatches (store->file, "PROPERTIES"))
+    {
+        // A value holding XML is kept as its text, on lines that never wrap inside an element.
+        auto format = juce::XmlElement::TextFormat().withoutHeader();
+        format.lineWrapLength = std::numeric_limits<int>::max();
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+        {
+            const auto name = e->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+            if (auto* child = e->getFirstChildElement(); child != nullptr && ! child->isTextElement())
+                store->setValue (name, child->toString (format));
+            else
+                store->setValue (name, e->getStringAttribute ("val"));
+        }
+    }
+    return store;
 }
 
-bool save (juce::PropertiesFile& file)
+bool save (Store& file)
 {
     const auto target = file.getFile();
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
@@ -69,12 +86,11 @@ bool save (juce::PropertiesFile& file)
     if (! temp.overwriteTargetFileWithTemporary())
         return false;
 
-    file.setNeedsToBeSaved (false);
     return true;
 }
 } // namespace ExternalControlSettings
 
-std::unique_ptr<juce::PropertiesFile> openExternalControlSettings()
+std::unique_ptr<ExternalControlSettings::Store> openExternalControlSettings()
 {
     return ExternalControlSettings::openFile();
 }

@@ -32,15 +32,25 @@ struct OscSettings
 
 int clampPort (int port) noexcept;
 
-// The properties file, opened afresh; null when it has no place.
-std::unique_ptr<juce::PropertiesFile> openFile();
+// The values of the settings file, read whole when it is opened. The file has the framework's
+// properties-file layout, but is read and written here: the framework's reader formats a value
+// that holds XML with a single-line layout that writes through a null pointer when the XML mixes
+// text and elements, and its writer does not go through a temporary file.
+struct Store : juce::PropertySet
+{
+    juce::File file;
+    const juce::File& getFile() const noexcept { return file; }
+};
 
-// Writes what the open file holds, now, through a temporary file renamed into place.
-bool save (juce::PropertiesFile& file);
+// The settings file, opened afresh; null when it has no place.
+std::unique_ptr<Store> openFile();
+
+// Writes what the store holds, now, through a temporary file renamed into place.
+bool save (Store& store);
 } // namespace ExternalControlSettings
 
 // The names the rest of the program uses.
-std::unique_ptr<juce::PropertiesFile> openExternalControlSettings();
+std::unique_ptr<ExternalControlSettings::Store> openExternalControlSettings();
 
 // "oscEnabled" (false when missing), "oscPort" (8000 when missing, clamped to 1..65535),
 // "oscListenOnNetwork" (false when missing) and "oscAllowedSenders" (addresses separated by

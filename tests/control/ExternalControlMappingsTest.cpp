@@ -70,6 +70,9 @@ TEST (ExternalControlMappings, LoadsLearnsAndAppliesAsTheTableSays)
           "7>noSuchThing", {}, false },
         { "a value that is no XML gives the defaults", juce::String ("not xml at all"), nullptr, {}, defaultList, {}, false },
         { "an empty list stays empty", mappingsXml ({}), nullptr, { { 1, 7, 127 } }, "", {}, false },
+        { "text mixed in with the mappings",
+          mappingsXml ({ "a note", R"(<Mapping kind="midiCC" ccNumber="9" paramID="decay"><extra/></Mapping>)" }), nullptr,
+          { { 1, 9, 0 } }, "9>decay", { { "decay", 0.0f } }, false },
     };
 
     for (const auto& c : cases)
