@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto ok = mappings.load (error);
 
     const auto saved = openExternalControlSettings()->getValue ("mappings");
-    const auto xml = juce::parseXML (saved);
+    const auto xml = ExternalControlSettings::parseXml (saved);
     const auto isDefaults = mappings.getMappings().size() == ExternalControlMappings::defaultMappings().size();
     if ((xml == nullptr || ! ok) && ! isDefaults)
         std::abort();

@@ -94,7 +94,7 @@ bool ExternalControlMappings::load (juce::String& error)
         return true;
     }
 
-    const auto xml = file->containsKey ("mappings") ? juce::parseXML (file->getValue ("mappings")) : nullptr;
+    const auto xml = file->containsKey ("mappings") ? ExternalControlSettings::parseXml (file->getValue ("mappings")) : nullptr;
     if (xml == nullptr)
     {
         setMappings (defaultMappings());

@@ -12,6 +12,16 @@ int clampPort (int port) noexcept
     return juce::jlimit (1, 65535, port);
 }
 
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+{
+    auto body = text.trimStart();
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+    if (body.contains ("<?"))
+        return nullptr;
+    return juce::parseXML (text);
+}
+
 std::unique_ptr<Store> openFile()
 {
     // Where the framework's properties file of these options lives, in the product's folder.
@@ -29,7 +39,8 @@ std::unique_ptr<Store> openFile()
     if (store->file == juce::File())
         return nullptr;
 
-    if (const auto doc = juce::parseXMLIfTagMatches (store->file, "PROPERTIES"))
+    const auto doc = store->file.existsAsFile() ? parseXml (store->file.loadFileAsString()) : nullptr;
+    if (doc != nullptr && doc->hasTagName ("PROPERTIES"))
     {
         // A value holding XML is kept as its text, on lines that never wrap inside an element.
         auto format = juce::XmlElement::TextFormat().withoutHeader();
@@ -62,7 +73,7 @@ bool save (Store& file)
         auto* e = doc.createNewChildElement ("VALUE");
         e->setAttribute ("name", values.getAllKeys()[i]);
         const auto& value = values.getAllValues()[i];
-        if (auto child = juce::parseXML (value))
+        if (auto child = parseXml (value))
             e->addChildElement (child.release());
         else
             e->setAttribute ("val", value);

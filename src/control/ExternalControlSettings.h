@@ -32,6 +32,11 @@ struct OscSettings
 
 int clampPort (int port) noexcept;
 
+// The framework's XML reader for text of this file. Null for text that is no XML, and for text
+// with a processing instruction ("<?...?>") anywhere but the declaration at its start: inside an
+// element, one followed by text sends the framework's reader round in a loop it never leaves.
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
 // The values of the settings file, read whole when it is opened. The file has the framework's
 // properties-file layout, but is read and written here: the framework's reader formats a value
 // that holds XML with a single-line layout that writes through a null pointer when the XML mixes

@@ -52,6 +52,17 @@ TEST (ExternalControlSettings, ReadsThePortClampedAndTheListenSettingsWithTheirD
     }
 }
 
+// A file that the framework's XML reader would never finish reading reads as no file.
+TEST (ExternalControlSettings, AFileWithAProcessingInstructionInsideReadsAsNone)
+{
+    const FreshSettings fresh;
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><?pi?>text"
+                                                 "<VALUE name=\"oscPort\" val=\"9000\"/></PROPERTIES>"));
+    EXPECT_TRUE (readOscSettings() == ExternalControlSettings::OscSettings());
+    EXPECT_NE (ExternalControlSettings::parseXml ("<?xml version=\"1.0\"?><a><b/></a>"), nullptr);
+}
+
 // Writing clamps the port, keeps the other keys of the file and leaves no temporary file.
 TEST (ExternalControlSettings, WritesThroughATemporaryFileKeepingOtherKeys)
 {
