@@ -28,3 +28,8 @@ cat > "$cc/learnt.xml" <<'XML'
 <ExternalControlMappings><Mapping kind="midiCC" midiChannel="3" ccNumber="74" oscAddress="" paramID="attack"/><Mapping kind="osc" midiChannel="0" ccNumber="0" oscAddress="/vesk/gain" paramID="masterGain"/><Mapping kind="OSC" ccNumber="300" paramID="nothing"/></ExternalControlMappings>
 XML
 printf 'not xml at all' > "$cc/text.txt"
+# Two that the framework's own XML handling fails on: text before an element with children (its
+# single-line writer writes through a null pointer) and a processing instruction followed by text
+# inside an element (its reader never returns).
+printf '<ExternalControlMappings>note<Mapping kind="midiCC" ccNumber="9" paramID="decay"><x/></Mapping></ExternalControlMappings>' > "$cc/mixed-text.xml"
+printf '<ExternalControlMappings><?pi?>text</ExternalControlMappings>' > "$cc/processing-instruction.xml"
