@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick jackd2 procps
     python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
-    sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools
+    sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools python3-liblo
 )
 # Extra packages a target asks for (the fuzz build wants clang).
 packages+=("$@")

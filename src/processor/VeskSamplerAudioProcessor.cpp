@@ -1,5 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "control/ExternalControlMappings.h"
+#include "control/OscServer.h"
 #include "library/AutoMapper.h"
 #include "library/InstrumentJson.h"
 #include "library/SfzReader.h"
@@ -46,6 +48,7 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     recorder = std::make_unique<AudioRecorder> (recordingThread);
     recordingThread.startThread();
     createCollaborators();
+    startExternalControl();
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ExternalControlSettings.h"
 #include "engine/GenerativeEngine.h"
 #include "processor/ChannelSixteenTestVoice.h"
 #include "processor/Metronome.h"
@@ -18,11 +19,17 @@
 class AudioRecorder;
 class AutomationLanes;
 class AutomationRecordingListener;
+class ExternalControlMappings;
 class HostTransport;
 class NamedStates;
+class OscServer;
 class PartSync;
 class TemplateSession;
 class UndoHistory;
+namespace osc
+{
+struct Message;
+}
 
 // The one audio processor of every deliverable: it owns the generative engine and the sampler,
 // publishes the 82 host parameters and runs the audio block. Its named operations open the edit
@@ -272,6 +279,26 @@ public:
     const HostTransport& getHostTransport() const noexcept;
 
     //==============================================================================================
+    // External control: the OSC receiver and the MIDI CC mappings (message thread).
+
+    // "Off", "Listening on UDP port N" or why nothing listens.
+    juce::String getOscStatusText() const;
+    // Stores and saves the settings, then restarts the receiver (when enabled) with its
+    // statistics and the last problem cleared. The port is clamped to 1..65535.
+    void setOscSettings (const ExternalControlSettings::OscSettings& settings);
+    // The same, keeping the listen settings.
+    void setOscSettings (bool enabled, int port);
+    const ExternalControlSettings::OscSettings& getOscSettings() const noexcept { return oscSettings; }
+    void clearOscStatus();
+    const juce::String& getLastOscProblem() const noexcept { return lastOscProblem; }
+
+    OscServer& getOscServer() noexcept { return *oscServer; }
+    ExternalControlMappings& getExternalControlMappings() noexcept { return *externalControlMappings; }
+
+    // Where replies to an OSC sender go.
+    static constexpr int oscReplyPort = 8001;
+
+    //==============================================================================================
     // Options the editor shows; each is one atomic, saved with the host state.
 
     // Seconds of the fade the editor runs between templates (0..10).
@@ -285,7 +312,7 @@ public:
 private:
     //==============================================================================================
     // The block.
-    void applyControllerMappings (juce::MidiBuffer&) {}           // MIDI CC mappings come with external control
+    void applyControllerMappings (juce::MidiBuffer& midi); // learns or applies each controller message
     bool isRecording() const noexcept;
     void feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept; // hands a block to the recorder
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples, bool preFx);
@@ -346,6 +373,16 @@ private:
     std::unique_ptr<AutomationLanes> automationLanes;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<NamedStates> namedStates;
+
+    // External control, set up at the end of construction (and so torn down first).
+    void startExternalControl();
+    void handleOscMessage (const osc::Message& message);
+    bool offlineMeasuring = false; // the loudness measurement's own instance starts no receiver
+    ExternalControlSettings::OscSettings oscSettings;
+    juce::String oscStartError;  // the text of the last failed start
+    juce::String lastOscProblem; // the last problem the command dispatcher reported
+    std::unique_ptr<ExternalControlMappings> externalControlMappings;
+    std::unique_ptr<OscServer> oscServer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessor)
 };

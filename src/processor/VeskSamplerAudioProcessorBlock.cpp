@@ -1,5 +1,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "control/ExternalControlMappings.h"
 #include "processor/AudioRecorder.h"
 #include "processor/AutomationRecordingListener.h"
 #include "processor/HostTransport.h"
@@ -76,6 +77,17 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     sampler.renderNextBlock (buffer, midi, n, preFx ? &preFxBuffer : nullptr);
 
     finishBlock (buffer, n, preFx);
+}
+
+void VeskSamplerAudioProcessor::applyControllerMappings (juce::MidiBuffer& midi)
+{
+    // Learning or applying each controller message only tries the mapping list's lock.
+    for (const auto event : midi)
+    {
+        const auto* bytes = event.data;
+        if (event.numBytes >= 3 && (bytes[0] & 0xF0) == 0xB0)
+            externalControlMappings->handleController ((bytes[0] & 0x0F) + 1, bytes[1] & 0x7F, bytes[2] & 0x7F);
+    }
 }
 
 void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n, bool preFx)

@@ -80,6 +80,18 @@ TEST (Vst3Plugin, AcceptsMonoAndStereoOnlyAndRenders)
     EXPECT_TRUE ((bool) view["finite"]);
 }
 
+// Controller 7 drives "Master Gain" through the default mappings, as a host sends it: value 0
+// puts it at the bottom of its range (-100 dB, 0 normalised).
+TEST (Vst3Plugin, Controller7FromTheHostMovesMasterGain)
+{
+    const auto& view = hostView();
+    ASSERT_TRUE (view.isObject());
+    ASSERT_TRUE (view["masterGainBefore"].isDouble());
+    EXPECT_EQ ((double) view["masterGainBefore"], 0.0);
+    ASSERT_TRUE (view["masterGainAfterController7"].isDouble());
+    EXPECT_EQ ((double) view["masterGainAfterController7"], -100.0);
+}
+
 // A host's text entry reaches a parameter through the edit controller's string-to-normalised
 // conversion; text that is not a finite number leaves every parameter where it is.
 TEST (Vst3Plugin, NonFiniteTextTypedIntoAParameterLeavesItsValue)

@@ -1,7 +1,9 @@
 // A small VST3 host for the tests: loads a plug-in bundle through the framework's own VST3
 // hosting, the way a host would, and prints what a host sees of it as one JSON object:
 //   "parameters": [{ "name", "label", "default", "steps", "text0", "text1" }] in host order,
-//   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render.
+//   "layouts": { "mono", "stereo", "5.1" } (accepted or not), "rms" and "finite" of a render,
+//   and "masterGainBefore" and "masterGainAfterController7": the value of "masterGain" (dB) in the
+//   plug-in's saved state before and after blocks carrying controller 7 with value 64, then 0.
 // With a state file, the file's bytes are handed to the plug-in as a saved project's state
 // before the render, as a host does when it opens a project. Each "--text TEXT" adds to every
 // parameter its "value" and, under "fromText", what the plug-in's edit controller makes of TEXT
@@ -12,6 +14,9 @@
 #include <cmath>
 #include <iostream>
 
+// The framework's own step of its message loop; its modal loops are not compiled in.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
 namespace
 {
 // JSON has no NaN or infinity: those are written as text, so that they show instead of making the
@@ -19,6 +24,27 @@ namespace
 juce::var jsonNumber (float v)
 {
     return std::isfinite (v) ? juce::var (v) : juce::var (juce::String (v));
+}
+
+// The plain value of a parameter in the plug-in's saved state, or a void value when not found.
+juce::var savedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    // The framework's VST3 hosting keeps the component's state as base64 text inside its own XML.
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock inner;
+    if (! inner.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+    if (xml == nullptr)
+        return {};
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id)
+            return param->getDoubleAttribute ("value");
+    return {};
 }
 
 juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state, const juce::StringArray& texts)
@@ -97,6 +123,27 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
                 sumSquares += (double) s * s;
             }
     }
+
+    // A controller message as a host sends it: the framework's hosting hands it to the plug-in as
+    // a change of the plug-in's controller parameter, which starts at 0, so a value of 0 first
+    // would change nothing: 64 goes before it. The framework's hosting passes the plug-in's own
+    // parameter changes to its edit controller but not to the host's parameter objects, so the
+    // value is read from the plug-in's saved state, as a host saving the project gets it.
+    result->setProperty ("masterGainBefore", savedParameter (plugin, "masterGain"));
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0 || block == 2)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block == 0 ? 64 : 0), 0);
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
+    // The changes reach the edit controller on the message thread.
+    for (const auto end = juce::Time::getMillisecondCounter() + 300; juce::Time::getMillisecondCounter() < end;)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+    result->setProperty ("masterGainAfterController7", savedParameter (plugin, "masterGain"));
+
     plugin.releaseResources();
     result->setProperty ("rms", std::sqrt (sumSquares / (sampleRate * buffer.getNumChannels())));
     result->setProperty ("finite", finite);

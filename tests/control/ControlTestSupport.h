@@ -1,0 +1,84 @@
+#pragma once
+
+#include "control/ExternalControlMappings.h"
+#include "control/ExternalControlSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A processor with nothing but float parameters 0..1 of the given IDs, for the mapping tests.
+struct ParameterHolder : juce::AudioProcessor
+{
+    explicit ParameterHolder (const juce::StringArray& ids) : tree (*this, nullptr, "PARAMETERS", layout (ids)) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout (const juce::StringArray& ids)
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        for (const auto& id : ids)
+            l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (0.0f, 1.0f), 0.25f));
+        return l;
+    }
+
+    float value (const juce::String& id) const { return tree.getParameter (id)->getValue(); }
+
+    const juce::String getName() const override { return "holder"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+namespace ControlTest
+{
+// The external-control settings file of this test process (the test run's own settings folder).
+inline juce::File settingsFile()
+{
+    return openExternalControlSettings()->getFile();
+}
+
+// The settings file removed before and after a test.
+struct FreshSettings
+{
+    FreshSettings() { settingsFile().deleteFile(); }
+    ~FreshSettings() { settingsFile().deleteFile(); }
+};
+
+// A settings file holding these values, written with the framework's own properties file.
+inline void writeSettings (const juce::StringPairArray& values)
+{
+    auto file = openExternalControlSettings();
+    for (const auto& key : values.getAllKeys())
+        file->setValue (key, values[key]);
+    ExternalControlSettings::save (*file);
+}
+
+// "cc>paramID" per mapping ("@channel" after the number when not 0, "osc:address" for OSC).
+inline juce::String listText (const std::vector<ExternalControlMappings::Mapping>& list)
+{
+    juce::StringArray items;
+    for (const auto& m : list)
+    {
+        auto source = m.kind == ExternalControlMappings::oscAddressKind ? "osc:" + m.oscAddress : juce::String (m.ccNumber);
+        if (m.midiChannel != 0)
+            source << "@" << m.midiChannel;
+        items.add (source + ">" + m.paramID);
+    }
+    return items.joinIntoString (",");
+}
+
+inline const char* const defaultList = "7>masterGain,10>generativePartPan,11>generativePartGain,73>attack,80>decay,"
+                                       "79>sustain,72>release,71>generativeFilterResonance,74>generativeFilterCutoff,"
+                                       "91>generativeReverbMix,93>generativeChorusMix";
+} // namespace ControlTest
