@@ -91,6 +91,11 @@ TEST (ClapPlugin, TheEntryListsOneInstrumentWithItsExtensionsAndPorts)
     EXPECT_EQ ((int) view["noteOutputs"], 0);
     EXPECT_EQ ((int) view["dialects"], 3); // the interface's own notes and MIDI
 
+    EXPECT_FALSE ((bool) view["hardRealtime"]);
+    EXPECT_TRUE ((bool) view["offlineAccepted"]);
+    EXPECT_FALSE ((bool) view["unknownModeAccepted"]);
+    EXPECT_TRUE ((bool) view["realtimeAccepted"]);
+
     const auto* activations = view["activations"].getArray();
     ASSERT_NE (activations, nullptr);
     ASSERT_EQ (activations->size(), 2);

@@ -598,6 +598,12 @@ std::string describe (const Module& module)
     }
     j.add ("parameters", array (parameters));
 
+    auto* render = static_cast<const clap_plugin_render*> (p->get_extension (p, CLAP_EXT_RENDER));
+    j.flag ("hardRealtime", render->has_hard_realtime_requirement (p))
+        .flag ("offlineAccepted", render->set (p, CLAP_RENDER_OFFLINE))
+        .flag ("unknownModeAccepted", render->set (p, 7))
+        .flag ("realtimeAccepted", render->set (p, CLAP_RENDER_REALTIME));
+
     auto* latency = static_cast<const clap_plugin_latency*> (p->get_extension (p, CLAP_EXT_LATENCY));
     auto* tail = static_cast<const clap_plugin_tail*> (p->get_extension (p, CLAP_EXT_TAIL));
     std::vector<std::string> activations;
