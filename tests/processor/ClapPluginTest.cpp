@@ -285,6 +285,9 @@ TEST (ClapPlugin, TheEditorOpensInsideTheHostsX11WindowAndCloses)
     EXPECT_EQ ((int) view["childHeight"], (int) view["height"]);
     EXPECT_TRUE ((bool) view["childMapped"]);
     EXPECT_GT ((int) view["colours"], 16); // the editor painted its controls
+    EXPECT_TRUE ((bool) view["adjusted"]);
+    EXPECT_TRUE ((bool) view["resized"]);
+    EXPECT_TRUE ((bool) view["resizedToAdjusted"]);
     EXPECT_TRUE ((bool) view["hidden"]);
     EXPECT_EQ ((int) view["childWindowsAfterDestroy"], 0);
     EXPECT_EQ ((int) view["fdsAfterDestroy"], 0);

@@ -987,6 +987,25 @@ std::string gui (const Module& module, const char* imagePath)
         XDestroyImage (image);
     }
 
+    // The host makes its window larger; the editor follows.
+    if (g->can_resize (p))
+    {
+        uint32_t w = 800, h = 700;
+        j.flag ("adjusted", g->adjust_size (p, &w, &h));
+        XResizeWindow (display, parent, w, h);
+        j.flag ("resized", g->set_size (p, w, h));
+        inst.host.pump (300);
+        uint32_t nowW = 0, nowH = 0;
+        g->get_size (p, &nowW, &nowH);
+        XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
+        XWindowAttributes attributes {};
+        if (count > 0)
+            XGetWindowAttributes (display, children[0], &attributes);
+        if (children != nullptr)
+            XFree (children);
+        j.flag ("resizedToAdjusted", nowW == w && nowH == h && attributes.width == (int) w && attributes.height == (int) h);
+    }
+
     j.flag ("hidden", g->hide (p));
     g->destroy (p);
     inst.host.pump (300);
