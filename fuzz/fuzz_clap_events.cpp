@@ -54,8 +54,11 @@ struct Player
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI framework;
-    static Player player;
+    // Made once and never destroyed: the framework's own statics are gone by the time the
+    // process's exit handlers would run their destructors.
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static auto& player = *new Player();
+    juce::ignoreUnused (framework);
 
     if (size < 2)
         return 0;
