@@ -15,6 +15,7 @@
 #include "processor/PartListOperations.h"
 #include "processor/PartSync.h"
 #include "processor/TemplatePreloadCache.h"
+#include "processor/TemplatePreloader.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
 

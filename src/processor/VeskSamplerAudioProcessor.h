@@ -26,6 +26,7 @@ class OscServer;
 class PartListOperations;
 class PartSync;
 class TemplatePreloadCache;
+class TemplatePreloader;
 class TemplateSession;
 class UndoHistory;
 namespace osc
@@ -206,8 +207,23 @@ public:
     void setPartDrumSettings (int partIndex, int steps, int resolution, float swing, int swingUnit);
     void setPartDrumLanes (int partIndex, std::vector<DrumLane>&& lanes);
 
+    //==============================================================================================
+    // Template preload (message thread): decodes a template's instruments ahead of a switch, so
+    // that openTemplateFile installs them without decoding. Empty, or why the template could not
+    // be read; the callbacks (either may be empty) run on the message thread.
+    juce::String preloadTemplate (const juce::File& templateFile, std::function<void (float)> onProgress,
+                                  std::function<void()> onDone);
+    // True when a cached preload was removed; a running one is abandoned.
+    bool forgetPreloadedTemplate (const juce::File& templateFile);
+
     // The templates preloaded for a switch, for the tests and the status reports.
     TemplatePreloadCache& getTemplatePreloadCache() noexcept { return *preloadCache; }
+
+    // Writes the line to the framework's logger and keeps it in the diagnostic log (at most
+    // maxDiagnosticLines; clearFirst starts a new report).
+    void appendDiagnosticLine (const juce::String& line, bool clearFirst);
+    juce::StringArray getDiagnosticLog() const;
+    static constexpr int maxDiagnosticLines = 400;
 
     //==============================================================================================
     // Transport and small editing helpers.
@@ -418,6 +434,9 @@ private:
     void createPartCollaborators();
     std::unique_ptr<PartListOperations> partList;
     std::unique_ptr<TemplatePreloadCache> preloadCache;
+    std::unique_ptr<TemplatePreloader> preloader;
+    juce::CriticalSection diagnosticLock;
+    juce::StringArray diagnosticLog;
 
     // External control, set up at the end of construction (and so torn down first).
     void startExternalControl();

@@ -5,14 +5,22 @@
 #include "processor/PartListOperations.h"
 #include "processor/PartSync.h"
 #include "processor/TemplatePreloadCache.h"
+#include "processor/TemplatePreloader.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
 
-// The part list operations: each opens the edit scope and forwards to PartListOperations.
+// The part list operations, each opening the edit scope and forwarding to PartListOperations,
+// and the template preload with its diagnostic lines.
 
 void VeskSamplerAudioProcessor::createPartCollaborators()
 {
     preloadCache = std::make_unique<TemplatePreloadCache>();
+
+    TemplatePreloader::Hooks preloadHooks;
+    preloadHooks.log = [this] (const juce::String& line, bool clearFirst) { appendDiagnosticLine (line, clearFirst); };
+    preloadHooks.reportProblem = [this] (const juce::String& problem) { lastOscProblem = problem; };
+    preloadHooks.millisecondsNow = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    preloader = std::make_unique<TemplatePreloader> (sampler, *preloadCache, lifetime, std::move (preloadHooks));
 
     PartListOperations::Hooks hooks;
     hooks.selectedPartIndex = [this] { return getSelectedPartIndex(); };
@@ -82,4 +90,32 @@ void VeskSamplerAudioProcessor::setPartDrumLanes (int partIndex, std::vector<Dru
 {
     const EngineEditScope scope (*this);
     partList->setPartDrumLanes (partIndex, std::move (lanes));
+}
+
+//==================================================================================================
+juce::String VeskSamplerAudioProcessor::preloadTemplate (const juce::File& templateFile, std::function<void (float)> onProgress,
+                                                         std::function<void()> onDone)
+{
+    return preloader->preloadTemplate (templateFile, std::move (onProgress), std::move (onDone));
+}
+
+bool VeskSamplerAudioProcessor::forgetPreloadedTemplate (const juce::File& templateFile)
+{
+    return preloader->forgetPreloadedTemplate (templateFile);
+}
+
+void VeskSamplerAudioProcessor::appendDiagnosticLine (const juce::String& line, bool clearFirst)
+{
+    juce::Logger::writeToLog (line);
+    const juce::ScopedLock lock (diagnosticLock);
+    if (clearFirst)
+        diagnosticLog.clear();
+    if (diagnosticLog.size() < maxDiagnosticLines)
+        diagnosticLog.add (line);
+}
+
+juce::StringArray VeskSamplerAudioProcessor::getDiagnosticLog() const
+{
+    const juce::ScopedLock lock (diagnosticLock);
+    return diagnosticLog;
 }
