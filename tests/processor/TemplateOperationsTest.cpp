@@ -5,6 +5,7 @@
 #include "processor/HostTransport.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
+#include "sampler/SamplerSound.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -374,4 +375,86 @@ TEST (TemplateOperations, AFailedOpenChangesNothing)
         EXPECT_EQ (p->getRecentTemplates(), recent);
         EXPECT_TRUE (p->getUndoHistory().getManager().canUndo());
     }
+}
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+bool pumpUntil (std::function<bool()> condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+// Bytes this process has read through system calls so far.
+juce::int64 bytesRead()
+{
+    const auto io = juce::File ("/proc/self/io").loadFileAsString();
+    for (const auto& line : juce::StringArray::fromLines (io))
+        if (line.startsWith ("rchar:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return -1;
+}
+} // namespace
+
+// After a preload, opening the template installs the cached sounds: no zone is decoded and far
+// fewer bytes are read than the instruments hold.
+TEST (TemplateOperations, AWarmOpenDecodesNothing)
+{
+    SineInstruments sines (3);
+    TestSupport::TempFolder temp;
+    const auto file = saved (templateWith (3, sines.paths), temp / "Warm.vtp");
+
+    auto p = withParts (0);
+    bool done = false;
+    ASSERT_EQ (p->preloadTemplate (file, {}, [&] { done = true; }), juce::String());
+    ASSERT_TRUE (pumpUntil ([&] { return done; }));
+    EXPECT_TRUE (p->getDiagnosticLog()[0].startsWith ("VESK preload \"Warm\": 3 instruments to decode"));
+
+    juce::int64 instrumentBytes = 0;
+    for (const auto& path : sines.paths)
+        instrumentBytes += juce::File (path).getSize() + juce::File (path).withFileExtension ("wav").getSize();
+
+    SamplerSound::resetLoadStats();
+    const auto before = bytesRead();
+    juce::String error;
+    ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
+    const auto read = bytesRead() - before;
+
+    EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, 0);
+    EXPECT_LT (read * 10, instrumentBytes) << read << " of " << instrumentBytes;
+    for (int channel = 1; channel <= 3; ++channel)
+        EXPECT_EQ (p->getSampler().getChannelName (channel), juce::String::charToString ((juce::juce_wchar) ('A' + channel - 1)));
+
+    // The same open without a preload decodes every zone.
+    auto cold = withParts (0);
+    SamplerSound::resetLoadStats();
+    ASSERT_TRUE (cold->openTemplateFile (file, error, false)) << error;
+    EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, 3);
+}
+
+// A processor destroyed while its preload decodes runs none of its completions.
+TEST (TemplateOperations, NoPreloadCompletionRunsAfterTheProcessorIsGone)
+{
+    SineInstruments sines (3);
+    TestSupport::TempFolder temp;
+    const auto file = saved (templateWith (3, sines.paths), temp / "Gone.vtp");
+    int calls = 0;
+    {
+        auto p = withParts (0);
+        ASSERT_EQ (p->preloadTemplate (file, [&] (float) { ++calls; }, [&] { ++calls; }), juce::String());
+    }
+    const auto end = juce::Time::getMillisecondCounter() + 500;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    EXPECT_EQ (calls, 0);
 }
