@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using namespace ProcessorTest;
 
 // The framework's own step of its message loop (its modal loops are not compiled in).
@@ -58,6 +60,68 @@ void pumpMessages (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+// Plays note 69 on each part's channel in turn, through the on-screen keyboard with the transport
+// stopped, into one WAV; numpy names the strongest frequency of each part's window, which gives
+// the letter of the instrument the part sounds (or '?' when it matches none, '-' for silence).
+juce::String soundingLetters (VeskSamplerAudioProcessor& p, const SineInstruments& instruments)
+{
+    constexpr int block = 512, blocksPerPart = 48; // the note, then its release tail dies away
+    const auto count = (int) p.getEngine().tmpl->parts.size();
+    for (int i = 0; i < count; ++i)
+        part (p, i).gainDb = 0.0f;
+    p.prepareToPlay (48000.0, block);
+
+    juce::AudioBuffer<float> all (2, count * blocksPerPart * block);
+    all.clear();
+    juce::AudioBuffer<float> audio (2, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < count; ++i)
+    {
+        p.keyboardState.noteOn (i + 1, 69, 0.8f);
+        for (int b = 0; b < blocksPerPart; ++b)
+        {
+            if (b == 12)
+                p.keyboardState.noteOff (i + 1, 69, 0.0f);
+            midi.clear();
+            p.processBlock (audio, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                all.copyFrom (ch, (i * blocksPerPart + b) * block, audio, ch, 0, block);
+        }
+    }
+
+    const auto wav = instruments.temp / "rendered.wav";
+    wav.deleteFile();
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 48000.0, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return "no writer";
+        writer->writeFromAudioSampleBuffer (all, 0, all.getNumSamples());
+    }
+
+    juce::StringArray args { VESK_SYSTEM_PYTHON, juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools/analyse_wav.py").getFullPathName(),
+                             wav.getFullPathName() };
+    for (int i = 0; i < count; ++i)
+        args.add (juce::String ((i * blocksPerPart + 2) * block) + ":" + juce::String ((i * blocksPerPart + 12) * block));
+    juce::ChildProcess python;
+    if (! python.start (args))
+        return "no python";
+    const auto windows = juce::JSON::parse (python.readAllProcessOutput());
+
+    juce::String letters;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto freq = (double) windows[i].getProperty ("freq", 0.0);
+        const auto rms = (double) windows[i].getProperty ("rms", juce::var())[0];
+        juce::juce_wchar letter = rms < 1.0e-3 ? '-' : '?';
+        for (int k = 0; letter == '?' && k < instruments.paths.size(); ++k)
+            if (std::abs (freq / SineInstruments::frequencyOf (k) - 1.0) < 0.02)
+                letter = (juce::juce_wchar) ('A' + k);
+        letters += juce::String::charToString (letter);
+    }
+    return letters;
 }
 
 void recordAStep (VeskSamplerAudioProcessor& p)
@@ -216,4 +280,25 @@ TEST (PartListOperations, RulesAndDrumSettingsAreClamped)
         EXPECT_EQ (part (*p, 2).drumSwingUnit, d.expectUnit) << d.unit;
     }
     EXPECT_FALSE (p->isSuspended());
+}
+
+// Every part sounds its own instrument's pitch after each operation.
+TEST (PartListOperations, EveryPartSoundsItsOwnInstrumentAfterEachOperation)
+{
+    SineInstruments instruments (4);
+    struct Case { const char* what; int parts; std::function<bool (VeskSamplerAudioProcessor&)> run; const char* letters; };
+    const Case cases[] = {
+        { "as loaded", 4, [] (auto&) { return true; }, "ABCD" },
+        { "remove 2 of 4", 4, [] (auto& p) { return p.removePart (2); }, "ACD" },
+        { "duplicate 1 of 3", 3, [] (auto& p) { return p.duplicatePart (1); }, "AABC" },
+        { "move (1, 3)", 3, [] (auto& p) { return p.movePart (1, 3); }, "BCA" },
+        { "order 3, 1, 2", 3, [] (auto& p) { return p.applyPartOrder ({ 2, 0, 1 }); }, "CAB" },
+        { "add", 2, [] (auto& p) { return p.addPart(); }, "AB-" },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = withInstruments (instruments, c.parts);
+        ASSERT_TRUE (c.run (*p)) << c.what;
+        EXPECT_EQ (soundingLetters (*p, instruments), juce::String (c.letters)) << c.what;
+    }
 }
