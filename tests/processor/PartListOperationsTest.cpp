@@ -302,3 +302,34 @@ TEST (PartListOperations, EveryPartSoundsItsOwnInstrumentAfterEachOperation)
         EXPECT_EQ (soundingLetters (*p, instruments), juce::String (c.letters)) << c.what;
     }
 }
+
+// The rule tables and drum settings change with processing suspended, so a rendering thread never
+// reads them half-written (a ThreadSanitizer build checks this case).
+TEST (PartListOperations, RulesAndDrumSettingsChangeWhileABlockThreadRenders)
+{
+    auto p = withParts (2);
+    ASSERT_TRUE (p->addDrumPart());
+    for (int i = 0; i < 3; ++i)
+        part (*p, i).gainDb = -20.0f;
+    p->setPlaying (true);
+    FakeAudioThread audio (*p);
+    audio.waitForBlocks (20);
+
+    PartRules rules;
+    for (int round = 0; round < 200; ++round)
+    {
+        rules.scale.fill (round % 101);
+        rules.nextNote.fill (50);
+        rules.harmony.fill (50);
+        rules.rhythm.fill ((round * 7) % 101);
+        rules.scaleIsDefault = false;
+        ASSERT_TRUE (p->setPartRules (round % 2, rules));
+        p->setPartDrumSettings (2, 1 + round % 32, round % 6, (float) (round % 10) / 10.0f, 1 + round % 2);
+    }
+    audio.waitForBlocks (20);
+    audio.join();
+
+    EXPECT_EQ (part (*p, 1).rhythmRule[0], (199 * 7) % 101);
+    EXPECT_EQ (part (*p, 2).drumSteps, 1 + 199 % 32);
+    EXPECT_GT (audio.blocks.load(), 40);
+}
