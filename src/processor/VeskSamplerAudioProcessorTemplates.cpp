@@ -120,11 +120,7 @@ bool VeskSamplerAudioProcessor::resetTemplate (juce::String& error)
         const auto parsed = juce::JSON::parse (saved);
         const auto savedTempo = parsed.isObject() ? (double) parsed.getProperty ("tempoBpm", 0.0) : 0.0;
         if (savedTempo > 0.0)
-        {
-            const auto hostTempo = transport->getHostTempo();
-            transport->setTempoAtChoice (hostTempo);
-            transport->setUseTemplateTempo (std::abs (savedTempo - hostTempo) >= 0.5);
-        }
+            transport->holdTemplateTempoIfDifferent (savedTempo); // the saved tempo, not the live one
     }
 
     // The saved text goes into a file of its own in the temporary folder, written whole beside

@@ -183,6 +183,25 @@ TEST (TemplateOperations, EdgeCases)
               EXPECT_FALSE (p->getUndoHistory().getManager().canUndo());
               EXPECT_FALSE (p->isTemplateModified());
           } },
+        { "reset under a host tempo holds the saved tempo when they differ",
+          [] (TestSupport::TempFolder& temp, const SineInstruments&)
+          {
+              auto p = withParts (0);
+              juce::String error;
+              ASSERT_TRUE (p->openTemplateFile (saved (templateWith (1), temp / "Song.vtp"), error, false)) << error;
+              p->markTemplateSaved();
+              ScriptedPlayHead head;
+              head.set (131.0, 0.0, false);
+              p->setPlayHead (&head);
+              Blocks blocks (*p);
+              blocks.run (1);
+              p->getHostTransport().setUseTemplateTempo (false);
+
+              ASSERT_TRUE (p->resetTemplate (error)) << error;
+              EXPECT_TRUE (p->getHostTransport().getUseTemplateTempo());
+              EXPECT_DOUBLE_EQ (p->getHostTransport().getTempoAtChoice(), 131.0);
+              p->setPlayHead (nullptr);
+          } },
         { "save into a folder of the template's name writes there",
           [] (TestSupport::TempFolder& temp, const SineInstruments&)
           {
