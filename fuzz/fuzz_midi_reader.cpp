@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the MIDI readers as the content of a MIDI file: the part import with
-// each option set and the theme reader.
+// each option set, the theme reader and the check a save makes before it copies a part's MIDI
+// file.
 #include "engine/MidiImport.h"
+#include "processor/TemplateFolderSave.h"
 
 #include "FuzzTarget.h"
 
@@ -21,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::String error;
     MidiImport::readThemeMidi (file, error);
+    TemplateFolderSave::isCopyableMidiFile (file);
     return 0;
 }

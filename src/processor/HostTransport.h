@@ -31,6 +31,14 @@ public:
     // All notes off now, and the 15 part channels' notes off once three seconds of release tail ran.
     void requestHardStop();
 
+    // Stopped, with nothing left for the block to do about it: no notes-off request, no tail.
+    void stopWithoutTail() noexcept
+    {
+        playing.store (false);
+        allNotesOffRequested.store (false);
+        noteOffCountdown.store (-1.0);
+    }
+
     //==============================================================================================
     // The block, in this order.
 

@@ -383,3 +383,36 @@ void NamedStates::keepTimerInStep()
     else if (! timer.isTimerRunning())
         timer.startTimer (StateRampTimer::periodMs);
 }
+
+void NamedStates::renumberRampParts (const std::vector<int>& newIndexOfOld)
+{
+    for (auto it = ramps.begin(); it != ramps.end();)
+    {
+        if (juce::isPositiveAndBelow (it->part, (int) newIndexOfOld.size()))
+        {
+            const auto moved = newIndexOfOld[(size_t) it->part];
+            if (moved < 0)
+            {
+                it = ramps.erase (it);
+                continue;
+            }
+            it->part = moved;
+        }
+        ++it;
+    }
+    keepTimerInStep();
+}
+
+void NamedStates::clearRamps()
+{
+    ramps.clear();
+    keepTimerInStep();
+}
+
+std::vector<int> NamedStates::rampParts() const
+{
+    std::vector<int> parts;
+    for (const auto& ramp : ramps)
+        parts.push_back (ramp.part);
+    return parts;
+}

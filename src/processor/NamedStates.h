@@ -79,6 +79,14 @@ public:
     // One step of the running ramps: what the timer calls.
     void rampStep();
     bool isRamping() const noexcept { return ! ramps.empty(); }
+
+    // Parts moved: entry j of newIndexOfOld is the new index of old part j, or -1 when it went;
+    // its ramps go with it (or go, too). Parts beyond the list keep their ramps' index.
+    void renumberRampParts (const std::vector<int>& newIndexOfOld);
+    void clearRamps();
+
+    // The part index of each running ramp, in order.
+    std::vector<int> rampParts() const;
     bool isRampTimerRunning() const { return timer.isTimerRunning(); }
 
 private:

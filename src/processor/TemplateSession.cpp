@@ -2,6 +2,7 @@
 
 #include "engine/GenerativeEngine.h"
 #include "engine/MidiImport.h"
+#include "processor/TemplatePreloadCache.h"
 
 namespace
 {
@@ -22,6 +23,12 @@ void TemplateSession::keepRecentLimit (juce::StringArray& list)
 {
     while (list.size() > maxRecentItems)
         list.remove (list.size() - 1);
+}
+
+juce::File TemplateSession::getCurrentFile() const
+{
+    const auto path = currentTemplateFile.get();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 //==================================================================================================
@@ -146,7 +153,13 @@ void TemplateSession::setChannelInstrumentPath (int channel, const juce::String&
     channelInstrumentPaths[(size_t) channel] = path;
 }
 
-void TemplateSession::loadPartInstruments()
+void TemplateSession::setMissingInstrumentPath (int channel, const juce::String& path)
+{
+    jassert (juce::isPositiveAndBelow (channel, SamplerEngine::numChannelSlots));
+    missingInstrumentPaths[(size_t) channel] = path;
+}
+
+void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
 {
     std::array<bool, SamplerEngine::numChannelSlots> used {};
     const auto& parts = engine.tmpl->parts;
@@ -165,6 +178,13 @@ void TemplateSession::loadPartInstruments()
         {
             sampler.clearChannel (channel);
             channelInstrumentPaths[(size_t) channel] = {};
+        }
+        else if (const auto cached = cache != nullptr ? cache->find (file.getFullPathName(), channel) : nullptr;
+                 cached != nullptr && cached->lowNote <= 0 && cached->highNote >= 127
+                     && cached->lowMemory == sampler.lowMemoryMode.load())
+        {
+            sampler.installPreparedSounds (*cached);
+            channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
         }
         else if (! sampler.isSameInstrumentLoaded (channel, file))
         {

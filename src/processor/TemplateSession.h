@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SharedText.h"
 #include "sampler/SamplerEngine.h"
 
 #include <juce_core/juce_core.h>
@@ -7,6 +8,7 @@
 #include <array>
 
 class GenerativeEngine;
+class TemplatePreloadCache;
 struct GenerativeTemplate;
 
 // The template as the user works on it: the file it came from, the saved form that tells whether
@@ -21,8 +23,12 @@ public:
     static void keepRecentLimit (juce::StringArray& list);
 
     //==============================================================================================
-    juce::File getCurrentFile() const { return currentTemplateFile; }
-    void setCurrentFile (const juce::File& file) { currentTemplateFile = file; }
+    // Safe to read on any thread (a host may ask for its state off the message thread).
+    juce::File getCurrentFile() const;
+    void setCurrentFile (const juce::File& file) { currentTemplateFile.set (file.getFullPathName()); }
+
+    // The form the template was committed in (empty before the first commit).
+    const juce::String& getSavedText() const noexcept { return savedTemplateText; }
 
     // snapshot, the template as it would be saved, becomes the form isModified compares with.
     void commit (const GenerativeTemplate& snapshot);
@@ -36,6 +42,7 @@ public:
 
     // The template's game-audio question was answered (by the user, or by opening a template).
     void markGameAudioAnswered() noexcept { gameAudioAnswered = true; }
+    void setGameAudioAnswered (bool answered) noexcept { gameAudioAnswered = answered; }
     bool isGameAudioAnswered() const noexcept { return gameAudioAnswered; }
 
     //==============================================================================================
@@ -60,6 +67,7 @@ public:
 
     // The instrument a part asked for that could not be loaded, per channel.
     const ChannelPaths& getMissingInstrumentPaths() const noexcept { return missingInstrumentPaths; }
+    void setMissingInstrumentPath (int channel, const juce::String& path);
 
     // One line per part whose instrument or MIDI file could not be loaded, since the last clear.
     const juce::StringArray& getMissingInstrumentReport() const noexcept { return missingInstrumentReport; }
@@ -67,13 +75,15 @@ public:
 
     // Loads every part's instrument onto its channel and every MIDI part's file; a channel no part
     // uses is emptied. What fails is listed in the report. The caller holds the edit scope.
-    void loadPartInstruments();
+    // Sounds the preload cache holds for a part's file and channel (decoded over the whole key
+    // range with the sampler's low-memory setting) are installed without decoding.
+    void loadPartInstruments (const TemplatePreloadCache* cache = nullptr);
 
 private:
     GenerativeEngine& engine;
     SamplerEngine& sampler;
 
-    juce::File currentTemplateFile;
+    SharedText currentTemplateFile; // the full path, or empty
     juce::String savedTemplateText;
     bool dirtyDiffLogged = false;
     bool gameAudioAnswered = false;

@@ -12,7 +12,10 @@
 #include "processor/HostTransport.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
+#include "processor/PartListOperations.h"
 #include "processor/PartSync.h"
+#include "processor/TemplatePreloadCache.h"
+#include "processor/TemplatePreloader.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
 
@@ -48,6 +51,7 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     recorder = std::make_unique<AudioRecorder> (recordingThread);
     recordingThread.startThread();
     createCollaborators();
+    createPartCollaborators();
     startExternalControl();
 }
 
@@ -227,55 +231,6 @@ bool VeskSamplerAudioProcessor::holdTemplateTempoIfDifferent()
 }
 
 //==================================================================================================
-bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent)
-{
-    const EngineEditScope scope (*this);
-    if (! engine.loadTemplate (file, error))
-        return false;
-
-    session->setCurrentFile (file);
-    undoHistory->clear(); // the steps belong to the template that was replaced
-    namedStates->clearCurrentStateName();
-    sampler.getSynth().allNotesOff (0, false);
-    prepareChannelStrips();
-
-    if (addToRecent)
-        session->addRecentTemplate (file);
-
-    if (transport->isPlaying())
-        resetMetronome (engine.sampleRate, engine.position);
-
-    // Shown before the instruments load, so that the parameters never show a part of the old
-    // template next to the new one's instruments.
-    selectPart (0);
-    syncGlobalParametersFromTemplate();
-
-    session->clearMissingInstrumentReport();
-    reloadPartInstruments();
-    session->markGameAudioAnswered();
-    return true;
-}
-
-void VeskSamplerAudioProcessor::reloadPartInstruments()
-{
-    if (! engine.tmpl.has_value())
-        return;
-
-    const EngineEditScope scope (*this);
-    session->loadPartInstruments();
-}
-
-void VeskSamplerAudioProcessor::commitEdit()
-{
-    {
-        // On the message thread this writes what the block reads (the selected part's fields, the
-        // key with the pending notes it moves, tempo and meter), so no block may run meanwhile.
-        const EngineEditScope scope (*this);
-        applyParametersToEngine();
-    }
-    session->commit (snapshotTemplate());
-}
-
 bool VeskSamplerAudioProcessor::isTemplateModified() const
 {
     if (! engine.tmpl.has_value())

@@ -23,7 +23,10 @@ class ExternalControlMappings;
 class HostTransport;
 class NamedStates;
 class OscServer;
+class PartListOperations;
 class PartSync;
+class TemplatePreloadCache;
+class TemplatePreloader;
 class TemplateSession;
 class UndoHistory;
 namespace osc
@@ -160,14 +163,67 @@ public:
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
     void reloadPartInstruments();
 
+    // An empty template (no parts) with playback stopped and the channels emptied.
+    void newTemplate();
+
+    // Opens the last saved form again; the current file stays. "Nothing to reset to." before
+    // the first save or open.
+    bool resetTemplate (juce::String& error);
+
+    // Saves into the folder named after the template (the chosen file's folder when it has that
+    // name, else a new child folder), with copies of the parts' MIDI files beside it.
+    bool saveTemplateToFolder (const juce::File& file, juce::String& error);
+    void copyPartMidiFilesForSave (GenerativeTemplate& snapshot, const juce::File& templateFile);
+
+    // What the export for the companion player is built from: an unnamed template takes the
+    // package's name. Always true.
+    bool exportForPlayer (const juce::File& packageFile, GenerativeTemplate& out, juce::String& error);
+
+    // The window title's name: "No template loaded", the name or "Untitled", in ** when modified.
+    juce::String getTemplateDisplayName() const;
+
     // The live template becomes the saved form that isTemplateModified compares with.
-    void commitEdit();
+    void markTemplateSaved();
+    void commitEdit() { markTemplateSaved(); }
     bool isTemplateModified() const;
     juce::String getTemplateName() const;
     juce::File getCurrentTemplateFile() const;
 
     const juce::StringArray& getRecentTemplates() const noexcept;
     void clearRecentTemplates();
+
+    //==============================================================================================
+    // The part list (message thread, processing suspended). Part numbers and positions are
+    // 1-based, indices 0-based; each refusal is false with nothing changed. Adding, removing,
+    // duplicating and moving parts clear the undo history.
+    bool addPart();
+    bool addDrumPart();
+    bool removePart (int partNumber);
+    bool duplicatePart (int partNumber);
+    bool movePart (int from, int to);
+    bool applyPartOrder (const std::vector<int>& order); // entry k: the old index of the part at k
+    bool loadInstrumentPathOnChannel (const juce::String& path, int channel);
+    bool setPartRules (int partIndex, const PartRules& rules);
+    void setPartDrumSettings (int partIndex, int steps, int resolution, float swing, int swingUnit);
+    void setPartDrumLanes (int partIndex, std::vector<DrumLane>&& lanes);
+
+    //==============================================================================================
+    // Template preload (message thread): decodes a template's instruments ahead of a switch, so
+    // that openTemplateFile installs them without decoding. Empty, or why the template could not
+    // be read; the callbacks (either may be empty) run on the message thread.
+    juce::String preloadTemplate (const juce::File& templateFile, std::function<void (float)> onProgress,
+                                  std::function<void()> onDone);
+    // True when a cached preload was removed; a running one is abandoned.
+    bool forgetPreloadedTemplate (const juce::File& templateFile);
+
+    // The templates preloaded for a switch, for the tests and the status reports.
+    TemplatePreloadCache& getTemplatePreloadCache() noexcept { return *preloadCache; }
+
+    // Writes the line to the framework's logger and keeps it in the diagnostic log (at most
+    // maxDiagnosticLines; clearFirst starts a new report).
+    void appendDiagnosticLine (const juce::String& line, bool clearFirst);
+    juce::StringArray getDiagnosticLog() const;
+    static constexpr int maxDiagnosticLines = 400;
 
     //==============================================================================================
     // Transport and small editing helpers.
@@ -373,6 +429,14 @@ private:
     std::unique_ptr<AutomationLanes> automationLanes;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<NamedStates> namedStates;
+
+    // The part list and the preload cache (VeskSamplerAudioProcessorParts.cpp).
+    void createPartCollaborators();
+    std::unique_ptr<PartListOperations> partList;
+    std::unique_ptr<TemplatePreloadCache> preloadCache;
+    std::unique_ptr<TemplatePreloader> preloader;
+    juce::CriticalSection diagnosticLock;
+    juce::StringArray diagnosticLog;
 
     // External control, set up at the end of construction (and so torn down first).
     void startExternalControl();

@@ -121,22 +121,33 @@ TEST (ProcessorStates, RecallRestartsAPlayingEngineOnly)
     }
 }
 
+// The state of the template that was replaced is forgotten; a template with named states starts
+// in its first one.
 TEST (ProcessorStates, OpeningATemplateForgetsTheCurrentState)
 {
-    TestSupport::TempFolder scratch;
-    GenerativeTemplate t;
-    t.name = "Other";
-    t.parts.resize (1);
-    TemplateState state;
-    state.name = "Calm";
-    t.states.push_back (state);
-    juce::String error;
-    const auto file = scratch / "Other.vtp";
-    ASSERT_TRUE (t.saveToFile (file, error)) << error;
+    struct Case { const char* firstState; const char* expected; };
+    const Case cases[] = { { nullptr, "" }, { "Bright", "Bright" } };
 
-    auto p = withParts (1);
-    ASSERT_TRUE (p->storeState ("Calm", error));
-    ASSERT_EQ (p->getCurrentStateName(), "Calm");
-    ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
-    EXPECT_EQ (p->getCurrentStateName(), juce::String());
+    for (const auto& c : cases)
+    {
+        TestSupport::TempFolder scratch;
+        GenerativeTemplate t;
+        t.name = "Other";
+        t.parts.resize (1);
+        if (c.firstState != nullptr)
+        {
+            TemplateState state;
+            state.name = c.firstState;
+            t.states.push_back (state);
+        }
+        juce::String error;
+        const auto file = scratch / "Other.vtp";
+        ASSERT_TRUE (t.saveToFile (file, error)) << error;
+
+        auto p = withParts (1);
+        ASSERT_TRUE (p->storeState ("Calm", error));
+        ASSERT_EQ (p->getCurrentStateName(), "Calm");
+        ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
+        EXPECT_EQ (p->getCurrentStateName(), juce::String (c.expected));
+    }
 }
