@@ -330,9 +330,10 @@ void waitForSeeding (bool stopFirst)
 
 void installBundledSkins()
 {
+    // Nothing is made under a root that is missing (or no folder): there is no library then.
     const auto root = getRoot();
     const auto starterSkins = starterContentFolder().getChildFile ("Skins");
-    if (root == juce::File() || ! starterSkins.isDirectory())
+    if (! hasValidRoot() || ! starterSkins.isDirectory())
         return;
 
     auto list = readList (seededSkinsKey);

@@ -271,6 +271,16 @@ TEST_F (LibraryFixture, StarterSkinsAreCopiedOncePerLibraryAndInstrumentNamesLis
     VeskLibrary::installBundledSkins(); // no library: nothing
     EXPECT_TRUE (list ("seededSkins").isEmpty());
 
+    // A root naming a folder that is missing is no library either: nothing is made under it.
+    const auto missing = File::getSpecialLocation (File::userHomeDirectory).getChildFile ("missing parent/VESK");
+    ASSERT_TRUE (VeskLibrary::settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (VeskLibrary::settingsFile().replaceWithText (
+        "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"veskLibraryRoot\" val=\"" + missing.getFullPathName()
+        + "\"/></PROPERTIES>"));
+    VeskLibrary::installBundledSkins();
+    EXPECT_FALSE (missing.getParentDirectory().exists());
+    EXPECT_TRUE (list ("seededSkins").isEmpty());
+
     String error;
     ASSERT_TRUE (VeskLibrary::setRoot (parent ("p"), error)) << error;
     VeskLibrary::waitForSeeding (false);

@@ -151,12 +151,21 @@ TEST (TemplatePreloader, EdgeCases)
               EXPECT_EQ (rig.linesContaining ("A.json (0 MB on disk) decoded"), 1);
               EXPECT_EQ (rig.linesContaining ("VESK preload \"One\": A.json"), 1) << "under the first template's name";
               ASSERT_EQ (rig.cache.size(), 2);
-              const auto sharedOne = rig.cache[rig.cache.indexOf (one.getFullPathName())].instruments[0].sounds;
-              const auto sharedTwo = rig.cache[rig.cache.indexOf (two.getFullPathName())].instruments[0].sounds;
-              EXPECT_EQ (sharedOne, sharedTwo);
-              EXPECT_EQ (rig.cache.sumSampleMemory(), sharedOne->totalBytes
-                                                          + rig.cache[0].instruments[1].sounds->totalBytes
-                                                          + rig.cache[1].instruments[1].sounds->totalBytes);
+              // An entry lists its instruments in the order their decodes finished.
+              auto soundsOf = [&] (const juce::File& file, const juce::String& instrument)
+              {
+                  for (const auto& i : rig.cache[rig.cache.indexOf (file.getFullPathName())].instruments)
+                      if (i.path == instrument)
+                          return i.sounds;
+                  return decltype (TemplatePreloadCache::CachedInstrument::sounds) {};
+              };
+              const auto sharedOne = soundsOf (one, A);
+              ASSERT_NE (sharedOne, nullptr);
+              EXPECT_EQ (sharedOne, soundsOf (two, A));
+              ASSERT_NE (soundsOf (one, B), nullptr);
+              ASSERT_NE (soundsOf (two, C), nullptr);
+              EXPECT_EQ (rig.cache.sumSampleMemory(),
+                         sharedOne->totalBytes + soundsOf (one, B)->totalBytes + soundsOf (two, C)->totalBytes);
           } },
         { "an instrument saved after caching is decoded again",
           [&] (Rig& rig)
