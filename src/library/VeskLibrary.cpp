@@ -332,7 +332,8 @@ void installBundledSkins()
 {
     const auto root = getRoot();
     const auto starterSkins = starterContentFolder().getChildFile ("Skins");
-    if (root == juce::File() || ! starterSkins.isDirectory())
+    // A stored root that no longer exists gets no folders made for it.
+    if (root == juce::File() || ! root.isDirectory() || ! starterSkins.isDirectory())
         return;
 
     auto list = readList (seededSkinsKey);
