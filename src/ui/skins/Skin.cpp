@@ -541,7 +541,7 @@ std::shared_ptr<Skin> Skin::loadFromFolder (const juce::File& folder, juce::Stri
         return {};
 
     auto skin = std::make_shared<Skin>();
-    skin->name = spec->name.isNotEmpty() ? spec->name : folder.getFileName();
+    skin->name = spec->name.isNotEmpty() ? spec->name : folder.getFileName().substring (0, maxTextLength);
     skin->author = spec->author;
     skin->warnings = spec->warnings;
 

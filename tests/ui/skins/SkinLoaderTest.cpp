@@ -171,6 +171,14 @@ TEST (SkinLoader, RefusesFoldersWithoutAUsableSkinJson)
     EXPECT_EQ (Skin::loadFromFolder (withFifo, error), nullptr);
     EXPECT_EQ (error, "There's no skin.json in the \"Pipe\" folder");
 
+    // A long folder name stands in for the skin name cut like any other.
+    const auto longName = dir / juce::String::repeatedString ("n", 100);
+    longName.createDirectory();
+    writeText (longName.getChildFile ("skin.json"), "{}");
+    const auto unnamed = Skin::loadFromFolder (longName, error);
+    ASSERT_NE (unnamed, nullptr) << error;
+    EXPECT_EQ (unnamed->name, juce::String::repeatedString ("n", 80));
+
     const auto refused = dir / "Newer";
     refused.createDirectory();
     writeText (refused.getChildFile ("skin.json"), "{\"formatVersion\": 3}");
