@@ -11,6 +11,7 @@ packages=(
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick jackd2 procps
+    fonts-dejavu-core
     python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
     sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools python3-liblo
 )

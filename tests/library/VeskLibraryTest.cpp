@@ -260,10 +260,11 @@ TEST_F (LibraryFixture, StarterSkinsAreCopiedOncePerLibraryAndInstrumentNamesLis
     names.sort (false);
     EXPECT_EQ (names, StringArray ("Demo Bass.vin", "Demo Bell.vin", "Demo Kit.vin", "Demo Pad.vin"));
 
-    // The build ships no skins yet; a starter skin is planted beside the tests for this case.
+    // The build ships the starter skin; two more are planted beside it for this case.
     const auto skins = starter.getChildFile ("Skins");
-    ASSERT_FALSE (skins.exists());
-    struct Remove { File f; ~Remove() { f.deleteRecursively(); } } cleanup { skins };
+    ASSERT_TRUE (skins.getChildFile ("VESK Starter/skin.json").existsAsFile()) << "the build puts the starter skin beside the tests";
+    ASSERT_FALSE (skins.getChildFile ("Dark").exists() || skins.getChildFile ("Light").exists());
+    struct Remove { File a, b; ~Remove() { a.deleteRecursively(); b.deleteRecursively(); } } cleanup { skins.getChildFile ("Dark"), skins.getChildFile ("Light") };
     ASSERT_TRUE (skins.getChildFile ("Dark").createDirectory() && skins.getChildFile ("Light").createDirectory());
     ASSERT_TRUE (skins.getChildFile ("Dark/skin.json").replaceWithText ("{\"name\": \"Dark\"}"));
     ASSERT_TRUE (skins.getChildFile ("Light/skin.json").replaceWithText ("{\"name\": \"Light\"}"));
@@ -291,12 +292,14 @@ TEST_F (LibraryFixture, StarterSkinsAreCopiedOncePerLibraryAndInstrumentNamesLis
     EXPECT_FALSE (root.getChildFile ("Skins/Light/skin.json").exists());
     auto seeded = list ("seededSkins");
     seeded.sort (false);
-    EXPECT_EQ (seeded, StringArray ("Dark@" + root.getFullPathName(), "Light@" + root.getFullPathName()));
+    EXPECT_EQ (seeded, StringArray ("Dark@" + root.getFullPathName(), "Light@" + root.getFullPathName(),
+                                    "VESK Starter@" + root.getFullPathName()));
+    EXPECT_TRUE (sameBytes (skins.getChildFile ("VESK Starter/skin.json"), root.getChildFile ("Skins/VESK Starter/skin.json")));
 
     root.getChildFile ("Skins/Dark").deleteRecursively();
     VeskLibrary::installBundledSkins();
     EXPECT_FALSE (root.getChildFile ("Skins/Dark").exists());
-    EXPECT_EQ (list ("seededSkins").size(), 2);
+    EXPECT_EQ (list ("seededSkins").size(), 3);
 }
 
 // A processor starts the seeding when it is made; a second one in the same process copies
