@@ -5,6 +5,7 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,38 @@ bool startAt (OscCommandTarget& target, double number)
     return true;
 }
 
+// The list and its framework addresses depend only on the part count, so each count's are built
+// once. Message thread only, as dispatch is.
+struct Resolution
+{
+    std::vector<Concrete> list;
+    std::vector<juce::OSCAddress> oscAddresses;
+};
+
+Resolution resolve (int partCount)
+{
+    Resolution made;
+    made.list = allAddresses (partCount);
+    for (const auto& concrete : made.list)
+        made.oscAddresses.emplace_back (concrete.address);
+    return made;
+}
+
+const Resolution& resolutionFor (int partCount)
+{
+    static std::array<std::unique_ptr<Resolution>, GenerativeEngine::flagCount> cache;
+    if (partCount < 0 || partCount >= GenerativeEngine::flagCount)
+    {
+        static Resolution other; // more parts than a template may hold: built each time
+        other = resolve (partCount);
+        return other;
+    }
+    auto& slot = cache[(size_t) partCount];
+    if (slot == nullptr)
+        slot = std::make_unique<Resolution> (resolve (partCount));
+    return *slot;
+}
+
 void applyResolved (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, DispatchResult& result)
 {
     juce::String error;
@@ -132,7 +165,8 @@ std::vector<Concrete> allAddresses (OscCommandTarget& target)
 DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message)
 {
     DispatchResult result;
-    const auto list = allAddresses (target);
+    const auto& resolution = resolutionFor (partCountOf (target));
+    const auto& list = resolution.list;
     const auto& address = message.address;
 
     bool isPattern = false;
@@ -159,19 +193,9 @@ DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message)
             return result;
         }
 
-        for (const auto& concrete : list)
-        {
-            bool matches = false;
-            try
-            {
-                matches = pattern->matches (juce::OSCAddress (concrete.address));
-            }
-            catch (const juce::OSCFormatError&)
-            {
-            }
-            if (matches)
-                applyResolved (target, concrete, message, result);
-        }
+        for (size_t i = 0; i < list.size(); ++i)
+            if (pattern->matches (resolution.oscAddresses[i]))
+                applyResolved (target, list[i], message, result);
     }
     else
     {
