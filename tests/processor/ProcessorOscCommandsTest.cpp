@@ -1,6 +1,7 @@
 #include "control/OscCommands.h"
 #include "control/OscServer.h"
 #include "processor/ProcessorOscTarget.h"
+#include "sampler/SamplerSound.h"
 #include "../control/ControlTestSupport.h"
 #include "../control/OscTestSupport.h"
 #include "ProcessorTestSupport.h"
@@ -174,7 +175,11 @@ TEST (ProcessorOscCommands, DispatchWhileRenderingStaysSafe)
     const char* addresses[] { "/vesk/part/2/volume", "/vesk/part/3/filter/cutoff", "/vesk/part/*/mute", "/vesk/part/4/solo",
                               "/vesk/part/2/reverb/freeze", "/vesk/master/delay/mix", "/vesk/master/reverb/freeze",
                               "/vesk/part/3/lookahead/watch", "/vesk/part/2/clock" };
-    for (int i = 0; i < 300; ++i)
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+    // At least 300 messages, and on until the block has run beside them a while.
+    const auto blocksBefore = blocks.load();
+    for (int i = 0; i < 300 || blocks.load() < blocksBefore + 50; ++i)
     {
         const auto* address = addresses[i % (int) std::size (addresses)];
         const auto result = OscCommands::dispatch (target, message (address, { (float) (i % 2) }));
@@ -183,4 +188,65 @@ TEST (ProcessorOscCommands, DispatchWhileRenderingStaysSafe)
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 0);
+}
+
+// A looped note held on a channel no part uses sounds for as long as it is held; play_from while
+// playing cuts it, as a stop would, before the jump.
+TEST (ProcessorOscCommands, PlayFromWhilePlayingReleasesAHeldLoopedNote)
+{
+    const juce::TemporaryFile wavFile (".wav");
+    {
+        juce::AudioBuffer<float> constant (1, 48000);
+        for (int i = 0; i < constant.getNumSamples(); ++i)
+            constant.setSample (0, i, 0.5f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (wavFile.getFile()), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (constant, 0, constant.getNumSamples());
+    }
+
+    auto p = withPartCount (1);
+    p->prepareToPlay (48000.0, 512);
+    constexpr int channel = 9;
+    Zone zone;
+    zone.sampleFile = wavFile.getFile();
+    zone.rootNote = 60;
+    zone.loopEnabled = true;
+    zone.loopStart = 1000;
+    zone.loopEnd = 40000;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    p->getSampler().getSynth().addSound (new SamplerSound (zone, formats, channel, false));
+    p->getSampler().getSynth().reserveNoteOnStorage();
+    p->getSampler().setChannelEnvelope (channel, { 0.0f, 0.1f, 1.0f, 0.05f });
+
+    ProcessorOscTarget target (*p);
+    const auto peakOver = [&] (double seconds)
+    {
+        float peak = 0.0f;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int done = 0; done < (int) (seconds * 48000.0); done += 512)
+        {
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+        }
+        return peak;
+    };
+
+    ASSERT_EQ (OscCommands::dispatch (target, message ("/vesk/play", {})).applied, 1);
+    p->getSampler().getSynth().noteOn (channel, 60, 1.0f);
+    peakOver (0.2);
+    // The part's own notes come and go; the held loop is what keeps sounding.
+    ASSERT_GT (peakOver (1.5), 0.0f);
+
+    ASSERT_EQ (OscCommands::dispatch (target, message ("/vesk/play_from", { 2.0f })).applied, 1);
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
+        p->getEngine().tmpl->parts[0].gainDb = -100.0f; // the part's own notes out of the way
+        p->getEngine().partMuted[0] = true;
+    }
+    peakOver (0.5);
+    EXPECT_LT (peakOver (1.0), 1.0e-4f) << "the looped note still sounds after the jump";
 }
