@@ -7,7 +7,7 @@ target_link_libraries(vesk_juce_modules INTERFACE
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_cryptography
     juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_processors
     juce::juce_audio_devices juce::juce_audio_utils juce::juce_dsp
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra juce::juce_osc
     PkgConfig::VESK_CODECS)
 target_compile_definitions(vesk_juce_modules INTERFACE
     JUCE_WEB_BROWSER=0

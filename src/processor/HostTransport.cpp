@@ -34,10 +34,15 @@ void HostTransport::startFromMeasure (int measure)
     restartMeasure.store (std::max (1, measure));
     if (playing.load())
     {
-        restartRequested.store (true);
+        // What sounds is cut before the jump: a held note would otherwise ring on past it.
+        allNotesOffRequested.store (true);
+        restartRequested.exchange (true);
         return;
     }
-    setPlaying (true);
+    restartRequested.exchange (true);
+    allNotesOffRequested.store (false);
+    noteOffCountdown.store (-1.0);
+    playing.store (true);
 }
 
 void HostTransport::requestHardStop()

@@ -49,6 +49,10 @@ public:
     void setMasterFxEditing (bool shouldEditMaster);
     bool isMasterFxEditing() const noexcept { return masterFxEditing.load(); }
 
+    // The master reverb's freeze switch, which the parameter shows only in master-FX mode.
+    void setMasterReverbFreeze (bool frozen) noexcept { masterReverbFreeze.store (frozen); }
+    bool isMasterReverbFrozen() const noexcept { return masterReverbFreeze.load(); }
+
     // A parameter that shows the selected part (or the master effects) once it was first shown.
     bool isPartParameter (const juce::String& parameterId) const;
 

@@ -135,6 +135,8 @@ public:
     void syncGlobalParametersFromTemplate();
     void setMasterFxEditing (bool shouldEditMaster);
     bool isMasterFxEditing() const noexcept;
+    void setMasterReverbFreeze (bool frozen);
+    bool isMasterReverbFrozen() const noexcept;
     bool isPartParameter (const juce::String& parameterId) const;
 
     // Held by the message thread while it copies between the selected part and the parameters;

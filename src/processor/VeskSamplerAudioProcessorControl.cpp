@@ -1,7 +1,10 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "control/ExternalControlMappings.h"
+#include "control/OscCommands.h"
 #include "control/OscServer.h"
+#include "processor/PartSync.h"
+#include "processor/ProcessorOscTarget.h"
 
 // External control on the processor's side: the OSC settings and status, the receiver's message
 // callback and the MIDI CC mappings. The work is done by OscServer and ExternalControlMappings.
@@ -31,9 +34,14 @@ void VeskSamplerAudioProcessor::startExternalControl()
 
 void VeskSamplerAudioProcessor::handleOscMessage (const osc::Message& message)
 {
-    // The OSC command set answers messages; until it is there, nothing is done with them.
-    juce::ignoreUnused (message);
+    ProcessorOscTarget target (*this);
+    const auto result = OscCommands::dispatch (target, message);
+    if (result.error.isNotEmpty())
+        lastOscProblem = result.error;
 }
+
+void VeskSamplerAudioProcessor::setMasterReverbFreeze (bool frozen) { partSync->setMasterReverbFreeze (frozen); }
+bool VeskSamplerAudioProcessor::isMasterReverbFrozen() const noexcept { return partSync->isMasterReverbFrozen(); }
 
 juce::String VeskSamplerAudioProcessor::getOscStatusText() const
 {

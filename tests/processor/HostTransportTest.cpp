@@ -152,3 +152,25 @@ TEST (HostTransport, RequestsAreConsumedOnce)
     rig.block();
     EXPECT_EQ (rig.engine.position, Rig::blockSize) << "a start plays from the first measure";
 }
+
+// Starting at a measure while playing cuts what sounds before the jump; from stopped it starts
+// clean, with no stop's release still pending.
+TEST (HostTransport, StartingAtAMeasureCutsWhatSoundsWhilePlaying)
+{
+    Rig rig;
+    rig.transport.setPlaying (true);
+    rig.block();
+    rig.transport.startFromMeasure (2);
+    EXPECT_TRUE (rig.transport.takeAllNotesOffRequest()) << "a jump while playing cuts the sounding notes";
+    ASSERT_TRUE (rig.block());
+    EXPECT_EQ (rig.engine.position, rig.engine.measureSamples() + Rig::blockSize);
+    EXPECT_FALSE (rig.transport.advanceNoteOffCountdown (10.0)) << "no release countdown while playing";
+
+    rig.transport.setPlaying (false); // a stop: all notes off with a 3 second release
+    rig.transport.startFromMeasure (3);
+    EXPECT_TRUE (rig.transport.isPlaying());
+    EXPECT_FALSE (rig.transport.takeAllNotesOffRequest());
+    EXPECT_FALSE (rig.transport.advanceNoteOffCountdown (10.0));
+    rig.block();
+    EXPECT_EQ (rig.engine.position, 2 * rig.engine.measureSamples() + Rig::blockSize);
+}

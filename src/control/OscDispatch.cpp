@@ -1,0 +1,328 @@
+#include "control/OscCommands.h"
+
+#include "control/OscCommandTarget.h"
+#include "engine/GenerativeEngine.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace OscCommands
+{
+namespace
+{
+struct Fixed
+{
+    const char* address;
+    ConcreteKind kind;
+};
+
+constexpr Fixed fixedCommands[] {
+    { "/vesk/play", play },
+    { "/vesk/play_from", playFrom },
+    { "/vesk/stop", stop },
+    { "/vesk/keyscale", keyScale },
+    { "/vesk/state", state },
+    { "/vesk/template/load", templateLoad },
+    { "/vesk/template/preload", templatePreload },
+    { "/vesk/template/unload", templateUnload },
+    { "/vesk/template/unload_all", templateUnloadAll },
+};
+
+const char* const valueExpected = "a value (see Settings > OSC Mapping...)";
+
+int partCountOf (OscCommandTarget& target)
+{
+    const auto& engine = target.getEngine();
+    return engine.tmpl.has_value() ? (int) engine.tmpl->parts.size() : 0;
+}
+
+bool keyScaleArrangementRuns (OscCommandTarget& target)
+{
+    const auto& engine = target.getEngine();
+    return engine.tmpl.has_value() && engine.tmpl->keyScaleScheduleEnabled;
+}
+
+juce::String ignoredText (const Concrete& concrete)
+{
+    return concrete.address + " was ignored: the Key/Scale Arrangement is running and owns the key and scale "
+                              "(switch its Schedule off to set them by hand)";
+}
+
+juce::AudioParameterChoice* choiceParameter (OscCommandTarget& target, const char* id)
+{
+    return dynamic_cast<juce::AudioParameterChoice*> (target.findParameter (id));
+}
+
+// The part rows that edit the shared effect parameters, which in master-FX mode show the master
+// effects rather than the selected part's.
+bool isEffectRow (size_t row) { return row >= 47 && row <= 68; }
+
+bool isPatternCharacter (juce::juce_wchar c)
+{
+    return c == '*' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+bool withinPatternBounds (const juce::String& pattern)
+{
+    if (pattern.length() > maxPatternLength)
+        return false;
+    int wildcards = 0;
+    for (auto c : pattern)
+        if (c == '*' || c == '[' || c == '{')
+            ++wildcards;
+    return wildcards <= maxPatternWildcards;
+}
+
+bool startAt (OscCommandTarget& target, double number)
+{
+    const auto rounded = std::round (number);
+    const auto measure = rounded >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                             : juce::jmax (1, (int) rounded);
+    target.startAtMeasure (measure);
+    return true;
+}
+
+// The list and its framework addresses depend only on the part count, so each count's are built
+// once. Message thread only, as dispatch is.
+struct Resolution
+{
+    std::vector<Concrete> list;
+    std::vector<juce::OSCAddress> oscAddresses;
+};
+
+Resolution resolve (int partCount)
+{
+    Resolution made;
+    made.list = allAddresses (partCount);
+    for (const auto& concrete : made.list)
+        made.oscAddresses.emplace_back (concrete.address);
+    return made;
+}
+
+const Resolution& resolutionFor (int partCount)
+{
+    static std::array<std::unique_ptr<Resolution>, GenerativeEngine::flagCount> cache;
+    if (partCount < 0 || partCount >= GenerativeEngine::flagCount)
+    {
+        static Resolution other; // more parts than a template may hold: built each time
+        other = resolve (partCount);
+        return other;
+    }
+    auto& slot = cache[(size_t) partCount];
+    if (slot == nullptr)
+        slot = std::make_unique<Resolution> (resolve (partCount));
+    return *slot;
+}
+
+void applyResolved (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, DispatchResult& result)
+{
+    juce::String error;
+    if (applyOne (target, concrete, message, error))
+        ++result.applied;
+    else if (error.isNotEmpty() && result.error.isEmpty())
+        result.error = error;
+}
+} // namespace
+
+juce::String partAddress (int n, const juce::String& subAddress)
+{
+    return "/vesk/part/" + juce::String (n) + "/" + subAddress;
+}
+
+std::vector<Concrete> allAddresses (int partCount)
+{
+    const auto& globals = globalControls();
+    const auto& masters = masterControls();
+    const auto& parts = partControls();
+
+    std::vector<Concrete> list;
+    list.reserve (std::size (fixedCommands) + globals.size() + masters.size() + (size_t) juce::jmax (0, partCount) * (parts.size() + 2));
+
+    for (const auto& fixed : fixedCommands)
+        list.push_back ({ fixed.address, fixed.kind, -1, 0 });
+    for (size_t i = 0; i < globals.size(); ++i)
+        list.push_back ({ juce::String ("/vesk/") + globals[i].address, global, -1, i });
+    for (size_t j = 0; j < masters.size(); ++j)
+        list.push_back ({ juce::String ("/vesk/master/") + masters[j].address, master, -1, j });
+    for (int k = 0; k < partCount; ++k)
+    {
+        list.push_back ({ partAddress (k + 1, "mute"), partMute, k, 0 });
+        list.push_back ({ partAddress (k + 1, "solo"), partSolo, k, 0 });
+        for (size_t l = 0; l < parts.size(); ++l)
+            list.push_back ({ partAddress (k + 1, parts[l].address), partControl, k, l });
+    }
+    return list;
+}
+
+std::vector<Concrete> allAddresses (OscCommandTarget& target)
+{
+    return allAddresses (partCountOf (target));
+}
+
+DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message)
+{
+    DispatchResult result;
+    const auto& resolution = resolutionFor (partCountOf (target));
+    const auto& list = resolution.list;
+    const auto& address = message.address;
+
+    bool isPattern = false;
+    for (auto c : address)
+        isPattern = isPattern || isPatternCharacter (c);
+
+    if (isPattern)
+    {
+        const auto invalid = address + " is not a valid OSC address pattern";
+        if (! withinPatternBounds (address))
+        {
+            result.error = invalid;
+            return result;
+        }
+
+        std::unique_ptr<juce::OSCAddressPattern> pattern;
+        try
+        {
+            pattern = std::make_unique<juce::OSCAddressPattern> (address);
+        }
+        catch (const juce::OSCFormatError&)
+        {
+            result.error = invalid;
+            return result;
+        }
+
+        for (size_t i = 0; i < list.size(); ++i)
+            if (pattern->matches (resolution.oscAddresses[i]))
+                applyResolved (target, list[i], message, result);
+    }
+    else
+    {
+        for (const auto& concrete : list)
+            if (concrete.address.equalsIgnoreCase (address))
+            {
+                applyResolved (target, concrete, message, result);
+                break;
+            }
+    }
+
+    if (result.applied == 0 && result.error.isEmpty())
+        result.error = "No VESK control at " + address + " (see Settings > OSC Mapping...)";
+    return result;
+}
+
+bool applyOne (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, juce::String& error)
+{
+    switch (concrete.kind)
+    {
+        case play:
+        {
+            bool value = true;
+            if (message.arguments.empty() || ! parseBoolArgument (message, value))
+                value = true;
+            target.setPlaying (value);
+            return true;
+        }
+
+        case playFrom:
+        {
+            double number = 0.0;
+            if (! numberArgument (message, 0, number) || number < 0.5)
+                return argumentError (concrete, message, error, "a measure number, 1 or more (counted from 1)");
+            return startAt (target, number);
+        }
+
+        case stop:
+            target.setPlaying (false);
+            return true;
+
+        case keyScale:
+        {
+            auto* root = choiceParameter (target, "generativeKeyRoot");
+            auto* mode = choiceParameter (target, "generativeKeyMode");
+            int rootChoice = 0, modeChoice = 0;
+            if (root == nullptr || mode == nullptr || ! parseChoiceArgument (message, 0, root->choices, rootChoice)
+                || ! parseChoiceArgument (message, 1, mode->choices, modeChoice))
+                return argumentError (concrete, message, error,
+                                      "a key and a scale, e.g. \"D\" \"Dorian\" (names, or numbers - see /vesk/key and /vesk/scale)");
+            if (keyScaleArrangementRuns (target))
+            {
+                error = ignoredText (concrete);
+                return false;
+            }
+            target.setKey (rootChoice, modeChoice);
+            return true;
+        }
+
+        case global:
+        {
+            const auto& row = globalControls()[concrete.index];
+            if (row.ownedByKeyScaleArrangement && keyScaleArrangementRuns (target))
+            {
+                error = ignoredText (concrete);
+                return false;
+            }
+            float value = 0.0f;
+            if (! parseOscParameterValue (target, row.paramID, message, false, value))
+                return argumentError (concrete, message, error, valueExpected);
+            setParameterFromOsc (target, row.paramID, value);
+            return true;
+        }
+
+        case partControl:
+        {
+            const auto& row = partControls()[concrete.index];
+            float value = 0.0f;
+            if (! parseOscParameterValue (target, row.paramID, message, row.valueIsPartNumber, value))
+                return argumentError (concrete, message, error, valueExpected);
+
+            // In master-FX mode the effect parameters edit the master effects, so the selected
+            // part's effect rows go through their setter like any other part's.
+            const auto viaParameter = concrete.part == target.getSelectedPartIndex()
+                                      && ! (target.isMasterFxEditing() && isEffectRow (concrete.index));
+            if (viaParameter)
+                setParameterFromOsc (target, row.paramID, value);
+            else
+                target.editEngine ([&] (GenerativeEngine& engine) { row.apply (engine, concrete.part, value); });
+            return true;
+        }
+
+        case partMute:
+        case partSolo:
+        {
+            bool value = false;
+            if (! parseBoolArgument (message, value))
+                return argumentError (concrete, message, error, "true or false");
+            if (concrete.part >= 0 && concrete.part < GenerativeEngine::flagCount)
+            {
+                auto& engine = target.getEngine();
+                auto& set = concrete.kind == partMute ? engine.partMuted : engine.partSoloed;
+                auto& other = concrete.kind == partMute ? engine.partSoloed : engine.partMuted;
+                set[(size_t) concrete.part] = value;
+                if (value)
+                    other[(size_t) concrete.part] = false;
+            }
+            return true;
+        }
+
+        case master:
+        {
+            const auto& row = masterControls()[concrete.index];
+            float value = 0.0f;
+            if (! parseOscParameterValue (target, row.paramID, message, false, value))
+                return argumentError (concrete, message, error, valueExpected);
+            if (target.isMasterFxEditing())
+                setParameterFromOsc (target, row.paramID, value);
+            else if (row.apply)
+                target.editEngine ([&] (GenerativeEngine& engine) { row.apply (engine, -1, value); });
+            else
+                target.setMasterReverbFreeze (value >= 0.5f);
+            return true;
+        }
+
+        default:
+            return false;
+    }
+}
+} // namespace OscCommands
