@@ -19,6 +19,7 @@
 class AudioRecorder;
 class AutomationLanes;
 class AutomationRecordingListener;
+class DirtyDiffLog;
 class ExternalControlMappings;
 class HostTransport;
 class NamedStates;
@@ -163,6 +164,9 @@ public:
     // The live template becomes the saved form that isTemplateModified compares with.
     void commitEdit();
     bool isTemplateModified() const;
+    // While the marker file exists, appends once per saved form how the template came to differ
+    // from it (a timer calls this every 30 seconds).
+    void writeDirtyDiffLog();
     juce::String getTemplateName() const;
     juce::File getCurrentTemplateFile() const;
 
@@ -373,6 +377,7 @@ private:
     std::unique_ptr<AutomationLanes> automationLanes;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<NamedStates> namedStates;
+    std::unique_ptr<DirtyDiffLog> dirtyDiffLog;
 
     // External control, set up at the end of construction (and so torn down first).
     void startExternalControl();
