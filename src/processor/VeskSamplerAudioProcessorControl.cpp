@@ -2,6 +2,7 @@
 
 #include "control/ExternalControlMappings.h"
 #include "control/OscServer.h"
+#include "processor/OscProblem.h"
 
 // External control on the processor's side: the OSC settings and status, the receiver's message
 // callback and the MIDI CC mappings. The work is done by OscServer and ExternalControlMappings.
@@ -31,8 +32,11 @@ void VeskSamplerAudioProcessor::startExternalControl()
 
 void VeskSamplerAudioProcessor::handleOscMessage (const osc::Message& message)
 {
-    // The OSC command set answers messages; until it is there, nothing is done with them.
+    // The OSC command set answers messages; until it is there, every message applies nothing
+    // and reports nothing.
     juce::ignoreUnused (message);
+    const struct { int applied = 0; juce::String error; } result;
+    lastOscProblem = OscProblem::after (lastOscProblem, result.applied, result.error);
 }
 
 juce::String VeskSamplerAudioProcessor::getOscStatusText() const
