@@ -149,4 +149,8 @@ TEST (DirtyDiffLog, TheProcessorWritesOneEntryPerSavedForm)
     const auto both = home.logFile().loadFileAsString();
     EXPECT_TRUE (both.startsWith (first));
     EXPECT_EQ (juce::StringArray::fromLines (both.trimEnd()).size(), 4);
+
+    const auto bytes = TestSupport::runPythonTool ("check_crlf_text.py", { home.logFile().getFullPathName() });
+    EXPECT_EQ (bytes.exitCode, 0) << bytes.output;
+    EXPECT_EQ (bytes.output.trim(), "4");
 }
