@@ -94,9 +94,9 @@ public:
             return;
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-        // A folder or a FIFO named as a template still goes to the editor, which says why it
-        // can't be opened; only paths that name no template at all are passed over quietly.
-        if (! file.exists() || ! file.hasFileExtension (".vtp"))
+        // A FIFO named as a template still goes to the editor, which says why it can't be
+        // opened; folders and paths that name no template at all are passed over quietly.
+        if (! file.existsAsFile() || ! file.hasFileExtension (".vtp"))
             return;
 
         if (auto* processor = mainWindow->getAudioProcessor())

@@ -10,6 +10,7 @@ from the table below.
 
 Usage:
     state_chunk.py read  KEYHEX CHUNK              prints a JSON summary; exit 1 on a bad chunk
+                                                   (KEYHEX "-": the template is not unlocked)
     state_chunk.py write KEYHEX TEMPLATE_JSON OUT_CHUNK [NAME=VALUE ...]
 """
 
@@ -80,7 +81,7 @@ def read_chunk(key_hex: str, chunk: bytes) -> dict:
         "parameters": {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")},
     }
     locked = root.get("generativeTemplateLocked")
-    if locked is not None:
+    if locked is not None and key_hex is not None:
         template = json.loads(vtp_cipher.unlock(key_hex, decode_block(locked)).decode("utf-8"))
         summary["template"] = {"name": template.get("name"),
                                "parts": [p.get("name", "") for p in template.get("parts", [])]}
@@ -99,7 +100,7 @@ def main(argv) -> int:
     try:
         if len(argv) == 4 and argv[1] == "read":
             with open(argv[3], "rb") as f:
-                print(json.dumps(read_chunk(argv[2], f.read()), indent=1, sort_keys=True))
+                print(json.dumps(read_chunk(None if argv[2] == "-" else argv[2], f.read()), indent=1, sort_keys=True))
             return 0
         if len(argv) >= 5 and argv[1] == "write":
             with open(argv[3], "rb") as f:
