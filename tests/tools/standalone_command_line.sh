@@ -2,7 +2,8 @@
 # Starts the standalone program (under the display the tests run with) with each command line of
 # a table, lets it open what it opens, presses its window's close button, which saves the state
 # into "Vesk Sampler.settings", and reads the template file the saved chunk names
-# (state_chunk.py). Each launch runs with a home and settings folder of its own.
+# (state_chunk.py). Each launch runs with a home and settings folder of its own. Then two launches
+# must run side by side, and a launch without a display must keep running.
 program="$1"
 template="$2"
 tools="$(cd "$(dirname "$0")" && pwd)"
@@ -81,4 +82,41 @@ check "" "$files/Night Drive.txt"
 check "" '"'
 check "" "\"$files/MYTEMPLATE.VTP'"
 check "" "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
+
+# Two launches run as two processes with a window each.
+home="$scratch/twice"
+mkdir -p "$home/home" "$home/config/VESK Audio"
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" > /dev/null 2>&1 &
+first=$!
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" > /dev/null 2>&1 &
+second=$!
+windows=0
+for _ in $(seq 1 60); do
+    windows=0
+    for pid in $first $second; do
+        xdotool search --pid "$pid" --onlyvisible --name "^VESK Sampler$" > /dev/null 2>&1 && windows=$((windows + 1))
+    done
+    [ "$windows" = 2 ] && break
+    sleep 0.5
+done
+if [ "$windows" != 2 ] || ! kill -0 "$first" 2> /dev/null || ! kill -0 "$second" 2> /dev/null; then
+    echo "FAILED: two launches gave $windows windows"
+    failures=$((failures + 1))
+else
+    echo "ok: two launches, two processes with a window each"
+fi
+kill "$first" "$second" 2> /dev/null; wait "$first" "$second" 2> /dev/null
+
+# Without a display the program runs on, with no window.
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" env -u DISPLAY "$program" > /dev/null 2>&1 &
+pid=$!
+sleep 5
+if kill -0 "$pid" 2> /dev/null; then
+    echo "ok: runs without a display"
+else
+    echo "FAILED: the program ended without a display"
+    failures=$((failures + 1))
+fi
+kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+
 exit $((failures > 0))
