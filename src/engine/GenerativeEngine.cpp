@@ -30,7 +30,13 @@ bool GenerativeEngine::loadTemplate (const juce::File& file, juce::String& error
     if (! loaded.has_value())
         return false;
 
-    tmpl = std::move (*loaded);
+    installTemplate (std::move (*loaded));
+    return true;
+}
+
+void GenerativeEngine::installTemplate (GenerativeTemplate loaded)
+{
+    tmpl = std::move (loaded);
     templateName.set (tmpl->name);
     clearFlags();
 
@@ -43,7 +49,6 @@ bool GenerativeEngine::loadTemplate (const juce::File& file, juce::String& error
     syncImportedMidiPaths();
     reset();
     reservePlayStates();
-    return true;
 }
 
 void GenerativeEngine::setTemplateName (const juce::String& newName)

@@ -42,6 +42,8 @@ public:
     // Reads a template file. On failure returns false with the reader's message in error and
     // leaves the engine as it was.
     bool loadTemplate (const juce::File& file, juce::String& error);
+    // Makes an already-read template current, as a successful loadTemplate does.
+    void installTemplate (GenerativeTemplate loaded);
 
     // Renames the template. Safe while other threads read the name through getTemplateName.
     void setTemplateName (const juce::String& newName);

@@ -36,6 +36,10 @@ public:
     // Whether snapshot differs from the committed form in more than the last digits of a number.
     bool isModified (const GenerativeTemplate& snapshot) const;
 
+    // Whether the dirty-diff log has had its entry since the last commit.
+    bool isDirtyDiffLogged() const noexcept { return dirtyDiffLogged; }
+    void markDirtyDiffLogged() noexcept { dirtyDiffLogged = true; }
+
     // Turns a copy of the live template into the form it is saved in: each part names the
     // instrument its channel holds and keeps its mute; the first named state is the starting point.
     void toSavedForm (GenerativeTemplate& copy) const;

@@ -9,6 +9,7 @@
 #include "processor/AudioRecorder.h"
 #include "processor/AutomationLanes.h"
 #include "processor/AutomationRecordingListener.h"
+#include "processor/DirtyDiffLog.h"
 #include "processor/HostTransport.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
@@ -53,6 +54,10 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     createCollaborators();
     createPartCollaborators();
     startExternalControl();
+
+    dirtyDiffLog = std::make_unique<DirtyDiffLog> (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    if (! offlineMeasuring)
+        dirtyDiffLog->startChecking ([this] { writeDirtyDiffLog(); });
 }
 
 VeskSamplerAudioProcessor::~VeskSamplerAudioProcessor()
@@ -236,6 +241,17 @@ bool VeskSamplerAudioProcessor::isTemplateModified() const
     if (! engine.tmpl.has_value())
         return false;
     return session->isModified (snapshotTemplate());
+}
+
+void VeskSamplerAudioProcessor::writeDirtyDiffLog()
+{
+    if (session->isDirtyDiffLogged() || ! dirtyDiffLog->isMarkerSet() || ! isTemplateModified())
+        return;
+
+    // Once per saved form, even when the write fails.
+    session->markDirtyDiffLogged();
+    dirtyDiffLog->append (DirtyDiffLog::entryText (session->getSavedText(), GenerativeTemplate::toJsonString (snapshotTemplate()),
+                                                   engine.getTemplateName(), juce::Time::getCurrentTime()));
 }
 
 juce::String VeskSamplerAudioProcessor::getTemplateName() const

@@ -19,6 +19,7 @@
 class AudioRecorder;
 class AutomationLanes;
 class AutomationRecordingListener;
+class DirtyDiffLog;
 class ExternalControlMappings;
 class HostTransport;
 class NamedStates;
@@ -188,6 +189,9 @@ public:
     void markTemplateSaved();
     void commitEdit() { markTemplateSaved(); }
     bool isTemplateModified() const;
+    // While the marker file exists, appends once per saved form how the template came to differ
+    // from it (a timer calls this every 30 seconds).
+    void writeDirtyDiffLog();
     juce::String getTemplateName() const;
     juce::File getCurrentTemplateFile() const;
 
@@ -431,6 +435,7 @@ private:
     std::unique_ptr<AutomationLanes> automationLanes;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<NamedStates> namedStates;
+    std::unique_ptr<DirtyDiffLog> dirtyDiffLog;
 
     // The part list and the preload cache (VeskSamplerAudioProcessorParts.cpp).
     void createPartCollaborators();

@@ -3,6 +3,7 @@
 #include "control/ExternalControlMappings.h"
 #include "control/OscCommands.h"
 #include "control/OscServer.h"
+#include "processor/OscProblem.h"
 #include "processor/PartSync.h"
 #include "processor/ProcessorOscTarget.h"
 
@@ -36,8 +37,7 @@ void VeskSamplerAudioProcessor::handleOscMessage (const osc::Message& message)
 {
     ProcessorOscTarget target (*this);
     const auto result = OscCommands::dispatch (target, message);
-    if (result.error.isNotEmpty())
-        lastOscProblem = result.error;
+    lastOscProblem = OscProblem::after (lastOscProblem, result.applied, result.error);
 }
 
 void VeskSamplerAudioProcessor::setMasterReverbFreeze (bool frozen) { partSync->setMasterReverbFreeze (frozen); }

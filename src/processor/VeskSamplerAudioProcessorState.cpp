@@ -1,6 +1,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include "engine/TemplateContainer.h"
+#include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
@@ -27,6 +28,42 @@ std::vector<int> splitIndices (const juce::String& text)
         if (token.trim().isNotEmpty())
             indices.push_back (token.trim().getIntValue());
     return indices;
+}
+
+// The template a chunk carries, read in memory: the locked container, or else the plain JSON.
+// Relative paths inside it resolve against the temporary folder, as they would for the file the
+// chunk's bytes used to be written to.
+std::optional<GenerativeTemplate> readStoredTemplate (const juce::XmlElement& xml)
+{
+    std::optional<juce::String> text;
+    if (xml.hasAttribute ("generativeTemplateLocked"))
+    {
+        juce::MemoryBlock bytes;
+        if (! bytes.fromBase64Encoding (xml.getStringAttribute ("generativeTemplateLocked")))
+            return std::nullopt;
+        text = TemplateContainer::unlock (bytes);
+    }
+    else if (xml.hasAttribute ("generativeTemplateJson"))
+        text = xml.getStringAttribute ("generativeTemplateJson");
+
+    if (! text.has_value())
+        return std::nullopt;
+
+    juce::String error;
+    return GenerativeTemplate::fromJsonText (*text, juce::File::getSpecialLocation (juce::File::tempDirectory), {}, error);
+}
+
+// The stored file when it still exists, else the library's copy of the template under its name.
+juce::File currentFileAfterRestore (const juce::String& storedPath, const juce::String& templateName)
+{
+    if (juce::File::isAbsolutePath (storedPath) && juce::File (storedPath).existsAsFile())
+        return juce::File (storedPath);
+
+    const auto templates = VeskLibrary::templatesFolder();
+    if (templateName.isEmpty() || templates == juce::File())
+        return {};
+    const auto inLibrary = templates.getChildFile (templateName).getChildFile (templateName + ".vtp");
+    return inLibrary.existsAsFile() ? inLibrary : juce::File();
 }
 
 } // namespace
@@ -82,54 +119,43 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
     transport->setUseTemplateTempo (xml->getBoolAttribute ("useTemplateTempo", false));
 
     bool templateLoaded = false;
-    if (xml->hasAttribute ("generativeTemplateLocked") || xml->hasAttribute ("generativeTemplateJson"))
+    if (auto restoredTemplate = readStoredTemplate (*xml))
     {
-        juce::MemoryBlock bytes;
-        if (xml->hasAttribute ("generativeTemplateLocked"))
-            bytes.fromBase64Encoding (xml->getStringAttribute ("generativeTemplateLocked"));
-        else
+        const EngineEditScope scope (*this);
+        engine.installTemplate (std::move (*restoredTemplate));
+        templateLoaded = true;
+
+        if (xml->hasAttribute ("generativeTemplateName"))
+            engine.setTemplateName (xml->getStringAttribute ("generativeTemplateName"));
+
+        session->setCurrentFile (currentFileAfterRestore (xml->getStringAttribute ("currentTemplateFile"),
+                                                          engine.getTemplateName()));
+
+        pushSelectedPartToParameters();
+        syncGlobalParametersFromTemplate();
+
+        // Channels no part plays lose what the previous template had put on them.
+        for (int channel = (int) engine.tmpl->parts.size() + 1; channel <= 16; ++channel)
         {
-            const auto text = xml->getStringAttribute ("generativeTemplateJson").replace ("\r\n", "\n").replace ("\n", "\r\n");
-            bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            sampler.clearChannel (channel);
+            session->setChannelInstrumentPath (channel, {});
         }
 
-        // The engine reads templates from files, as it reads them everywhere else.
-        const auto file = juce::File::createTempFile ("veskSessionTemplate");
-        juce::String error;
-        if (file.replaceWithData (bytes.getData(), bytes.getSize()))
-        {
-            const EngineEditScope scope (*this);
-            templateLoaded = engine.loadTemplate (file, error);
-            if (templateLoaded)
+        prepareChannelStrips();
+        reloadPartInstruments();
+
+        for (const auto i : splitIndices (xml->getStringAttribute ("mutedParts")))
+            if (i >= 0 && i < GenerativeEngine::flagCount)
             {
-                if (xml->hasAttribute ("generativeTemplateName"))
-                    engine.setTemplateName (xml->getStringAttribute ("generativeTemplateName"));
-
-                session->setCurrentFile ({});
-                const auto current = xml->getStringAttribute ("currentTemplateFile");
-                if (juce::File::isAbsolutePath (current) && juce::File (current).existsAsFile())
-                    session->setCurrentFile (juce::File (current));
-
-                pushSelectedPartToParameters();
-                syncGlobalParametersFromTemplate();
-                prepareChannelStrips();
-                reloadPartInstruments();
-
-                for (const auto i : splitIndices (xml->getStringAttribute ("mutedParts")))
-                    if (i >= 0 && i < GenerativeEngine::flagCount)
-                    {
-                        engine.partMuted[(size_t) i] = true;
-                        engine.partSoloed[(size_t) i] = false;
-                    }
-                for (const auto i : splitIndices (xml->getStringAttribute ("soloedParts")))
-                    if (i >= 0 && i < GenerativeEngine::flagCount)
-                    {
-                        engine.partSoloed[(size_t) i] = true;
-                        engine.partMuted[(size_t) i] = false;
-                    }
+                engine.partMuted[(size_t) i] = true;
+                engine.partSoloed[(size_t) i] = false;
             }
-        }
-        file.deleteFile();
+        for (const auto i : splitIndices (xml->getStringAttribute ("soloedParts")))
+            if (i >= 0 && i < GenerativeEngine::flagCount)
+            {
+                engine.partSoloed[(size_t) i] = true;
+                engine.partMuted[(size_t) i] = false;
+            }
     }
 
     if (! templateLoaded)
@@ -137,17 +163,29 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
         for (int channel = 1; channel <= 16; ++channel)
         {
             const auto path = xml->getStringAttribute ("instrumentPath" + juce::String (channel));
-            if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            if (! juce::File::isAbsolutePath (path))
+                continue;
+            const juce::File file (path);
+
+            if (file.isDirectory())
+            {
+                juce::StringArray leftOut, corrected;
+                juce::String error;
+                if (sampler.loadFolderForChannel (channel, file, leftOut, corrected, error))
+                    session->setChannelInstrumentPath (channel, path);
+                continue;
+            }
+            if (! file.existsAsFile())
                 continue;
             // A host restores the same state again and again (undo, reopening a project); the
             // instrument a channel already holds, decoded as it would be now, stays as it is.
-            if (sampler.isSameInstrumentLoaded (channel, juce::File (path)))
+            if (sampler.isSameInstrumentLoaded (channel, file))
             {
                 session->setChannelInstrumentPath (channel, path);
                 continue;
             }
             juce::String error;
-            if (sampler.loadInstrumentForChannel (channel, juce::File (path), error))
+            if (sampler.loadInstrumentForChannel (channel, file, error))
                 session->setChannelInstrumentPath (channel, path);
         }
     }

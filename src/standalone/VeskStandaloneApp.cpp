@@ -89,21 +89,14 @@ public:
 
     void openCommandLineFile (const juce::String& commandLine)
     {
-        auto text = commandLine;
-        if (text.startsWithChar ('"') || text.startsWithChar ('\''))
-        {
-            text = text.substring (1);
-            if (text.endsWithChar ('"') || text.endsWithChar ('\''))
-                text = text.dropLastCharacters (1);
-        }
-        text = text.trim();
+        const auto text = templatePathOf (commandLine);
         if (text.isEmpty() || mainWindow == nullptr)
             return;
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-        // A folder or a FIFO named as a template still goes to the editor, which says why it
-        // can't be opened; only paths that name no template at all are passed over quietly.
-        if (! file.exists() || ! file.hasFileExtension (".vtp"))
+        // A FIFO named as a template still goes to the editor, which says why it can't be
+        // opened; folders and paths that name no template at all are passed over quietly.
+        if (! file.existsAsFile() || ! file.hasFileExtension (".vtp"))
             return;
 
         if (auto* processor = mainWindow->getAudioProcessor())
@@ -112,6 +105,22 @@ public:
     }
 
 private:
+    // The one path a command line names: the text itself, or the text between a pair of the same
+    // quotes. A lone quote, quotes that don't pair up and that quote again inside (two quoted
+    // paths) name nothing, so nothing is opened on a guess at what was meant.
+    static juce::String templatePathOf (const juce::String& commandLine)
+    {
+        const auto text = commandLine.trim();
+        const auto quote = text[0];
+        if (quote != '"' && quote != '\'')
+            return text;
+
+        if (text.length() < 2 || text.getLastCharacter() != quote)
+            return {};
+        const auto inside = text.substring (1, text.length() - 1);
+        return inside.containsChar (quote) ? juce::String() : inside.trim();
+    }
+
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;

@@ -130,3 +130,37 @@ TEST (CrossThread, BlocksRenderWhileAnotherThreadFlipsMutesAndSolosAndReadsThePu
         EXPECT_EQ ((bool) restored.getEngine().partSoloed[(size_t) i], i == soloed) << i;
     }
 }
+
+// Host state restores, one template after another, while blocks run as the wrapper runs them:
+// the template load and the part changes happen inside the edit scope, so no block sees a
+// template half replaced (ThreadSanitizer shows any access outside it).
+TEST (CrossThread, RestoresReplaceTheTemplateWhileBlocksRun)
+{
+    std::vector<juce::MemoryBlock> chunks;
+    for (const int parts : { 2, 5 })
+    {
+        auto saving = withParts (parts);
+        saving->getEngine().setTemplateName ("Parts " + juce::String (parts));
+        saving->getEngine().partSoloed[1] = true;
+        saving->setPlaying (true);
+        chunks.emplace_back();
+        saving->getStateInformation (chunks.back());
+    }
+
+    auto p = withParts (1);
+    p->setPlaying (true);
+    FakeAudioThread audio (*p);
+    audio.waitForBlocks (2);
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto& chunk = chunks[(size_t) round % 2];
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        audio.waitForBlocks (3);
+    }
+    audio.join();
+
+    EXPECT_EQ (p->getTemplateName(), "Parts 5");
+    EXPECT_EQ (p->getEngine().tmpl->parts.size(), 5u);
+    EXPECT_TRUE (p->getEngine().partSoloed[1]);
+    EXPECT_GT (audio.blocks.load(), 60);
+}

@@ -1,4 +1,6 @@
 #include "ProcessorTestSupport.h"
+#include "common/ContainerCipher.h"
+#include "library/LibraryTestSupport.h"
 #include "processor/TemplateSession.h"
 #include "sampler/SamplerSound.h"
 
@@ -138,3 +140,180 @@ TEST (HostState, ARestoreFallingBackToInstrumentPathsKeepsTheInstrumentsAlreadyL
     EXPECT_EQ (restored.getTemplateSession().getChannelInstrumentPaths()[3], pad.getFullPathName());
 }
 #endif
+
+// The framework's wrapper and what the restore makes of the text inside it.
+TEST (HostState, TheWrapperLengthAndTheRootDecideWhatIsRead)
+{
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("generativeTemplateJson", R"({ "name": "Wrapped", "tempoBpm": 100, "parts": [ {}, {} ] })");
+    const auto good = chunkOf (xml);
+    const auto withLength = [&good] (juce::uint32 length)
+    {
+        auto chunk = good;
+        const auto le = juce::ByteOrder::swapIfBigEndian (length);
+        chunk.copyFrom (&le, 4, 4);
+        return chunk;
+    };
+    const auto textLength = (juce::uint32) good.getSize() - 9;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock chunk;
+        bool restores;
+    };
+    const std::vector<Case> cases {
+        { "as written", good, true },
+        { "length 0", withLength (0), false },
+        { "top bit set", withLength (textLength | 0x80000000u), false },
+        { "past the end: cut to the size", withLength (textLength + 1000), true },
+        { "cut inside the text", withLength (textLength - 5), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = withParts (1);
+        p->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
+        EXPECT_EQ (p->getTemplateName() == "Wrapped", c.restores) << c.what;
+        EXPECT_EQ (p->getEngine().tmpl->parts.size(), c.restores ? 2u : 1u) << c.what;
+    }
+}
+
+TEST (HostState, PartListsKeepToTheSixteenFlags)
+{
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("generativeTemplateJson", R"({ "name": "Flags", "tempoBpm": 100, "parts": [ {}, {} ] })");
+    xml.setAttribute ("mutedParts", "-1,16,x");
+    xml.setAttribute ("soloedParts", "16,-1");
+    const auto chunk = chunkOf (xml);
+
+    VeskSamplerAudioProcessor p;
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (p.getTemplateName(), "Flags");
+    for (int i = 0; i < GenerativeEngine::flagCount; ++i)
+    {
+        EXPECT_EQ (p.getEngine().partMuted[(size_t) i], i == 0) << i; // "x" reads as 0
+        EXPECT_FALSE (p.getEngine().partSoloed[(size_t) i]) << i;
+    }
+}
+
+// A stored template file that has gone is looked for in the library under the template's name.
+TEST (HostState, AMissingTemplateFileFallsBackToTheLibrarysCopy)
+{
+    const LibraryTest::ScratchSettings settings;
+    const auto root = settings.scratch / "VESK";
+    ASSERT_TRUE (root.getChildFile ("Templates").createDirectory());
+    {
+        auto file = VeskLibrary::openSettings();
+        file->setValue ("veskLibraryRoot", root.getFullPathName());
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+    const auto inLibrary = root.getChildFile ("Templates/Night Drive/Night Drive.vtp");
+    const auto elsewhere = settings.scratch / "elsewhere.vtp";
+    ASSERT_TRUE (inLibrary.getParentDirectory().createDirectory());
+    ASSERT_TRUE (inLibrary.replaceWithText ("{}"));
+    ASSERT_TRUE (elsewhere.replaceWithText ("{}"));
+
+    const auto restoreWith = [] (const juce::String& name, const juce::String& current)
+    {
+        juce::XmlElement xml ("PARAMETERS");
+        xml.setAttribute ("generativeTemplateJson", R"({ "name": "Json Name", "tempoBpm": 100, "parts": [ {} ] })");
+        xml.setAttribute ("generativeTemplateName", name);
+        xml.setAttribute ("currentTemplateFile", current);
+        const auto chunk = chunkOf (xml);
+        VeskSamplerAudioProcessor p;
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p.getTemplateName(), name);
+        return p.getCurrentTemplateFile();
+    };
+
+    const auto gone = (settings.scratch / "gone.vtp").getFullPathName();
+    EXPECT_EQ (restoreWith ("Night Drive", elsewhere.getFullPathName()), elsewhere);
+    EXPECT_EQ (restoreWith ("Night Drive", gone), inLibrary);
+    EXPECT_EQ (restoreWith ("Night Drive", {}), inLibrary);
+    EXPECT_EQ (restoreWith ("Day Drive", gone), juce::File());
+    inLibrary.deleteFile();
+    EXPECT_EQ (restoreWith ("Night Drive", gone), juce::File());
+}
+
+TEST (HostState, ARestoreEndsUnmodifiedAndClearsChannelsNoPartPlays)
+{
+    auto saved = withParts (2);
+    juce::MemoryBlock chunk;
+    saved->getStateInformation (chunk);
+
+    auto p = withParts (4);
+    p->getTemplateSession().setChannelInstrumentPath (4, "/somewhere/Bell.vin");
+    p->getTemplateSession().setChannelInstrumentPath (1, "/somewhere/Pad.vin");
+    part (*p, 0).name = "Edited";
+    ASSERT_TRUE (p->isTemplateModified());
+
+    p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (p->getEngine().tmpl->parts.size(), 2u);
+    EXPECT_FALSE (p->isTemplateModified());
+    EXPECT_TRUE (p->getTemplateSession().getChannelInstrumentPaths()[4].isEmpty());
+}
+
+// A folder in the instrument paths goes through Auto-Mapping; where that gives no instrument the
+// channel stays empty and its path unremembered.
+TEST (HostState, AnInstrumentFolderIsAutoMappedOrLeftEmpty)
+{
+    const TestSupport::TempFolder folder;
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("instrumentPath2", folder.dir.getFullPathName());
+    xml.setAttribute ("instrumentPath3", "relative/Bell.vin");
+    xml.setAttribute ("instrumentPath4", (folder / "missing.vin").getFullPathName());
+    const auto chunk = chunkOf (xml);
+
+    VeskSamplerAudioProcessor p;
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        EXPECT_TRUE (p.getTemplateSession().getChannelInstrumentPaths()[(size_t) channel].isEmpty()) << channel;
+        EXPECT_FALSE (p.getSampler().hasChannelInstrument (channel)) << channel;
+    }
+}
+
+// An independent reader takes a saved chunk apart and unlocks its template; a chunk it built
+// itself restores into a processor.
+TEST (HostState, AnIndependentToolReadsAndWritesChunks)
+{
+    const TestSupport::TempFolder folder;
+    const auto keyHex = [] { const auto key = ContainerCipher::key(); return juce::String::toHexString (key.getData(), (int) key.getSize(), 0); }();
+
+    auto saved = withParts (3);
+    saved->getEngine().setTemplateName ("Night \"Drive\" <\xc3\xa9>");
+    part (*saved, 1).name = "Bass";
+    saved->getEngine().partMuted[2] = true;
+    setPlain (*saved, ParamIds::masterGain, -9.0f);
+    juce::MemoryBlock chunk;
+    saved->getStateInformation (chunk);
+    ASSERT_TRUE ((folder / "saved.chunk").replaceWithData (chunk.getData(), chunk.getSize()));
+
+    const auto read = TestSupport::runPythonTool ("state_chunk.py", { "read", keyHex, (folder / "saved.chunk").getFullPathName() });
+    ASSERT_EQ (read.exitCode, 0) << read.output;
+    const auto summary = juce::JSON::parse (read.output);
+    EXPECT_EQ (summary["template"]["name"].toString(), saved->getTemplateName());
+    const auto* parts = summary["template"]["parts"].getArray();
+    ASSERT_NE (parts, nullptr);
+    ASSERT_EQ (parts->size(), 3);
+    EXPECT_EQ ((*parts)[1].toString(), "Bass");
+    EXPECT_EQ (summary["attributes"]["mutedParts"].toString(), "2");
+    EXPECT_EQ (summary["attributes"]["generativeTemplateName"].toString(), saved->getTemplateName());
+    EXPECT_FLOAT_EQ ((float) summary["parameters"][juce::Identifier (ParamIds::masterGain)], -9.0f);
+
+    ASSERT_TRUE ((folder / "template.json").replaceWithText (R"({ "name": "From Python", "tempoBpm": 100, "parts": [ { "name": "One" }, { "name": "Two" } ] })"));
+    const auto written = TestSupport::runPythonTool ("state_chunk.py", { "write", keyHex, (folder / "template.json").getFullPathName(),
+                                                                         (folder / "python.chunk").getFullPathName(), "soloedParts=1", "templateFade=3.5" });
+    ASSERT_EQ (written.exitCode, 0) << written.output;
+    juce::MemoryBlock pythonChunk;
+    ASSERT_TRUE ((folder / "python.chunk").loadFileAsData (pythonChunk));
+
+    auto restored = withParts (1);
+    restored->setStateInformation (pythonChunk.getData(), (int) pythonChunk.getSize());
+    EXPECT_EQ (restored->getTemplateName(), "From Python");
+    ASSERT_EQ (restored->getEngine().tmpl->parts.size(), 2u);
+    EXPECT_EQ (part (*restored, 1).name, "Two");
+    EXPECT_TRUE (restored->getEngine().partSoloed[1]);
+    EXPECT_EQ (restored->getTemplateFadeSeconds(), 3.5f);
+}

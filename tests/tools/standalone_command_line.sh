@@ -1,0 +1,122 @@
+#!/bin/bash
+# Starts the standalone program (under the display the tests run with) with each command line of
+# a table, lets it open what it opens, presses its window's close button, which saves the state
+# into "Vesk Sampler.settings", and reads the template file the saved chunk names
+# (state_chunk.py). Each launch runs with a home and settings folder of its own. Then two launches
+# must run side by side, and a launch without a display must keep running.
+program="$1"
+template="$2"
+tools="$(cd "$(dirname "$0")" && pwd)"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+files="$scratch/My Templates"
+mkdir -p "$files/A Folder.vtp"
+cp "$(dirname "$template")"/*.vin "$files/" # the instruments the template names beside it
+cp "$template" "$files/Night Drive.vtp"
+cp "$template" "$files/MYTEMPLATE.VTP"
+cp "$template" "$files/Night Drive.txt"
+
+# Runs the program with the given arguments; prints the "currentTemplateFile" of the saved state
+# (empty when it names none) or "no state" / "no window" / "more windows".
+run() {
+    local home="$scratch/run$RANDOM"
+    mkdir -p "$home/home" "$home/config/VESK Audio" "$home/VESK/Templates" "$home/VESK/VESK Sample Libraries/Instruments"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="veskLibraryRoot" val="%s"/>\n</PROPERTIES>\n' \
+        "$home/VESK" > "$home/config/VESK Audio/VESK Library.settings"
+    HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" "$@" > /dev/null 2>&1 &
+    local pid=$! window=""
+    for _ in $(seq 1 60); do
+        window=$(xdotool search --pid "$pid" --onlyvisible --name "^VESK Sampler$" 2> /dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.5
+    done
+    if [ -z "$window" ]; then
+        kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+        echo "no window"; return
+    fi
+    sleep 4 # the template opens through the editor's preload
+    local others
+    others=$(xdotool search --pid "$pid" --onlyvisible --name "." 2> /dev/null | grep -v -x "$window" | wc -l)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" $((WIDTH - 12)) 12 click 1
+    for _ in $(seq 1 40); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.25
+    done
+    kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+    if [ "$others" != 0 ]; then echo "more windows"; return; fi
+    /usr/bin/python3 - "$home/config/VESK Audio/Vesk Sampler.settings" <<'PY'
+import os, sys, xml.etree.ElementTree as ET
+sys.path.insert(0, os.environ["TOOLS"])
+import state_chunk
+try:
+    root = ET.parse(sys.argv[1]).getroot()
+    value = next(v.get("val") for v in root.iter("VALUE") if v.get("name") == "filterState")
+except Exception:
+    print("no state"); sys.exit()
+summary = state_chunk.read_chunk(None, state_chunk.decode_block(value))
+print(summary["attributes"].get("currentTemplateFile", ""))
+PY
+}
+export TOOLS="$tools"
+
+check() {
+    local expected="$1"; shift
+    local got
+    got=$(run "$@")
+    if [ "$got" != "$expected" ]; then
+        echo "FAILED: $* -> '$got', expected '$expected'"
+        failures=$((failures + 1))
+    else
+        echo "ok: $* -> '$got'"
+    fi
+}
+
+check "$files/Night Drive.vtp" "$files/Night Drive.vtp"   # one argument with blanks: quoted for the program
+check "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
+check "" "$files/A Folder.vtp"
+check "" "$files/Missing.vtp"
+check "" "$files/Night Drive.txt"
+check "" '"'
+check "" "\"$files/MYTEMPLATE.VTP'"
+check "" "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
+
+# Two launches run as two processes with a window each.
+home="$scratch/twice"
+mkdir -p "$home/home" "$home/config/VESK Audio"
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" > /dev/null 2>&1 &
+first=$!
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" > /dev/null 2>&1 &
+second=$!
+windows=0
+for _ in $(seq 1 60); do
+    windows=0
+    for pid in $first $second; do
+        xdotool search --pid "$pid" --onlyvisible --name "^VESK Sampler$" > /dev/null 2>&1 && windows=$((windows + 1))
+    done
+    [ "$windows" = 2 ] && break
+    sleep 0.5
+done
+if [ "$windows" != 2 ] || ! kill -0 "$first" 2> /dev/null || ! kill -0 "$second" 2> /dev/null; then
+    echo "FAILED: two launches gave $windows windows"
+    failures=$((failures + 1))
+else
+    echo "ok: two launches, two processes with a window each"
+fi
+kill "$first" "$second" 2> /dev/null; wait "$first" "$second" 2> /dev/null
+
+# Without a display the program runs on, with no window.
+HOME="$home/home" XDG_CONFIG_HOME="$home/config" env -u DISPLAY "$program" > /dev/null 2>&1 &
+pid=$!
+sleep 5
+if kill -0 "$pid" 2> /dev/null; then
+    echo "ok: runs without a display"
+else
+    echo "FAILED: the program ended without a display"
+    failures=$((failures + 1))
+fi
+kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null
+
+exit $((failures > 0))
