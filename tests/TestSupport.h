@@ -3,12 +3,45 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
 // Small helpers shared by the tests.
 namespace TestSupport
 {
+// Sets or clears an environment variable for as long as it lives, then restores it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, std::optional<std::string> value) : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (name))
+            saved = std::string (old);
+        if (value.has_value())
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (saved.has_value())
+            setenv (name, saved->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    ScopedEnvironment (const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
 // A new folder under the temporary folder whose name no other test process can choose: the
 // tests run side by side in separate processes, which would otherwise pick the same free name.
 inline juce::File makeScratchFolder (const juce::String& prefix)

@@ -9,35 +9,7 @@
 
 namespace
 {
-// Sets or clears an environment variable for as long as it lives, then restores it.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, std::optional<std::string> value) : name (nameToSet)
-    {
-        if (const auto* old = std::getenv (name))
-            saved = std::string (old);
-        if (value.has_value())
-            setenv (name, value->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (saved.has_value())
-            setenv (name, saved->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ScopedEnvironment (const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
+using TestSupport::ScopedEnvironment;
 } // namespace
 
 TEST (SettingsFolder, FollowsTheConfigHomeVariableAndFallsBackToDotConfig)

@@ -10,35 +10,7 @@
 
 namespace LibraryTest
 {
-// Sets or clears an environment variable for as long as it lives, then restores it.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, std::optional<std::string> value) : name (nameToSet)
-    {
-        if (const auto* old = std::getenv (name))
-            saved = std::string (old);
-        if (value.has_value())
-            setenv (name, value->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (saved.has_value())
-            setenv (name, saved->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ScopedEnvironment (const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
+using TestSupport::ScopedEnvironment;
 
 // A short tone made by sox: `format` holds sox's output options (rate, bits, channels).
 inline bool makeTone (const juce::File& file, const juce::StringArray& format = { "-r", "44100", "-b", "16", "-c", "1" },

@@ -88,7 +88,7 @@ struct Skin
     static std::shared_ptr<Skin> loadFromFolder (const juce::File& folder, juce::String& error);
 };
 
-/** Reads skin.json's text: empty with error set when the skin is refused, else the spec with its
+/** Reads skin.json's text: empty with error set when the skin is refused, else the SkinSpec with its
     warnings (error untouched).
 */
 std::optional<SkinSpec> parseSkinJson (const juce::String& text, juce::String& error);
