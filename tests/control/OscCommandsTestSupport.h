@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BareProcessor.h"
 #include "control/OscCommandTarget.h"
 #include "control/OscCommands.h"
 #include "engine/GenerativeEngine.h"
@@ -10,26 +11,8 @@
 namespace OscCommandsTest
 {
 // Holds the program's host parameters and nothing else.
-struct ParameterHost : juce::AudioProcessor
+struct ParameterHost : TestSupport::BareProcessor
 {
-    ParameterHost() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-
-    const juce::String getName() const override { return "Parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // The commands' view of an instance: real parameters and a real engine with `parts` stock parts,

@@ -1,3 +1,4 @@
+#include "BareProcessor.h"
 #include "ProcessorTestSupport.h"
 
 #include "processor/HostTransport.h"
@@ -12,26 +13,8 @@ using namespace ProcessorTest;
 namespace
 {
 // Holds the host parameters, as the processor does, and nothing else.
-struct ParameterHost : juce::AudioProcessor
+struct ParameterHost : TestSupport::BareProcessor
 {
-    ParameterHost() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-
-    const juce::String getName() const override { return "Parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // A part sync over the processor's parameters and its own engine, sampler and master strip; the
