@@ -82,13 +82,15 @@ inline GenerativePart& part (VeskSamplerAudioProcessor& p, int index)
 
 // Calls the processor on a thread of its own the way the framework's wrappers do: under the
 // callback lock, only while processing is not suspended, with the MIDI buffer cleared before each
-// block. afterBlock, when given, sees each block's MIDI on that thread.
+// block. afterBlock, when given, sees each block's MIDI on that thread, afterOutput its output.
 struct FakeAudioThread
 {
     using BlockCallback = std::function<void (const juce::MidiBuffer&)>;
+    using OutputCallback = std::function<void (const juce::AudioBuffer<float>&)>;
 
-    explicit FakeAudioThread (VeskSamplerAudioProcessor& p, int blockSize = 64, BlockCallback afterBlock = {})
-        : processor (p), onBlock (std::move (afterBlock))
+    explicit FakeAudioThread (VeskSamplerAudioProcessor& p, int blockSize = 64, BlockCallback afterBlock = {},
+                              OutputCallback afterOutput = {})
+        : processor (p), onBlock (std::move (afterBlock)), onOutput (std::move (afterOutput))
     {
         processor.prepareToPlay (48000.0, blockSize);
         thread = std::thread ([this, blockSize]
@@ -106,6 +108,8 @@ struct FakeAudioThread
                         processor.processBlock (buffer, midi);
                         if (onBlock)
                             onBlock (midi);
+                        if (onOutput)
+                            onOutput (buffer);
                         ++blocks;
                         if (editing)
                             ++blocksDuringEdit;
@@ -134,6 +138,7 @@ struct FakeAudioThread
 
     VeskSamplerAudioProcessor& processor;
     BlockCallback onBlock;
+    OutputCallback onOutput;
     std::atomic<bool> stop { false }, editing { false };
     std::atomic<int> blocks { 0 }, blocksDuringEdit { 0 };
     std::thread thread;

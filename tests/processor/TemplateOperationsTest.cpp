@@ -477,3 +477,124 @@ TEST (TemplateOperations, NoPreloadCompletionRunsAfterTheProcessorIsGone)
             juce::Thread::sleep (1);
     EXPECT_EQ (calls, 0);
 }
+
+namespace
+{
+// Level and pitch of a stretch of a recorded mono signal: RMS, and the frequency its upward zero
+// crossings give (a plain sine here, so that is its pitch).
+struct Stretch
+{
+    double rms = 0.0, peak = 0.0, hz = 0.0;
+};
+
+Stretch measure (const std::vector<float>& x, size_t start, size_t end, double rate)
+{
+    Stretch s;
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    double sum = 0.0;
+    for (auto i = start; i < end && i < x.size(); ++i)
+    {
+        sum += (double) x[i] * x[i];
+        s.peak = std::max (s.peak, (double) std::abs (x[i]));
+        if (i > start && x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    }
+    s.rms = std::sqrt (sum / (double) std::max<size_t> (1, end - start));
+    if (crossings > 1)
+        s.hz = (crossings - 1) * rate / (double) (last - first);
+    return s;
+}
+} // namespace
+
+// A template switch the way the editor's waiter makes it, with blocks running on their own thread:
+// fade the output to nothing, open the preloaded template, fade back in. The old instrument fades
+// out, nothing is decoded, and the new one sounds at full level afterwards.
+TEST (TemplateOperations, AFadedSwitchToAPreloadedTemplate)
+{
+    SineInstruments sines (3);
+    TestSupport::TempFolder temp;
+    const auto oldFile = saved (templateWith (1, { sines.paths[0] }), temp / "Old.vtp");
+    const auto newFile = saved (templateWith (1, { sines.paths[2] }), temp / "New.vtp");
+
+    auto p = withParts (0);
+    juce::String error;
+    ASSERT_TRUE (p->openTemplateFile (oldFile, error, false)) << error;
+    bool done = false;
+    ASSERT_EQ (p->preloadTemplate (newFile, {}, [&] { done = true; }), juce::String());
+    ASSERT_TRUE (pumpUntil ([&] { return done; }));
+
+    constexpr double rate = 48000.0;
+    std::vector<float> recorded;
+    recorded.reserve ((size_t) rate * 60);
+    std::atomic<size_t> length { 0 };
+    auto& sampler = p->getSampler();
+    // Paced like a device: the instrument's tone is only 2 s long.
+    const auto started = std::chrono::steady_clock::now();
+    ProcessorTest::FakeAudioThread audio (*p, 256, {}, [&] (const juce::AudioBuffer<float>& out)
+    {
+        for (int i = 0; i < out.getNumSamples() && recorded.size() < recorded.capacity(); ++i)
+            recorded.push_back (out.getSample (0, i));
+        length.store (recorded.size());
+        std::this_thread::sleep_until (started + std::chrono::microseconds ((long long) ((double) recorded.size() * 1.0e6 / rate)));
+    });
+    const auto waitSamples = [&] (size_t n)
+    {
+        const auto target = length.load() + n;
+        for (int i = 0; i < 20000 && length.load() < target; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    p->keyboardState.noteOn (1, 69, 0.8f);
+    waitSamples ((size_t) (0.3 * rate));
+    const auto fadeStart = length.load();
+
+    constexpr float fadeTime = 0.2f;
+    sampler.fadeSeconds.exchange (fadeTime);
+    sampler.fadeTarget.exchange (0.0f);
+    for (int i = 0; i < 5000 && sampler.fadeLevel.load() > 0.003f; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_LE (sampler.fadeLevel.load(), 0.003f);
+    const auto faded = length.load();
+    waitSamples ((size_t) (0.05 * rate));
+
+    SamplerSound::resetLoadStats();
+    ASSERT_TRUE (p->openTemplateFile (newFile, error, false)) << error;
+    EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, 0);
+    EXPECT_EQ (sampler.getChannelName (1), "C");
+
+    p->keyboardState.noteOff (1, 69, 0.0f);
+    waitSamples ((size_t) (0.05 * rate));
+    const auto switched = length.load();
+    p->keyboardState.noteOn (1, 69, 0.8f);
+    sampler.fadeSeconds.exchange (fadeTime);
+    sampler.fadeTarget.exchange (1.0f);
+    waitSamples ((size_t) (0.6 * rate));
+    audio.join();
+
+    const auto before = measure (recorded, fadeStart - (size_t) (0.2 * rate), fadeStart, rate);
+    const auto silent = measure (recorded, faded, switched, rate);
+    const auto after = measure (recorded, recorded.size() - (size_t) (0.2 * rate), recorded.size(), rate);
+    EXPECT_NEAR (before.hz, SineInstruments::frequencyOf (0), 2.0);
+    EXPECT_NEAR (after.hz, SineInstruments::frequencyOf (2), 2.0);
+    EXPECT_GT (before.rms, 0.05);
+    EXPECT_NEAR (after.rms / before.rms, 1.0, 0.1);
+    EXPECT_LT (silent.rms, before.rms * 0.003);
+
+    // The fade out is a ramp, not a cut: the peak of each 5 ms (more than a period of the tone) is
+    // no higher than the one before, and the middle of the fade is still clearly heard.
+    const auto step = (size_t) (0.005 * rate);
+    auto previous = before.peak;
+    for (auto at = fadeStart; at + step <= faded; at += step)
+    {
+        const auto level = measure (recorded, at, at + step, rate).peak;
+        EXPECT_LE (level, previous * 1.01) << "at " << (double) (at - fadeStart) / rate << " s";
+        previous = level;
+    }
+    const auto middle = fadeStart + (size_t) (fadeTime * 0.5 * rate);
+    EXPECT_GT (measure (recorded, middle - step / 2, middle + step / 2, rate).peak, before.peak * 0.3);
+}
