@@ -333,3 +333,64 @@ TEST (PartListOperations, RulesAndDrumSettingsChangeWhileABlockThreadRenders)
     EXPECT_EQ (part (*p, 2).drumSteps, 1 + 199 % 32);
     EXPECT_GT (audio.blocks.load(), 40);
 }
+
+// New drum lanes replace the part's whole set while a block thread plays it: the thread hears the
+// new keys and never a half-moved vector; a part number out of range drops the lanes unused, and
+// the number of lanes is not limited.
+TEST (PartListOperations, DrumLanesAreSwappedWhileABlockThreadPlays)
+{
+    auto p = withParts (1);
+    ASSERT_TRUE (p->addDrumPart());
+    const auto channel = part (*p, 1).midiChannel;
+    const auto lanesOn = [] (std::initializer_list<int> keys, size_t extra = 0)
+    {
+        std::vector<DrumLane> lanes;
+        for (auto key : keys)
+        {
+            DrumLane lane;
+            lane.key = key;
+            lane.velocities.fill (100);
+            lanes.push_back (lane);
+        }
+        for (size_t i = 0; i < extra; ++i)
+            lanes.push_back (DrumLane {});
+        return lanes;
+    };
+
+    std::array<std::atomic<int>, 128> heard {};
+    p->setPlaying (true);
+    FakeAudioThread audio (*p, 512, [&] (const juce::MidiBuffer& midi)
+    {
+        for (const auto m : midi)
+            if (m.getMessage().isNoteOn() && m.getMessage().getChannel() == channel)
+                ++heard[(size_t) m.getMessage().getNoteNumber()];
+    });
+
+    const auto hearsOnly = [&] (int key)
+    {
+        for (auto& h : heard)
+            h = 0;
+        audio.waitForBlocks (400);
+        for (int k = 0; k < 128; ++k)
+            if (k != key && heard[(size_t) k] > 0)
+                return "also heard key " + std::to_string (k);
+        return heard[(size_t) key] > 0 ? std::string() : "never heard key " + std::to_string (key);
+    };
+
+    p->setPartDrumLanes (1, lanesOn ({ 40 }));
+    EXPECT_EQ (hearsOnly (40), "");
+    p->setPartDrumLanes (1, lanesOn ({ 42 }));
+    EXPECT_EQ (hearsOnly (42), "");
+
+    p->setPartDrumLanes (5, lanesOn ({ 44 }));
+    p->setPartDrumLanes (-1, lanesOn ({ 44 }));
+    EXPECT_EQ (hearsOnly (42), "") << "lanes for no such part";
+    ASSERT_EQ (part (*p, 1).drumLanes.size(), 1u);
+
+    p->setPartDrumLanes (1, lanesOn ({ 45 }, 199));
+    audio.waitForBlocks (20);
+    audio.join();
+    EXPECT_EQ (part (*p, 1).drumLanes.size(), 200u);
+    EXPECT_EQ (part (*p, 1).drumLanes[0].key, 45);
+    EXPECT_FALSE (p->isSuspended());
+}
