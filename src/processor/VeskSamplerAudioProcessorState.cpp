@@ -1,5 +1,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "common/RegularFile.h"
 #include "engine/TemplateContainer.h"
 #include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
@@ -53,17 +54,18 @@ std::optional<GenerativeTemplate> readStoredTemplate (const juce::XmlElement& xm
     return GenerativeTemplate::fromJsonText (*text, juce::File::getSpecialLocation (juce::File::tempDirectory), {}, error);
 }
 
-// The stored file when it still exists, else the library's copy of the template under its name.
+// The stored file when it is still there to be read, else the library's copy of the template under
+// its name. A FIFO or a device is no template: reset or save would later open it.
 juce::File currentFileAfterRestore (const juce::String& storedPath, const juce::String& templateName)
 {
-    if (juce::File::isAbsolutePath (storedPath) && juce::File (storedPath).existsAsFile())
+    if (juce::File::isAbsolutePath (storedPath) && RegularFile::isReadable (juce::File (storedPath), RegularFile::textCap))
         return juce::File (storedPath);
 
     const auto templates = VeskLibrary::templatesFolder();
     if (templateName.isEmpty() || templates == juce::File())
         return {};
     const auto inLibrary = templates.getChildFile (templateName).getChildFile (templateName + ".vtp");
-    return inLibrary.existsAsFile() ? inLibrary : juce::File();
+    return RegularFile::isReadable (inLibrary, RegularFile::textCap) ? inLibrary : juce::File();
 }
 
 } // namespace

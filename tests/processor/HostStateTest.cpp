@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace ProcessorTest;
 
 namespace
@@ -228,8 +230,13 @@ TEST (HostState, AMissingTemplateFileFallsBackToTheLibrarysCopy)
     };
 
     const auto gone = (settings.scratch / "gone.vtp").getFullPathName();
+    const auto fifo = settings.scratch / "fifo.vtp";
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (restoreWith ("Night Drive", elsewhere.getFullPathName()), elsewhere);
     EXPECT_EQ (restoreWith ("Night Drive", gone), inLibrary);
+    // Nothing a template could be read from is kept as the current file.
+    for (const auto& unreadable : { fifo.getFullPathName(), juce::String ("/dev/zero"), settings.scratch.dir.getFullPathName() })
+        EXPECT_EQ (restoreWith ("Night Drive", unreadable), inLibrary) << unreadable;
     EXPECT_EQ (restoreWith ("Night Drive", {}), inLibrary);
     EXPECT_EQ (restoreWith ("Day Drive", gone), juce::File());
     inLibrary.deleteFile();
@@ -255,7 +262,8 @@ TEST (HostState, ARestoreEndsUnmodifiedAndClearsChannelsNoPartPlays)
 }
 
 // A folder in the instrument paths goes through Auto-Mapping; where that gives no instrument the
-// channel stays empty and its path unremembered.
+// channel stays empty and its path unremembered, as for paths that are missing or that name a FIFO
+// or a device (read without blocking or without end).
 TEST (HostState, AnInstrumentFolderIsAutoMappedOrLeftEmpty)
 {
     const TestSupport::TempFolder folder;
@@ -263,6 +271,10 @@ TEST (HostState, AnInstrumentFolderIsAutoMappedOrLeftEmpty)
     xml.setAttribute ("instrumentPath2", folder.dir.getFullPathName());
     xml.setAttribute ("instrumentPath3", "relative/Bell.vin");
     xml.setAttribute ("instrumentPath4", (folder / "missing.vin").getFullPathName());
+    const auto fifo = folder / "fifo.vin";
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    xml.setAttribute ("instrumentPath5", fifo.getFullPathName());
+    xml.setAttribute ("instrumentPath6", "/dev/zero");
     const auto chunk = chunkOf (xml);
 
     VeskSamplerAudioProcessor p;
