@@ -138,6 +138,62 @@ TEST (Vst3Plugin, RestoredProjectPlaysItsTemplatesInstruments)
     EXPECT_GT ((double) view["rms"], 0.01); // about -40 dBFS
     EXPECT_EQ ((double) silent["rms"], 0.0); // nothing is loaded without the project
 }
+
+// A project saved in one instance and opened in a fresh one, both through the host: the second
+// instance ends with the same template, parameters, mutes and solos as the processor that saved.
+TEST (Vst3Plugin, OneInstancesStateRestoresIntoAFreshOne)
+{
+    VeskSamplerAudioProcessor saving;
+    juce::String error;
+    ASSERT_TRUE (saving.openTemplateFile (juce::File (VESK_DEMO_DIR).getChildFile ("VESK Demo.vtp"), error, true)) << error;
+    ASSERT_GE (saving.getEngine().tmpl->parts.size(), 3u);
+    saving.getEngine().tmpl->parts[0].name = "Renamed Lead";
+    saving.getEngine().partMuted[1] = true;
+    saving.getEngine().partSoloed[2] = true;
+    auto& params = saving.getParameters();
+    for (int i = 0; i < params.size(); i += 7)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]))
+        {
+            // A value the parameter can hold: a switch is on or off, a choice one of its items.
+            const auto normalised = std::fmod (0.37f + 0.11f * (float) i, 1.0f);
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (normalised)));
+        }
+    // A block takes the moved values into the template, as in a host that plays.
+    saving.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    saving.processBlock (audio, midi);
+
+    juce::MemoryBlock state;
+    saving.getStateInformation (state);
+    const juce::TemporaryFile project ("vesk-project"), second ("vesk-second");
+    ASSERT_TRUE (project.getFile().replaceWithData (state.getData(), state.getSize()));
+
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { VESK_VST3_HOST, VESK_VST3_BUNDLE, project.getFile().getFullPathName(),
+                                                 "--round-trip", second.getFile().getFullPathName() }));
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    ASSERT_EQ (host.getExitCode(), 0u) << output;
+
+    juce::MemoryBlock restoredState;
+    ASSERT_TRUE (second.getFile().loadFileAsData (restoredState));
+    VeskSamplerAudioProcessor restored;
+    restored.setStateInformation (restoredState.getData(), (int) restoredState.getSize());
+
+    EXPECT_EQ (GenerativeTemplate::toJsonString (restored.snapshotTemplate()), GenerativeTemplate::toJsonString (saving.snapshotTemplate()));
+    EXPECT_EQ (restored.getEngine().tmpl->parts[0].name, "Renamed Lead");
+    for (int i = 0; i < GenerativeEngine::flagCount; ++i)
+    {
+        EXPECT_EQ ((bool) restored.getEngine().partMuted[(size_t) i], (bool) saving.getEngine().partMuted[(size_t) i]) << i;
+        EXPECT_EQ ((bool) restored.getEngine().partSoloed[(size_t) i], (bool) saving.getEngine().partSoloed[(size_t) i]) << i;
+    }
+    const auto& restoredParams = restored.getParameters();
+    ASSERT_EQ (restoredParams.size(), params.size());
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_NEAR (restoredParams[i]->getValue(), params[i]->getValue(), 1.0e-6)
+            << dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i])->paramID;
+}
 #endif
 
 // The plug-in carries its starter content in its bundle, beside its module, and a host that

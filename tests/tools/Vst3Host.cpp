@@ -8,6 +8,8 @@
 // before the render, as a host does when it opens a project. Each "--text TEXT" adds to every
 // parameter its "value" and, under "fromText", what the plug-in's edit controller makes of TEXT
 // typed into the parameter's field (a normalised value; a value that is not finite as its text).
+// With "--round-trip OUT", the state file goes into one instance, that instance's saved state
+// into a fresh second one, and the second one's own state is written to OUT; nothing is printed.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -26,18 +28,42 @@ juce::var jsonNumber (float v)
     return std::isfinite (v) ? juce::var (v) : juce::var (juce::String (v));
 }
 
-// The plain value of a parameter in the plug-in's saved state, or a void value when not found.
-juce::var savedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+// The plug-in's own state inside what the framework's VST3 hosting saves: it keeps the
+// component's state as base64 text inside its own XML. Empty when there is none.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    // The framework's VST3 hosting keeps the component's state as base64 text inside its own XML.
     const auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
-        return {};
     juce::MemoryBlock inner;
-    if (! inner.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText()))
+    if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr
+        || ! inner.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText()))
         return {};
+    return inner;
+}
+
+// Hands the plug-in a saved project's state, as a host opening the project does: the plug-in
+// receives the inner bytes through the component.
+void restoreProject (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    juce::XmlElement project ("VST3PluginState");
+    project.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (project, wrapped);
+    plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+}
+
+void pumpMessages (int milliseconds)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+
+// The plain value of a parameter in the plug-in's saved state, or a void value when not found.
+juce::var savedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto inner = componentState (plugin);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
     if (xml == nullptr)
         return {};
@@ -95,15 +121,7 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
     plugin.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
     if (state.getSize() > 0)
-    {
-        // The framework's VST3 hosting keeps a project as the component's state inside its own
-        // XML; the plug-in receives the inner bytes through the component, as in any host.
-        juce::XmlElement project ("VST3PluginState");
-        project.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (project, wrapped);
-        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-    }
+        restoreProject (plugin, state);
     juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
     double sumSquares = 0.0;
     bool finite = true;
@@ -139,9 +157,7 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
         plugin.processBlock (buffer, midi);
     }
     // The changes reach the edit controller on the message thread.
-    for (const auto end = juce::Time::getMillisecondCounter() + 300; juce::Time::getMillisecondCounter() < end;)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
+    pumpMessages (300);
     result->setProperty ("masterGainAfterController7", savedParameter (plugin, "masterGain"));
 
     plugin.releaseResources();
@@ -153,13 +169,15 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
 
 int main (int argc, char** argv)
 {
-    juce::String statePath;
+    juce::String statePath, roundTripPath;
     juce::StringArray texts;
     bool usable = argc >= 2;
     for (int i = 2; i < argc; ++i)
     {
         if (juce::String (argv[i]) == "--text" && i + 1 < argc)
             texts.add (juce::String::fromUTF8 (argv[++i]));
+        else if (juce::String (argv[i]) == "--round-trip" && i + 1 < argc)
+            roundTripPath = juce::String::fromUTF8 (argv[++i]);
         else if (statePath.isEmpty())
             statePath = juce::String::fromUTF8 (argv[i]);
         else
@@ -168,7 +186,7 @@ int main (int argc, char** argv)
 
     if (! usable)
     {
-        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]...\n";
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]... [--round-trip OUT]\n";
         return 2;
     }
 
@@ -195,6 +213,31 @@ int main (int argc, char** argv)
     {
         std::cerr << "could not read the state file " << statePath << "\n";
         return 1;
+    }
+
+    if (roundTripPath.isNotEmpty())
+    {
+        plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+        plugin->prepareToPlay (48000.0, 512);
+        restoreProject (*plugin, state);
+        pumpMessages (200);
+        juce::MemoryBlock first;
+        plugin->getStateInformation (first);
+
+        auto fresh = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        if (fresh == nullptr)
+        {
+            std::cerr << "could not create a second instance: " << error << "\n";
+            return 1;
+        }
+        fresh->setPlayConfigDetails (0, 2, 48000.0, 512);
+        fresh->prepareToPlay (48000.0, 512);
+        fresh->setStateInformation (first.getData(), (int) first.getSize());
+        pumpMessages (200);
+        const auto second = componentState (*fresh);
+        fresh = nullptr;
+        plugin = nullptr;
+        return second.getSize() > 0 && juce::File (roundTripPath).replaceWithData (second.getData(), second.getSize()) ? 0 : 1;
     }
 
     auto description = describe (*plugin, state, texts);
