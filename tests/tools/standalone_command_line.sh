@@ -19,13 +19,19 @@ cp "$template" "$files/MYTEMPLATE.VTP"
 cp "$template" "$files/Night Drive.txt"
 
 # Runs the program with the given arguments; prints the "currentTemplateFile" of the saved state
-# (empty when it names none) or "no state" / "no window" / "more windows".
+# (empty when it names none) or "no state" / "no window" / "more windows". With KEY set, the
+# program runs with that container key instead of its own, and the template the saved state
+# carries is unlocked with it: its name and part names are printed after the file.
 run() {
     local home="$scratch/run$RANDOM"
     mkdir -p "$home/home" "$home/config/VESK Audio" "$home/VESK/Templates" "$home/VESK/VESK Sample Libraries/Instruments"
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="veskLibraryRoot" val="%s"/>\n</PROPERTIES>\n' \
         "$home/VESK" > "$home/config/VESK Audio/VESK Library.settings"
-    HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" "$@" > /dev/null 2>&1 &
+    if [ -n "$KEY" ]; then
+        HOME="$home/home" XDG_CONFIG_HOME="$home/config" VESK_CONTAINER_KEY="$KEY" "$program" "$@" > /dev/null 2>&1 &
+    else
+        HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$program" "$@" > /dev/null 2>&1 &
+    fi
     local pid=$! window=""
     for _ in $(seq 1 60); do
         window=$(xdotool search --pid "$pid" --onlyvisible --name "^VESK Sampler$" 2> /dev/null | head -n 1)
@@ -56,8 +62,11 @@ try:
     value = next(v.get("val") for v in root.iter("VALUE") if v.get("name") == "filterState")
 except Exception:
     print("no state"); sys.exit()
-summary = state_chunk.read_chunk(None, state_chunk.decode_block(value))
-print(summary["attributes"].get("currentTemplateFile", ""))
+summary = state_chunk.read_chunk(os.environ.get("KEY") or None, state_chunk.decode_block(value))
+line = summary["attributes"].get("currentTemplateFile", "")
+if "template" in summary:
+    line += " | " + summary["template"]["name"] + ": " + ", ".join(summary["template"]["parts"])
+print(line)
 PY
 }
 export TOOLS="$tools"
@@ -82,6 +91,15 @@ check "" "$files/Night Drive.txt"
 check "" '"'
 check "" "\"$files/MYTEMPLATE.VTP'"
 check "" "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
+
+# The template inside the saved state is the one opened: a template locked with a key of the
+# test's own, which the program is given in place of its built-in one, unlocks from the state.
+KEY=$(/usr/bin/python3 -c "import secrets; print(secrets.token_hex(32))")
+export KEY
+printf '%s' '{ "name": "Keyed Song", "tempoBpm": 100, "parts": [ { "name": "Lead" }, { "name": "Bass" } ] }' > "$scratch/keyed.json"
+/usr/bin/python3 "$tools/vtp_cipher.py" lock "$KEY" "$scratch/keyed.json" "$files/Keyed Song.vtp"
+check "$files/Keyed Song.vtp | Keyed Song: Lead, Bass" "$files/Keyed Song.vtp"
+unset KEY
 
 # Two launches run as two processes with a window each.
 home="$scratch/twice"
