@@ -19,6 +19,11 @@ public:
     // The processor asks for a template file to be opened while this window is open.
     void onLoadTemplateRequest (const juce::File& file);
 
+    // The tab view that shows a part: 1 a MIDI part, 2 a Drum part, 0 anything else.
+    int partViewForPart (int index) const;
+    // No slider on or under the component answers the mouse wheel.
+    static void disableScrollWheelRecursively (juce::Component& component);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

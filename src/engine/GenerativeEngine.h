@@ -288,6 +288,10 @@ public:
     int currentMeterNumerator() const noexcept;
     int currentMeterDenominator() const noexcept;
 
+    // The mute and solo rule on the 16 flags: a soloed part sounds; else a muted one is silent;
+    // else a part is silent exactly when another is soloed (the only rule past the 16 flags).
+    bool isPartSilenced (int index) const noexcept { return isSilencedByMuteSolo (index); }
+
     // The value of a part's lane (an AutomationTarget) while the lane drives its target; false,
     // leaving value as it was, while it does not or when there is no such lane.
     bool laneValue (int part, int target, float& value) const noexcept;

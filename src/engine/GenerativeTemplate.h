@@ -108,7 +108,7 @@ struct GenerativeTemplate
     bool keyScaleScheduleEnabled = false;
     bool drumsInformHarmony = false;
     bool gameAudio = false;
-    float loudnessTrimDb = 0.0f;
+    RelaxedAtomic<float> loudnessTrimDb { 0.0f }; // the audio thread reads it every block
     juce::StringArray moods;
     std::vector<TemplateState> states;
 

@@ -361,6 +361,39 @@ public:
     static constexpr int oscReplyPort = 8001;
 
     //==============================================================================================
+    // What the editor reads and sets of the parts and the timeline (message thread). Indexes are
+    // 0-based; one that names no part reads as none and changes nothing.
+
+    int getPartCount() const noexcept;
+    // The first part below 0, the last past the end; with no parts a default part of its own.
+    GenerativePart& getPartClamped (int index);
+    bool isMidiPart (int index) const noexcept;
+    bool isDrumPart (int index) const noexcept;
+    // The part's four rule tables, or the stock ones for an index that names no part.
+    PartRules rulesOfPart (int index) const;
+    // The lowest and highest note a MIDI part's imported notes sound at in the template's key
+    // and the part's octave shift; both 0 without notes.
+    void getMidiPartNoteRange (int index, int& low, int& high) const;
+    // Without CR, LF and tab, trimmed, at most 24 characters; empty gives "Part <channel>".
+    void setPartName (int index, const juce::String& name);
+    // The loudness trim, to the nearest 0.1 dB (halves away from zero) within -24..+24.
+    bool setTemplateGainDb (float dB);
+    // The selected part's lane drives its parameter again after a move by hand.
+    void resumeAutomation (AutomationTarget lane);
+    void clearAllSolos();
+    void clearAllMutes();
+    bool anyPartMuted() const noexcept;
+    bool isPartSilenced (int index) const noexcept;
+
+    // The play position in measures, 0-based; 0 before the sample rate is known.
+    double getPlayheadMeasures() const;
+    // The key/scale change in force at a 1-based measure, -1 when none.
+    int keyScaleChangeAtMeasure (int measure) const;
+    // For measures 1..n, how often the key/scale schedule has looped back by then (entry 0 is 0).
+    std::vector<int> keyScaleChangesPerMeasure (int measureCount) const;
+    bool transposeAutoMappedInstrument (int semitones, juce::String& error);
+
+    //==============================================================================================
     // Options the editor shows; each is one atomic, saved with the host state.
 
     // Seconds of the fade the editor runs between templates (0..10).
@@ -416,6 +449,7 @@ private:
     juce::ThreadPool importPool;
 
     std::atomic<float> templateFadeSeconds { 1.0f };
+    GenerativePart noPart; // what getPartClamped gives while the template has no parts
     std::atomic<bool> tempoBlink { true };
 
     std::vector<juce::Colour> partColours;
