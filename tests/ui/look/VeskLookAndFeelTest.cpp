@@ -91,19 +91,21 @@ TEST (VeskLookAndFeel, ButtonFaceComesFromTheStatesPictureInOrderElseTheOwnLook)
         { "over", true, false, false, Palette::panel },
         { "down", false, true, false, Palette::nearBlack },
         { "on", false, false, true, ownOn },
+        { "on, pressed and hovered", true, true, true, Palette::nearBlack.overlaidWith (onColour.withAlpha ((juce::uint8) 46)) },
     };
 
     struct Case
     {
         const char* skin;          // the "button" entry's pictures; nullptr: no skin at all
-        juce::Colour faces[4];     // per state; `own` for the own look
+        juce::Colour faces[5];     // per state; `own` for the own look
     };
     const Case cases[] = {
-        { nullptr, { own, own, own, own } },
-        { R"("normal": "n.png")", { red, red, red, red } },
-        { R"("normal": "n.png", "over": "o.png")", { red, green, red, red } },
-        { R"("over": "o.png")", { own, green, green, own } },
-        { R"("normal": "n.png", "over": "o.png", "down": "d.png", "on": "on.png")", { red, green, blue, yellow } },
+        { nullptr, { own, own, own, own, own } },
+        { R"("normal": "n.png")", { red, red, red, red, red } },
+        { R"("normal": "n.png", "over": "o.png")", { red, green, red, red, green } },
+        { R"("over": "o.png")", { own, green, green, own, green } },
+        { R"("normal": "n.png", "over": "o.png", "down": "d.png")", { red, green, blue, red, blue } },
+        { R"("normal": "n.png", "over": "o.png", "down": "d.png", "on": "on.png")", { red, green, blue, yellow, yellow } },
     };
 
     for (const auto& c : cases)
@@ -125,7 +127,7 @@ TEST (VeskLookAndFeel, ButtonFaceComesFromTheStatesPictureInOrderElseTheOwnLook)
         button.setColour (juce::TextButton::buttonOnColourId, onColour);
         button.setSize (60, 30);
 
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < (int) std::size (states); ++s)
         {
             const auto& state = states[s];
             SCOPED_TRACE (juce::String (c.skin != nullptr ? c.skin : "no skin") + " / " + state.name);
