@@ -80,6 +80,26 @@ void drawStatusMark (juce::Graphics& g, juce::Point<float> at, int status, juce:
     }
 }
 
+// The picture of pair drawn at displayScale (the @2x one from 1.5 up when there is one), and
+// whether it is the @2x one.
+const juce::Image* pictureFor (const SkinImagePair& pair, float displayScale, bool& isDouble)
+{
+    isDouble = false;
+    if (displayScale >= 1.5f && pair.doubleScale.isValid())
+    {
+        isDouble = true;
+        return &pair.doubleScale;
+    }
+    if (pair.normalScale.isValid())
+        return &pair.normalScale;
+    if (pair.doubleScale.isValid())
+    {
+        isDouble = true;
+        return &pair.doubleScale;
+    }
+    return nullptr;
+}
+
 // Draws image into target stretched, from the source rectangle.
 void stretch (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> target, juce::Rectangle<int> source)
 {
@@ -94,7 +114,7 @@ void drawCentredPicture (juce::Graphics& g, const SkinImagePair& pair, juce::Poi
                          float displayScale, const juce::AffineTransform& transform)
 {
     bool isDouble = false;
-    const auto* picture = VeskLookAndFeel::pictureFor (pair, displayScale, isDouble);
+    const auto* picture = pictureFor (pair, displayScale, isDouble);
     if (picture == nullptr || radius <= 0.0f)
         return;
     juce::Graphics::ScopedSaveState state (g);
@@ -122,24 +142,6 @@ VeskLookAndFeel::~VeskLookAndFeel() = default;
 void VeskLookAndFeel::setSkin (std::shared_ptr<const Skin> newSkin)
 {
     skin = std::move (newSkin);
-}
-
-const juce::Image* VeskLookAndFeel::pictureFor (const SkinImagePair& pair, float displayScale, bool& isDouble)
-{
-    isDouble = false;
-    if (displayScale >= 1.5f && pair.doubleScale.isValid())
-    {
-        isDouble = true;
-        return &pair.doubleScale;
-    }
-    if (pair.normalScale.isValid())
-        return &pair.normalScale;
-    if (pair.doubleScale.isValid())
-    {
-        isDouble = true;
-        return &pair.doubleScale;
-    }
-    return nullptr;
 }
 
 void VeskLookAndFeel::drawNineSlice (juce::Graphics& g, const SkinImagePair& pair, int slice,

@@ -50,9 +50,6 @@ public:
     static void drawNineSlice (juce::Graphics&, const SkinImagePair& pair, int slice,
                                juce::Rectangle<float> area, float displayScale);
 
-    /** The picture of pair drawn at displayScale, and whether it is the @2x one. */
-    static const juce::Image* pictureFor (const SkinImagePair& pair, float displayScale, bool& isDouble);
-
 private:
     std::shared_ptr<const Skin> skin;
 
