@@ -9,6 +9,8 @@
 // (atoms outlive the connection that made them) lets alerts, menus and test windows open there.
 namespace
 {
+void* keptDisplay = nullptr;
+
 struct WindowManagerAtoms
 {
     WindowManagerAtoms()
@@ -24,9 +26,9 @@ struct WindowManagerAtoms
         auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
         auto intern = reinterpret_cast<Intern> (dlsym (x11, "XInternAtom"));
         if (open != nullptr && intern != nullptr)
-            if (void* display = open (name))
+            if ((keptDisplay = open (name)) != nullptr)
                 for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
-                    intern (display, atom, 0);
+                    intern (keptDisplay, atom, 0);
     }
 } windowManagerAtoms;
 } // namespace
