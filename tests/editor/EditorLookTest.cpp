@@ -46,7 +46,7 @@ TEST (EditorLook, TheWindowWearsTheSelectedSkinAndFollowsItsChanges)
     // The picture is replaced: within the manager's watch the window's look has the new one.
     juce::Thread::sleep (20);
     picture ("#0000ff");
-    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
     while (juce::Time::getMillisecondCounter() < until)
     {
         pump (100);

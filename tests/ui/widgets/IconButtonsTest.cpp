@@ -17,16 +17,6 @@ void prepare (Button& b, int w, int h)
     b.setSize (w, h);
 }
 
-// Paint calls, to see when a button repaints.
-struct CountingMetronome : MetronomeIconButton
-{
-    int paints = 0;
-    void paintButton (juce::Graphics& g, bool over, bool down) override
-    {
-        ++paints;
-        MetronomeIconButton::paintButton (g, over, down);
-    }
-};
 } // namespace
 
 TEST (IconButtons, RightClicksRunTheActionWithoutPressingOrToggling)
@@ -82,30 +72,36 @@ TEST (IconButtons, RightClicksRunTheActionWithoutPressingOrToggling)
 
 TEST (IconButtons, BeatPulseRepaintsOnlyWhenItsStepOrAccentChanges)
 {
-    CountingMetronome metronome;
-    metronome.setSize (40, 30);
-    metronome.addToDesktop (0);
-    metronome.setVisible (true);
-    auto* peer = metronome.getPeer();
-    ASSERT_NE (peer, nullptr);
-    pump (200);   // the window appears and paints once
-    const auto paintsAfter = [&] (float level, bool accent)
+    // Every repaint the button asks for passes through its cached image, whether or not a window
+    // would paint it, so the count is exact.
+    struct RepaintCounter : juce::CachedComponentImage
     {
-        pump (20);
-        const auto before = metronome.paints;
-        metronome.setBeatPulse (level, accent);
-        peer->performAnyPendingRepaintsNow();
-        pump (20);
-        return metronome.paints - before;
+        int& count;
+        explicit RepaintCounter (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        void releaseResources() override {}
     };
-    EXPECT_EQ (paintsAfter (0.5f, false), 1);
+    MetronomeIconButton metronome;
+    metronome.setSize (40, 30);
+    metronome.setVisible (true);
+    int repaints = 0;
+    metronome.setCachedComponentImage (new RepaintCounter (repaints));
+    const auto repaintsAfter = [&] (float level, bool accent)
+    {
+        const auto before = repaints;
+        metronome.setBeatPulse (level, accent);
+        return repaints - before;
+    };
+    EXPECT_EQ (repaintsAfter (0.5f, false), 1);
     EXPECT_FLOAT_EQ (metronome.getPulse(), 0.5f);
-    EXPECT_EQ (paintsAfter (0.51f, false), 0);   // both are 12/24
-    EXPECT_EQ (paintsAfter (0.5f, true), 1);
-    EXPECT_EQ (paintsAfter (0.5f, true), 0);
-    EXPECT_EQ (paintsAfter (7.0f, true), 1);
+    EXPECT_EQ (repaintsAfter (0.51f, false), 0);   // both are 12/24
+    EXPECT_EQ (repaintsAfter (0.5f, true), 1);
+    EXPECT_EQ (repaintsAfter (0.5f, true), 0);
+    EXPECT_EQ (repaintsAfter (7.0f, true), 1);
     EXPECT_FLOAT_EQ (metronome.getPulse(), 1.0f);
-    EXPECT_EQ (paintsAfter (-3.0f, true), 1);
+    EXPECT_EQ (repaintsAfter (-3.0f, true), 1);
     EXPECT_FLOAT_EQ (metronome.getPulse(), 0.0f);
 }
 
