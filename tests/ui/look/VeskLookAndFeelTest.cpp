@@ -600,3 +600,44 @@ TEST (VeskLookAndFeel, ZeroAndNegativeSizesPaintNothing)
         }
     }
 }
+
+// The box's text label covers most of it, so the pointer over the label counts as over the box.
+TEST (VeskLookAndFeel, DropdownIsHighlightedWhileThePointerIsOverItsLabel)
+{
+    SkinFolder folder;
+    folder.picture ("n.png", 30, 24, "#ff0000");
+    folder.picture ("o.png", 30, 24, "#00ff00");
+    folder.json (R"({ "controls": { "dropdown": { "normal": "n.png", "over": "o.png" } } })");
+    VeskLookAndFeel look;
+    look.setSkin (folder.load());
+
+    juce::Component window;
+    window.setLookAndFeel (&look);
+    window.setSize (200, 40);
+    juce::ComboBox box;
+    window.addAndMakeVisible (box);
+    box.setBounds (0, 0, 200, 40);
+    window.addToDesktop (0);
+    // Where no other test's window opens, on the smallest screen the tests run with (640 x 480).
+    window.setTopLeftPosition (420, 400);
+    window.setVisible (true);
+    pump (100);
+
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto pointAt = [&] (juce::Point<int> screen)
+    {
+        // The pointer moved as a person moves it, so the window hears of it from the server.
+        TestSupport::runProcess ({ "xdotool", "mousemove", juce::String (screen.x), juce::String (screen.y) });
+        for (int i = 0; i < 50 && mouse.getComponentUnderMouse() != window.getComponentAt (window.getLocalPoint (nullptr, screen)); ++i)
+            pump (20);
+    };
+
+    pointAt (box.getScreenPosition() + juce::Point<int> (30, 20));   // over the label
+    ASSERT_NE (mouse.getComponentUnderMouse(), nullptr);
+    ASSERT_NE (mouse.getComponentUnderMouse(), &box);
+    EXPECT_TRUE (near (at (snapshot (box), 5, 5), juce::Colour (0xff00ff00)));
+
+    pointAt ({ 630, 470 });
+    EXPECT_TRUE (near (at (snapshot (box), 5, 5), juce::Colour (0xffff0000)));
+    window.setLookAndFeel (nullptr);
+}
