@@ -1,10 +1,19 @@
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
+#include "editor/LibrarySkinAccess.h"
 #include "processor/TemplateSession.h"
 
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), vesk (p), parameterView (p)
+    : juce::AudioProcessorEditor (p), vesk (p), parameterView (p), skinManager (makeLibrarySkinAccess())
 {
+    setLookAndFeel (&lookAndFeel);
+    lookAndFeel.setSkin (skinManager.currentSkin());
+    skinManager.onSkinChanged = [this]
+    {
+        lookAndFeel.setSkin (skinManager.currentSkin());
+        repaint();
+    };
+
     playButton.setClickingTogglesState (false);
     playButton.onClick = [this]
     {
@@ -38,6 +47,7 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
 {
     vesk.openTemplateFileCallback = nullptr;
     vesk.stateChangedCallback = nullptr;
+    setLookAndFeel (nullptr);
 }
 
 void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, bool)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "processor/VeskSamplerAudioProcessor.h"
+#include "ui/look/VeskLookAndFeel.h"
+#include "ui/skins/SkinManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,6 +39,9 @@ private:
     juce::Label templateName;
     juce::GenericAudioProcessorEditor parameterView;
     std::unique_ptr<juce::FileChooser> chooser;
+    // Declared last: the skin manager goes first, then the look, after the window has dropped it.
+    VeskLookAndFeel lookAndFeel;
+    SkinManager skinManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };
