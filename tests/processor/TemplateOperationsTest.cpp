@@ -129,8 +129,15 @@ TEST (TemplateOperations, EdgeCases)
               ASSERT_TRUE (p->openTemplateFile (saved (templateWith (2, sines.paths), temp / "First.vtp"), error, false)) << error;
               Blocks blocks (*p);
               p->setPlaying (true);
-              blocks.run (200);
-              ASSERT_GT (blocks.activeVoices(), 0) << "the parts play";
+              // The parts' notes come from a random seed and may all rest at any one moment, so
+              // play until voices sound.
+              int sounding = 0;
+              for (int i = 0; i < 2000 && (i < 200 || sounding == 0); ++i)
+              {
+                  blocks.run (1);
+                  sounding = blocks.activeVoices();
+              }
+              ASSERT_GT (sounding, 0) << "the parts play";
 
               ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
               EXPECT_TRUE (p->isPlaying());
