@@ -176,6 +176,11 @@ public:
         /** The sampler voices in the order of the voice list. */
         std::vector<SamplerVoice*> samplerVoices;
 
+        /** The playing voices of each channel, gathered for each render; as long as the voice
+            list, so that gathering never allocates.
+        */
+        std::array<std::vector<SamplerVoice*>, numChannelSlots> channelVoices;
+
         std::vector<Candidate> candidates;
         std::vector<Candidate> chosen;
         mutable std::vector<juce::SynthesiserVoice*> stealable;

@@ -1,5 +1,7 @@
 #include "SamplerEngine.h"
 
+#include "SamplerVoiceGroup.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +47,9 @@ void SamplerEngine::PolySynth::addSamplerVoice (SamplerVoice* voice)
     const juce::ScopedLock sl (lock);
     samplerVoices.push_back (voice);
     addVoice (voice);
+
+    for (auto& list : channelVoices)
+        list.reserve (samplerVoices.size());
 }
 
 SamplerSound* SamplerEngine::PolySynth::getSamplerSound (int index) const noexcept
@@ -172,6 +177,9 @@ void SamplerEngine::PolySynth::noteOn (int midiChannel, int midiNoteNumber, floa
 
 void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples)
 {
+    for (auto& list : channelVoices)
+        list.clear();
+
     for (int i = 0; i < voices.size(); ++i)
     {
         auto* voice = voices.getUnchecked (i);
@@ -193,9 +201,21 @@ void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int star
                     channel = c;
         }
 
-        if (channel >= 1 && channel <= 16)
+        if (channel < 1 || channel > 16)
+            continue;
+
+        // The voices of a channel render together, several at a time where they can.
+        auto& list = channelVoices[(size_t) channel];
+
+        if (samplerVoice == voice && list.size() < list.capacity())
+            list.push_back (samplerVoice);
+        else
             voice->renderNextBlock (channelBuffers[(size_t) channel], startSample, numSamples);
     }
+
+    for (size_t c = 1; c <= 16; ++c)
+        if (! channelVoices[c].empty())
+            SamplerVoiceGroup::render (channelVoices[c].data(), (int) channelVoices[c].size(), channelBuffers[c], startSample, numSamples);
 }
 
 juce::SynthesiserVoice* SamplerEngine::PolySynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
