@@ -101,12 +101,12 @@ void voicesRendered (benchmark::State& state, bool together)
     juce::ReferenceCountedObjectPtr<SamplerSound> sound (new SamplerSound (zone, formats, 1, false));
 
     auto voiceList = startVoices (count, sound.get());
-    std::vector<SamplerVoice*> playing;
+    juce::AudioBuffer<float> output (2, blockSize);
+    std::vector<SamplerVoiceGroup::Entry> playing;
 
     for (auto& v : voiceList)
-        playing.push_back (v.get());
+        playing.push_back ({ v.get(), &output });
 
-    juce::AudioBuffer<float> output (2, blockSize);
     double seconds = 0.0;
 
     for (auto _ : state)
@@ -116,7 +116,7 @@ void voicesRendered (benchmark::State& state, bool together)
 
         if (together)
         {
-            SamplerVoiceGroup::render (playing.data(), count, output, 0, blockSize);
+            SamplerVoiceGroup::render (playing.data(), count, 0, blockSize);
         }
         else
         {

@@ -1,7 +1,5 @@
 #include "SamplerEngine.h"
 
-#include "SamplerVoiceGroup.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +45,7 @@ void SamplerEngine::PolySynth::addSamplerVoice (SamplerVoice* voice)
     const juce::ScopedLock sl (lock);
     samplerVoices.push_back (voice);
     addVoice (voice);
-
-    for (auto& list : channelVoices)
-        list.reserve (samplerVoices.size());
+    playing.reserve (samplerVoices.size());
 }
 
 SamplerSound* SamplerEngine::PolySynth::getSamplerSound (int index) const noexcept
@@ -177,8 +173,7 @@ void SamplerEngine::PolySynth::noteOn (int midiChannel, int midiNoteNumber, floa
 
 void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples)
 {
-    for (auto& list : channelVoices)
-        list.clear();
+    playing.clear();
 
     for (int i = 0; i < voices.size(); ++i)
     {
@@ -204,18 +199,14 @@ void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int star
         if (channel < 1 || channel > 16)
             continue;
 
-        // The voices of a channel render together, several at a time where they can.
-        auto& list = channelVoices[(size_t) channel];
-
-        if (samplerVoice == voice && list.size() < list.capacity())
-            list.push_back (samplerVoice);
+        // The sampler voices render together, several at a time where they can.
+        if (samplerVoice == voice && playing.size() < playing.capacity())
+            playing.push_back ({ samplerVoice, &channelBuffers[(size_t) channel] });
         else
             voice->renderNextBlock (channelBuffers[(size_t) channel], startSample, numSamples);
     }
 
-    for (size_t c = 1; c <= 16; ++c)
-        if (! channelVoices[c].empty())
-            SamplerVoiceGroup::render (channelVoices[c].data(), (int) channelVoices[c].size(), channelBuffers[c], startSample, numSamples);
+    SamplerVoiceGroup::render (playing.data(), (int) playing.size(), startSample, numSamples);
 }
 
 juce::SynthesiserVoice* SamplerEngine::PolySynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const

@@ -43,49 +43,52 @@ int SamplerVoiceGroup::laneFormat (const SamplerVoice& voice, int numSamples) no
     return (sound->is24Bit ? 2 : 0) + (stereo ? 1 : 0);
 }
 
-int SamplerVoiceGroup::render (SamplerVoice* const* voices, int count, juce::AudioBuffer<float>& output, int startSample,
-                               int numSamples) noexcept
+int SamplerVoiceGroup::render (const Entry* entries, int count, int startSample, int numSamples) noexcept
 {
-    if (numSamples <= 0 || output.getNumChannels() < 1)
+    if (numSamples <= 0)
         return 0;
 
-    auto* outL = output.getWritePointer (0, startSample);
-    auto* outR = output.getNumChannels() >= 2 ? output.getWritePointer (1, startSample) : nullptr;
-
-    SamplerVoice* waiting[4][L];
-    int waitingCount[4] {};
+    // Kinds: the four sample formats, each into buffers of one side or of two.
+    Entry waiting[8][L];
+    int waitingCount[8] {};
     auto inLanes = 0;
 
     for (int i = 0; i < count; ++i)
     {
-        auto* voice = voices[i];
-        const auto format = laneFormat (*voice, numSamples);
+        const auto& entry = entries[i];
+        const auto sides = entry.output->getNumChannels();
+        const auto format = sides >= 1 ? laneFormat (*entry.voice, numSamples) : -1;
 
         if (format < 0)
         {
-            voice->renderNextBlock (output, startSample, numSamples);
+            entry.voice->renderNextBlock (*entry.output, startSample, numSamples);
             continue;
         }
 
-        waiting[format][waitingCount[format]++] = voice;
+        const auto kind = format * 2 + (sides >= 2 ? 1 : 0);
+        waiting[kind][waitingCount[kind]++] = entry;
 
-        if (waitingCount[format] == L)
+        if (waitingCount[kind] == L)
         {
-            renderLanes (format, waiting[format], L, outL, outR, numSamples);
-            waitingCount[format] = 0;
+            renderLanes (kind, waiting[kind], L, startSample, numSamples);
+            waitingCount[kind] = 0;
             inLanes += L;
         }
     }
 
-    for (int format = 0; format < 4; ++format)
+    for (int kind = 0; kind < 8; ++kind)
     {
-        // One voice is faster alone than in a group of empty lanes.
-        if (waitingCount[format] == 1)
-            waiting[format][0]->renderNextBlock (output, startSample, numSamples);
-        else if (waitingCount[format] > 1)
+        const auto n = waitingCount[kind];
+
+        if (n >= fewestInLanes)
         {
-            renderLanes (format, waiting[format], waitingCount[format], outL, outR, numSamples);
-            inLanes += waitingCount[format];
+            renderLanes (kind, waiting[kind], n, startSample, numSamples);
+            inLanes += n;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                waiting[kind][i].voice->renderNextBlock (*waiting[kind][i].output, startSample, numSamples);
         }
     }
 
@@ -95,9 +98,21 @@ int SamplerVoiceGroup::render (SamplerVoice* const* voices, int count, juce::Aud
 // The steps of SamplerVoice::renderSteady, each taken for all lanes at once. Only the reads of the
 // audio go lane by lane, since every lane reads its own sound.
 template <bool is24Bit, bool isStereoSource, bool stereoOutput>
-VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (SamplerVoice* const* voices, int count, float* outL, float* outR,
-                                                        int numSamples) noexcept
+VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (const Entry* entries, int count, int startSample, int numSamples) noexcept
 {
+    SamplerVoice* voices[L];
+    float* outL[L];
+    float* outR[L];
+    auto oneOutput = true;
+
+    for (int l = 0; l < count; ++l)
+    {
+        voices[l] = entries[l].voice;
+        outL[l] = entries[l].output->getWritePointer (0, startSample);
+        outR[l] = stereoOutput ? entries[l].output->getWritePointer (1, startSample) : nullptr;
+        oneOutput = oneOutput && entries[l].output == entries[0].output;
+    }
+
     constexpr auto noEnd = std::numeric_limits<float>::infinity();
 
     D4 pos[2] {}, ratio[2] {}, loopStart[2] {};
@@ -177,6 +192,7 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (SamplerVoice* const* voi
     alignas (32) std::int32_t index0[stretch][L], index1[stretch][L];
     alignas (32) std::int32_t rawL0[stretch][L], rawL1[stretch][L], rawR0[stretch][L], rawR1[stretch][L];
     alignas (32) float fraction[stretch][L];
+    alignas (32) float mixedL[stretch][L], mixedR[stretch][L];
 
     const auto load = [] (const std::int32_t* values, F8& out)
     {
@@ -311,16 +327,10 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (SamplerVoice* const* voi
             if constexpr (! stereoOutput)
                 mixL = (mixL + mixR) * 0.5f;
 
-            // Half the lanes onto the other half until one is left.
-            const auto sum = [] (const F8& m)
-            {
-                return ((m[0] + m[4]) + (m[2] + m[6])) + ((m[1] + m[5]) + (m[3] + m[7]));
-            };
-
-            outL[done + k] += sum (mixL);
+            std::memcpy (mixedL[k], &mixL, sizeof (mixL));
 
             if constexpr (stereoOutput)
-                outR[done + k] += sum (mixR);
+                std::memcpy (mixedR[k], &mixR, sizeof (mixR));
 
             // A lane whose note ended adds nothing more: it reads silence from the next stretch
             // on, and its gains are 0 from now.
@@ -328,6 +338,35 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (SamplerVoice* const* voi
                 for (int l = 0; l < count; ++l)
                     if (ended[l] && left[l] != silence)
                         clear (l);
+        }
+
+        if (oneOutput)
+        {
+            // Half the lanes onto the other half until one is left.
+            const auto sum = [] (const float* m)
+            {
+                return ((m[0] + m[4]) + (m[2] + m[6])) + ((m[1] + m[5]) + (m[3] + m[7]));
+            };
+
+            for (int k = 0; k < n; ++k)
+            {
+                outL[0][done + k] += sum (mixedL[k]);
+
+                if constexpr (stereoOutput)
+                    outR[0][done + k] += sum (mixedR[k]);
+            }
+        }
+        else
+        {
+            for (int l = 0; l < count; ++l)
+            {
+                for (int k = 0; k < n; ++k)
+                    outL[l][done + k] += mixedL[k][l];
+
+                if constexpr (stereoOutput)
+                    for (int k = 0; k < n; ++k)
+                        outR[l][done + k] += mixedR[k][l];
+            }
         }
     }
 
@@ -352,21 +391,17 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (SamplerVoice* const* voi
 
 // Marked here rather than on the template above: the compiler makes no processor-level copies of
 // a template, so the lane loops are inlined into this one, which it copies.
-VESK_HOT_LOOP void SamplerVoiceGroup::renderLanes (int format, SamplerVoice* const* voices, int count, float* outL, float* outR,
-                                                   int numSamples) noexcept
+VESK_HOT_LOOP void SamplerVoiceGroup::renderLanes (int kind, const Entry* entries, int count, int startSample, int numSamples) noexcept
 {
-    const auto stereoOutput = outR != nullptr;
-
-    switch (format * 2 + (stereoOutput ? 1 : 0))
+    switch (kind)
     {
-        case 0: renderLanes<false, false, false> (voices, count, outL, outR, numSamples); break;
-        case 1: renderLanes<false, false, true> (voices, count, outL, outR, numSamples); break;
-        case 2: renderLanes<false, true, false> (voices, count, outL, outR, numSamples); break;
-        case 3: renderLanes<false, true, true> (voices, count, outL, outR, numSamples); break;
-        case 4: renderLanes<true, false, false> (voices, count, outL, outR, numSamples); break;
-        case 5: renderLanes<true, false, true> (voices, count, outL, outR, numSamples); break;
-        case 6: renderLanes<true, true, false> (voices, count, outL, outR, numSamples); break;
-        default: renderLanes<true, true, true> (voices, count, outL, outR, numSamples); break;
+        case 0: renderLanes<false, false, false> (entries, count, startSample, numSamples); break;
+        case 1: renderLanes<false, false, true> (entries, count, startSample, numSamples); break;
+        case 2: renderLanes<false, true, false> (entries, count, startSample, numSamples); break;
+        case 3: renderLanes<false, true, true> (entries, count, startSample, numSamples); break;
+        case 4: renderLanes<true, false, false> (entries, count, startSample, numSamples); break;
+        case 5: renderLanes<true, false, true> (entries, count, startSample, numSamples); break;
+        case 6: renderLanes<true, true, false> (entries, count, startSample, numSamples); break;
+        default: renderLanes<true, true, true> (entries, count, startSample, numSamples); break;
     }
 }
-

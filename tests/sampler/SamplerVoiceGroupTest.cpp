@@ -9,8 +9,9 @@
 #include <vector>
 
 // Voices rendered together in lanes must sound as each one rendered alone. Two identical sets of
-// voices play the same score, one voice by one, the other through the group; their sums agree to
-// within float rounding on every sample, and their notes end on the same blocks.
+// voices play the same score into the same buffers, one voice by one, the other through the
+// group; their sums agree to within float rounding on every sample, and their notes end on the
+// same blocks.
 namespace
 {
 using namespace SamplerTestSupport;
@@ -138,11 +139,14 @@ TEST (SamplerVoiceGroup, SoundsAsEveryVoiceRenderedAlone)
     };
     constexpr int voiceCount = (int) std::size (score);
 
-    struct Run { const char* name; int blockSize; int outputChannels; };
+    // Voice i plays into buffer i % buffers: lanes then add into buffers of their own.
+    struct Run { const char* name; int blockSize; int outputChannels; int buffers; };
     const Run runs[] {
-        { "stereo output, 512-sample blocks", 512, 2 },
-        { "stereo output, odd blocks", 37, 2 },
-        { "mono output", 256, 1 },
+        { "stereo output, 512-sample blocks", 512, 2, 1 },
+        { "stereo output, odd blocks", 37, 2, 1 },
+        { "mono output", 256, 1, 1 },
+        { "two stereo buffers", 512, 2, 2 },
+        { "three mono buffers, odd blocks", 45, 1, 3 },
     };
 
     Fixture fixture;
@@ -157,7 +161,14 @@ TEST (SamplerVoiceGroup, SoundsAsEveryVoiceRenderedAlone)
             grouped.push_back (std::make_unique<SamplerVoice>());
         }
 
-        juce::AudioBuffer<float> expected (run.outputChannels, run.blockSize + 3), actual (run.outputChannels, run.blockSize + 3);
+        std::vector<juce::AudioBuffer<float>> expected, actual;
+
+        for (int i = 0; i < run.buffers; ++i)
+        {
+            expected.emplace_back (run.outputChannels, run.blockSize + 3);
+            actual.emplace_back (run.outputChannels, run.blockSize + 3);
+        }
+
         const auto blocks = 90000 / run.blockSize;
         auto peak = 0.0f, worst = 0.0f;
         auto inLanes = 0;
@@ -191,30 +202,37 @@ TEST (SamplerVoiceGroup, SoundsAsEveryVoiceRenderedAlone)
             }
 
             // Each block starts a few samples into its buffer.
-            expected.clear();
-            actual.clear();
+            for (int i = 0; i < run.buffers; ++i)
+            {
+                expected[(size_t) i].clear();
+                actual[(size_t) i].clear();
+            }
 
-            for (auto& v : alone)
-                if (v->currentSound != nullptr)
-                    v->renderNextBlock (expected, 3, run.blockSize);
+            for (int i = 0; i < voiceCount; ++i)
+                if (alone[(size_t) i]->currentSound != nullptr)
+                    alone[(size_t) i]->renderNextBlock (expected[(size_t) (i % run.buffers)], 3, run.blockSize);
 
-            SamplerVoice* playing[voiceCount];
+            SamplerVoiceGroup::Entry playing[voiceCount];
             auto count = 0;
 
-            for (auto& v : grouped)
-                if (v->currentSound != nullptr)
-                    playing[count++] = v.get();
+            for (int i = 0; i < voiceCount; ++i)
+                if (grouped[(size_t) i]->currentSound != nullptr)
+                    playing[count++] = { grouped[(size_t) i].get(), &actual[(size_t) (i % run.buffers)] };
 
-            inLanes += SamplerVoiceGroup::render (playing, count, actual, 3, run.blockSize);
+            inLanes += SamplerVoiceGroup::render (playing, count, 3, run.blockSize);
 
-            for (int ch = 0; ch < run.outputChannels; ++ch)
+            for (int i = 0; i < run.buffers; ++i)
             {
-                EXPECT_EQ (actual.getSample (ch, 0), 0.0f) << run.name;
-
-                for (int k = 0; k < run.blockSize; ++k)
+                for (int ch = 0; ch < run.outputChannels; ++ch)
                 {
-                    peak = std::max (peak, std::abs (expected.getSample (ch, 3 + k)));
-                    worst = std::max (worst, std::abs (actual.getSample (ch, 3 + k) - expected.getSample (ch, 3 + k)));
+                    EXPECT_EQ (actual[(size_t) i].getSample (ch, 0), 0.0f) << run.name;
+
+                    for (int k = 0; k < run.blockSize; ++k)
+                    {
+                        const auto want = expected[(size_t) i].getSample (ch, 3 + k);
+                        peak = std::max (peak, std::abs (want));
+                        worst = std::max (worst, std::abs (actual[(size_t) i].getSample (ch, 3 + k) - want));
+                    }
                 }
             }
 
@@ -225,7 +243,7 @@ TEST (SamplerVoiceGroup, SoundsAsEveryVoiceRenderedAlone)
 
         EXPECT_GT (peak, 0.1f) << run.name;
         EXPECT_LE (worst, peak * 1.0e-6f) << run.name;
-        EXPECT_GT (inLanes, 20 * blocks / 4) << run.name;
+        EXPECT_GT (inLanes, 4 * blocks) << run.name;   // voices took lanes, not only the lone path
 
         // The grouped voices carry on from the same state as the lone ones.
         for (int i = 0; i < voiceCount; ++i)
