@@ -519,7 +519,7 @@ namespace
 // The damping low-pass of K combs side by side: one comb's filter is a recursion that cannot go
 // faster than one multiply and add per sample, but K of them in one loop overlap.
 template <int K>
-void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
+VESK_ALWAYS_INLINE void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
                           std::array<float, ReverbUnit::maxCombs>& state, float* const* io, int n)
 {
     std::array<float, (size_t) K> s, d;
@@ -542,7 +542,7 @@ void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping
         state[(size_t) k] = s[(size_t) k];
 }
 
-void filterCombs (const std::array<float, ReverbUnit::maxCombs>& damping, std::array<float, ReverbUnit::maxCombs>& state,
+VESK_HOT_LOOP void filterCombs (const std::array<float, ReverbUnit::maxCombs>& damping, std::array<float, ReverbUnit::maxCombs>& state,
                   float* const* io, int count, int n)
 {
     switch (count)
