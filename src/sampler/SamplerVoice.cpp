@@ -199,15 +199,6 @@ void SamplerVoice::setEnvelope (const VoiceEnvelope::Parameters& parameters) noe
     envelope.setParameters (parameters);
 }
 
-void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
-{
-    if (currentSound == nullptr || currentSound->numFrames < 1 || currentSound->audio == nullptr
-        || outputBuffer.getNumChannels() < 1 || numSamples <= 0)
-        return;
-
-    renderAnyFormat (outputBuffer, startSample, numSamples);
-}
-
 SamplerVoice::BlockSource SamplerVoice::makeBlockSource() const noexcept
 {
     const auto outputRate = getSampleRate();
@@ -519,4 +510,13 @@ VESK_HOT_LOOP void SamplerVoice::renderAnyFormat (juce::AudioBuffer<float>& outp
         if (stereo) renderSamples<false, true> (outputBuffer, startSample, numSamples);
         else        renderSamples<false, false> (outputBuffer, startSample, numSamples);
     }
+}
+
+void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (currentSound == nullptr || currentSound->numFrames < 1 || currentSound->audio == nullptr
+        || outputBuffer.getNumChannels() < 1 || numSamples <= 0)
+        return;
+
+    renderAnyFormat (outputBuffer, startSample, numSamples);
 }

@@ -43,58 +43,6 @@ int SamplerVoiceGroup::laneFormat (const SamplerVoice& voice, int numSamples) no
     return (sound->is24Bit ? 2 : 0) + (stereo ? 1 : 0);
 }
 
-int SamplerVoiceGroup::render (const Entry* entries, int count, int startSample, int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return 0;
-
-    // Kinds: the four sample formats, each into buffers of one side or of two.
-    Entry waiting[8][L];
-    int waitingCount[8] {};
-    auto inLanes = 0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& entry = entries[i];
-        const auto sides = entry.output->getNumChannels();
-        const auto format = sides >= 1 ? laneFormat (*entry.voice, numSamples) : -1;
-
-        if (format < 0)
-        {
-            entry.voice->renderNextBlock (*entry.output, startSample, numSamples);
-            continue;
-        }
-
-        const auto kind = format * 2 + (sides >= 2 ? 1 : 0);
-        waiting[kind][waitingCount[kind]++] = entry;
-
-        if (waitingCount[kind] == L)
-        {
-            renderLanes (kind, waiting[kind], L, startSample, numSamples);
-            waitingCount[kind] = 0;
-            inLanes += L;
-        }
-    }
-
-    for (int kind = 0; kind < 8; ++kind)
-    {
-        const auto n = waitingCount[kind];
-
-        if (n >= fewestInLanes)
-        {
-            renderLanes (kind, waiting[kind], n, startSample, numSamples);
-            inLanes += n;
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                waiting[kind][i].voice->renderNextBlock (*waiting[kind][i].output, startSample, numSamples);
-        }
-    }
-
-    return inLanes;
-}
-
 // The steps of SamplerVoice::renderSteady, each taken for all lanes at once. Only the reads of the
 // audio go lane by lane, since every lane reads its own sound.
 template <bool is24Bit, bool isStereoSource, bool stereoOutput>
@@ -404,4 +352,56 @@ VESK_HOT_LOOP void SamplerVoiceGroup::renderLanes (int kind, const Entry* entrie
         case 6: renderLanes<true, true, false> (entries, count, startSample, numSamples); break;
         default: renderLanes<true, true, true> (entries, count, startSample, numSamples); break;
     }
+}
+
+int SamplerVoiceGroup::render (const Entry* entries, int count, int startSample, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return 0;
+
+    // Kinds: the four sample formats, each into buffers of one side or of two.
+    Entry waiting[8][L];
+    int waitingCount[8] {};
+    auto inLanes = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = entries[i];
+        const auto sides = entry.output->getNumChannels();
+        const auto format = sides >= 1 ? laneFormat (*entry.voice, numSamples) : -1;
+
+        if (format < 0)
+        {
+            entry.voice->renderNextBlock (*entry.output, startSample, numSamples);
+            continue;
+        }
+
+        const auto kind = format * 2 + (sides >= 2 ? 1 : 0);
+        waiting[kind][waitingCount[kind]++] = entry;
+
+        if (waitingCount[kind] == L)
+        {
+            renderLanes (kind, waiting[kind], L, startSample, numSamples);
+            waitingCount[kind] = 0;
+            inLanes += L;
+        }
+    }
+
+    for (int kind = 0; kind < 8; ++kind)
+    {
+        const auto n = waitingCount[kind];
+
+        if (n >= fewestInLanes)
+        {
+            renderLanes (kind, waiting[kind], n, startSample, numSamples);
+            inLanes += n;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                waiting[kind][i].voice->renderNextBlock (*waiting[kind][i].output, startSample, numSamples);
+        }
+    }
+
+    return inLanes;
 }
