@@ -7,6 +7,7 @@
 #include "sampler/InstrumentReaders.h"
 #include "SamplerSound.h"
 #include "SamplerVoice.h"
+#include "SamplerVoiceGroup.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -175,6 +176,11 @@ public:
 
         /** The sampler voices in the order of the voice list. */
         std::vector<SamplerVoice*> samplerVoices;
+
+        /** The playing voices and their channels' buffers, gathered for each render; as long as
+            the voice list, so that gathering never allocates.
+        */
+        std::vector<SamplerVoiceGroup::Entry> playing;
 
         std::vector<Candidate> candidates;
         std::vector<Candidate> chosen;

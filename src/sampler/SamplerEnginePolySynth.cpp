@@ -45,6 +45,7 @@ void SamplerEngine::PolySynth::addSamplerVoice (SamplerVoice* voice)
     const juce::ScopedLock sl (lock);
     samplerVoices.push_back (voice);
     addVoice (voice);
+    playing.reserve (samplerVoices.size());
 }
 
 SamplerSound* SamplerEngine::PolySynth::getSamplerSound (int index) const noexcept
@@ -172,6 +173,8 @@ void SamplerEngine::PolySynth::noteOn (int midiChannel, int midiNoteNumber, floa
 
 void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples)
 {
+    playing.clear();
+
     for (int i = 0; i < voices.size(); ++i)
     {
         auto* voice = voices.getUnchecked (i);
@@ -193,9 +196,17 @@ void SamplerEngine::PolySynth::renderVoices (juce::AudioBuffer<float>&, int star
                     channel = c;
         }
 
-        if (channel >= 1 && channel <= 16)
+        if (channel < 1 || channel > 16)
+            continue;
+
+        // The sampler voices render together, several at a time where they can.
+        if (samplerVoice == voice && playing.size() < playing.capacity())
+            playing.push_back ({ samplerVoice, &channelBuffers[(size_t) channel] });
+        else
             voice->renderNextBlock (channelBuffers[(size_t) channel], startSample, numSamples);
     }
+
+    SamplerVoiceGroup::render (playing.data(), (int) playing.size(), startSample, numSamples);
 }
 
 juce::SynthesiserVoice* SamplerEngine::PolySynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const

@@ -1,5 +1,7 @@
 #include "SamplerVoice.h"
 
+#include "VoiceSampleReads.h"
+
 #include "common/HotLoops.h"
 
 #include <algorithm>
@@ -13,27 +15,7 @@ constexpr double bendCentre = 8192.0;
 // audio stay finite through every stage after the voice.
 constexpr double maxZoneGainDb = 100.0;
 
-inline float readSample16 (const std::uint8_t* data, int index) noexcept
-{
-    const auto* p = data + 2 * index;
-    return (float) (std::int16_t) (std::uint16_t) (p[0] | (p[1] << 8)) * (1.0f / 32768.0f);
-}
-
-inline float readSample24 (const std::uint8_t* data, int index) noexcept
-{
-    const auto* p = data + 3 * index;
-    const auto v = (std::int32_t) ((std::uint32_t) p[0] << 8 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 24) >> 8;
-    return (float) v * (1.0f / 8388608.0f);
-}
-
-template <bool is24Bit>
-inline float readSample (const std::uint8_t* data, int index) noexcept
-{
-    if constexpr (is24Bit)
-        return readSample24 (data, index);
-    else
-        return readSample16 (data, index);
-}
+using VoiceSampleReads::readSample;
 
 inline void smoothTowards (float& value, float target, float keep) noexcept
 {
@@ -43,17 +25,6 @@ inline void smoothTowards (float& value, float target, float keep) noexcept
         value = target;
     else
         value += difference * (1.0f - keep);
-}
-
-// The low-pass step of SamplerVoice::LowPass on states held by the caller.
-inline float lowPassStep (float v, float& s1, float& s2, float g, float h, float gR2) noexcept
-{
-    const auto y = h * (v - s1 * gR2 - s2);
-    const auto b = y * g + s1;
-    s1 = y * g + b;
-    const auto l = b * g + s2;
-    s2 = b * g + l;
-    return l;
 }
 
 template <bool is24Bit, bool isStereoSource>
@@ -80,9 +51,12 @@ void SamplerVoice::LowPass::setParameters (float cutoffHz, float resonance) noex
     const auto nyquistSafe = sampleRate * 0.4999;
     const auto cutoff = juce::jlimit (0.0, nyquistSafe, (double) cutoffHz);
     const auto q = std::max ((double) resonance, 0.0001);
-    g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
-    R2 = (float) (1.0 / q);
-    h = (float) (1.0 / (1.0 + R2 * g + g * g));
+    const auto g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    const auto k = 1.0 / q;
+    const auto c1 = 1.0 / (1.0 + g * (g + k));
+    a1 = (float) c1;
+    a2 = (float) (g * c1);
+    a3 = (float) (g * g * c1);
 }
 
 SamplerVoice::SamplerVoice()
@@ -219,59 +193,23 @@ void SamplerVoice::setFilter (float cutoffHz, float resonance) noexcept
     filter.setParameters (cutoffHz, resonance);
 }
 
-void SamplerVoice::setEnvelope (const juce::ADSR::Parameters& parameters) noexcept
+void SamplerVoice::setEnvelope (const VoiceEnvelope::Parameters& parameters) noexcept
 {
     envelopeParameters = parameters;
     envelope.setParameters (parameters);
 }
 
-// What one block of a voice reads from its sound, worked out once per block.
-struct SamplerVoice::BlockSource
-{
-    const std::uint8_t* left;
-    const std::uint8_t* right;
-    int frames;
-    double framesD;
-    bool loops;
-    double loopStart, loopEnd;
-    int fadeInLength;
-    double endFadeLength;
-    float keep;
-};
-
-void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
-{
-    if (currentSound == nullptr || currentSound->numFrames < 1 || currentSound->audio == nullptr
-        || outputBuffer.getNumChannels() < 1 || numSamples <= 0)
-        return;
-
-    const auto stereo = currentSound->numChannels >= 2 && ! currentSound->audio->right.empty();
-
-    if (currentSound->is24Bit)
-    {
-        if (stereo) renderSamples<true, true> (outputBuffer, startSample, numSamples);
-        else        renderSamples<true, false> (outputBuffer, startSample, numSamples);
-    }
-    else
-    {
-        if (stereo) renderSamples<false, true> (outputBuffer, startSample, numSamples);
-        else        renderSamples<false, false> (outputBuffer, startSample, numSamples);
-    }
-}
-
-// The steady and general runs inline into this, so they are compiled with it for both
-// processor levels; marked themselves, they would be calls it cannot inline.
-template <bool is24Bit, bool isStereoSource>
-VESK_HOT_LOOP void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+SamplerVoice::BlockSource SamplerVoice::makeBlockSource() const noexcept
 {
     const auto outputRate = getSampleRate();
     const auto& audio = *currentSound->audio;
     const auto& zone = currentSound->zone;
     const auto frames = currentSound->numFrames;
+    const auto stereo = currentSound->numChannels >= 2 && ! audio.right.empty();
 
     BlockSource source;
     source.left = audio.left.data();
-    source.right = isStereoSource ? audio.right.data() : source.left;
+    source.right = stereo ? audio.right.data() : source.left;
     source.frames = frames;
     source.framesD = (double) frames;
 
@@ -285,6 +223,15 @@ VESK_HOT_LOOP void SamplerVoice::renderSamples (juce::AudioBuffer<float>& output
     source.fadeInLength = std::max (1, (int) (outputRate * 0.002));
     source.endFadeLength = std::max (outputRate * 0.008, 1.0);
     source.keep = std::exp (-1.0f / ((float) std::max (outputRate, 8000.0) * 0.003f));
+    return source;
+}
+
+// The sample loops are templates, of which the compiler makes no processor-level copies: they are
+// inlined into renderAnyFormat, which it copies.
+template <bool is24Bit, bool isStereoSource>
+VESK_ALWAYS_INLINE void SamplerVoice::renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    const auto source = makeBlockSource();
 
     auto* outL = outputBuffer.getWritePointer (0, startSample);
     auto* outR = outputBuffer.getNumChannels() >= 2 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
@@ -357,7 +304,7 @@ int SamplerVoice::generalRunLength (const BlockSource& source, int numSamples) c
 }
 
 template <bool is24Bit, bool isStereoSource>
-bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+VESK_ALWAYS_INLINE bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
     const auto keep = source.keep;
     const auto framesD = source.framesD;
@@ -450,9 +397,11 @@ bool SamplerVoice::renderGeneral (const BlockSource& source, float* outL, float*
 // targets, no fade or glide runs and a one-shot stays before its end fade. The state lives in
 // locals so that the stores into the output do not force it back to memory on every sample.
 template <bool is24Bit, bool isStereoSource, bool stereoOutput>
-bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
+VESK_ALWAYS_INLINE bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* outR, int numSamples) noexcept
 {
-    auto env = envelope;
+    auto run = envelope.getRun();
+    auto level = run.value, e = run.value;
+    auto active = true;
     auto pos = position;
     const auto ratio = pitchRatio;
     const auto framesD = source.framesD;
@@ -460,7 +409,7 @@ bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* 
     const auto loopStart = source.loopStart;
     const auto loopEnd = source.loopEnd;
 
-    const auto g = filter.g, h = filter.h, gR2 = filter.g + filter.R2;
+    const auto a1 = filter.a1, a2 = filter.a2, a3 = filter.a3;
     auto s1L = filter.s1[0], s2L = filter.s2[0];
     auto s1R = filter.s1[1], s2R = filter.s2[1];
 
@@ -487,9 +436,24 @@ bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* 
         float inL, inR;
         readFrame<is24Bit, isStereoSource> (source.left, source.right, source.frames, pos, inL, inR);
 
-        const auto e = env.getNextSample();
-        const auto filteredL = lowPassStep (inL, s1L, s2L, g, h, gR2);
-        const auto filteredR = isStereoSource ? lowPassStep (inR, s1R, s2R, g, h, gR2) : filteredL;
+        // The envelope adds its step until the sample on which its stage ends.
+        e = level + run.step;
+
+        if (run.sign * e >= run.bound)
+        {
+            envelope.setValue (level);
+            e = envelope.getNextSample();
+            run = envelope.getRun();
+            level = run.value;
+            active = envelope.isActive();
+        }
+        else
+        {
+            level = e;
+        }
+
+        const auto filteredL = LowPass::step (inL, s1L, s2L, a1, a2, a3);
+        const auto filteredR = isStereoSource ? LowPass::step (inR, s1R, s2R, a1, a2, a3) : filteredL;
 
         const auto common = gain * e;
         const auto outLeft = filteredL * zoneLeft * panLeft * common;
@@ -510,14 +474,15 @@ bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* 
         if (loops && pos >= loopEnd)
             pos = pos - loopEnd + loopStart;
 
-        if (! env.isActive())
+        if (! active)
         {
             ended = true;
             break;
         }
     }
 
-    envelope = env;
+    // The envelope holds the last value given, as if it had made every sample itself.
+    envelope.setValue (e);
     position = pos;
     filter.s1[0] = s1L;
     filter.s2[0] = s2L;
@@ -531,7 +496,27 @@ bool SamplerVoice::renderSteady (const BlockSource& source, float* outL, float* 
     return ended;
 }
 
-template void SamplerVoice::renderSamples<false, false> (juce::AudioBuffer<float>&, int, int) noexcept;
-template void SamplerVoice::renderSamples<false, true> (juce::AudioBuffer<float>&, int, int) noexcept;
-template void SamplerVoice::renderSamples<true, false> (juce::AudioBuffer<float>&, int, int) noexcept;
-template void SamplerVoice::renderSamples<true, true> (juce::AudioBuffer<float>&, int, int) noexcept;
+VESK_HOT_LOOP void SamplerVoice::renderAnyFormat (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    const auto stereo = currentSound->numChannels >= 2 && ! currentSound->audio->right.empty();
+
+    if (currentSound->is24Bit)
+    {
+        if (stereo) renderSamples<true, true> (outputBuffer, startSample, numSamples);
+        else        renderSamples<true, false> (outputBuffer, startSample, numSamples);
+    }
+    else
+    {
+        if (stereo) renderSamples<false, true> (outputBuffer, startSample, numSamples);
+        else        renderSamples<false, false> (outputBuffer, startSample, numSamples);
+    }
+}
+
+void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (currentSound == nullptr || currentSound->numFrames < 1 || currentSound->audio == nullptr
+        || outputBuffer.getNumChannels() < 1 || numSamples <= 0)
+        return;
+
+    renderAnyFormat (outputBuffer, startSample, numSamples);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SamplerSound.h"
+#include "VoiceEnvelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,6 +18,8 @@ class SamplerVoice : public juce::SynthesiserVoice
 public:
     /** Trapezoidal state-variable low-pass for two channels, written out here so that the
         per-sample step inlines into the render loop and nothing is allocated when a note starts.
+        The step is arranged so that each state depends on the last through three operations
+        only, which lets the samples of several voices overlap in the processor.
     */
     struct LowPass
     {
@@ -29,19 +32,23 @@ public:
         void setParameters (float cutoffHz, float resonance) noexcept;
         void reset() noexcept                            { s1[0] = s1[1] = s2[0] = s2[1] = 0.0f; }
 
-        inline float process (int channel, float v) noexcept
+        /** One sample on states held by the caller: s1 follows the band-pass, s2 the low-pass. */
+        static inline float step (float v, float& ls1, float& ls2, float a1, float a2, float a3) noexcept
         {
-            auto& ls1 = s1[channel];
-            auto& ls2 = s2[channel];
-            const auto y = h * (v - ls1 * (g + R2) - ls2);
-            const auto b = y * g + ls1;
-            ls1 = y * g + b;
-            const auto l = b * g + ls2;
-            ls2 = b * g + l;
-            return l;
+            const auto v3 = v - ls2;
+            const auto v1 = a1 * ls1 + a2 * v3;
+            const auto v2 = ls2 + a2 * ls1 + a3 * v3;
+            ls1 = 2.0f * v1 - ls1;
+            ls2 = 2.0f * v2 - ls2;
+            return v2;
         }
 
-        float g = 0.0f, h = 1.0f, R2 = 1.0f;
+        inline float process (int channel, float v) noexcept
+        {
+            return step (v, s1[channel], s2[channel], a1, a2, a3);
+        }
+
+        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
         float s1[2] {}, s2[2] {};
         double sampleRate = 44100.0;
     };
@@ -61,7 +68,7 @@ public:
     void setFilter (float cutoffHz, float resonance) noexcept;
 
     /** Stores the envelope settings and gives them to the running envelope at once. */
-    void setEnvelope (const juce::ADSR::Parameters& parameters) noexcept;
+    void setEnvelope (const VoiceEnvelope::Parameters& parameters) noexcept;
 
     /** Source frames per output sample for a note with a bend in semitones; 0 without a sound. */
     double ratioFor (double note, double bendSemitones) const noexcept;
@@ -69,8 +76,8 @@ public:
     /** True while the envelope runs (attack, decay, sustain or release). */
     bool isEnvelopeActive() const noexcept    { return envelope.isActive(); }
 
-    juce::ADSR envelope;
-    juce::ADSR::Parameters envelopeParameters { 0.01f, 0.1f, 0.8f, 0.3f };
+    VoiceEnvelope envelope;
+    VoiceEnvelope::Parameters envelopeParameters { 0.01f, 0.1f, 0.8f, 0.3f };
     LowPass filter;
     float filterCutoff = 20000.0f;
     float filterResonance = 0.7071f;
@@ -103,9 +110,29 @@ public:
     int fadeInCount = 0;
 
 private:
-    struct BlockSource;
+    friend class SamplerVoiceGroup;
+
+    // What one block of a voice reads from its sound, worked out once per block.
+    struct BlockSource
+    {
+        const std::uint8_t* left;
+        const std::uint8_t* right;
+        int frames;
+        double framesD;
+        bool loops;
+        double loopStart, loopEnd;
+        int fadeInLength;
+        double endFadeLength;
+        float keep;
+    };
+
+    /** What this block reads from the current sound (which must be set and hold frames). */
+    BlockSource makeBlockSource() const noexcept;
 
     void endNote() noexcept;
+
+    /** The block render for the current sound's sample format (which must be set and hold frames). */
+    void renderAnyFormat (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
 
     template <bool is24Bit, bool isStereoSource>
     void renderSamples (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;

@@ -946,10 +946,21 @@ std::string gui (const Module& module, const char* imagePath)
     window.x11 = parent;
     j.flag ("parented", g->set_parent (p, &window));
     j.flag ("shown", g->show (p));
-    inst.host.pump (2500);
 
+    // The editor's window arrives through the loop; on a loaded machine that can take a while.
     Window root = 0, parentOfParent = 0, *children = nullptr;
     unsigned int count = 0;
+    for (int waited = 0; waited < 10000; waited += 100)
+    {
+        inst.host.pump (100);
+        XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
+        if (children != nullptr)
+            XFree (children);
+        children = nullptr;
+        if (count > 0)
+            break;
+    }
+    inst.host.pump (1000); // and paints
     XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
     j.num ("childWindows", count);
     if (count > 0)

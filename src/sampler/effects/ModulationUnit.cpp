@@ -1,5 +1,7 @@
 #include "sampler/effects/ModulationUnit.h"
 
+#include <algorithm>
+
 #include "common/HotLoops.h"
 
 #include "sampler/effects/EffectMath.h"
@@ -148,13 +150,28 @@ namespace
 } // namespace
 
 // The phases of a run of LFO steps from phase, which is left at the step after the run. A float
-// sum sample by sample, as the phase has always been kept.
+// sum sample by sample, as the phase has always been kept. The wrap at 1 comes seldom, but a test
+// for it on every step would lengthen the chain of sums threefold; so the steps that certainly
+// stay below 1 are plain sums, and only the one after them is tested.
 VESK_HOT_LOOP float ModulationUnit::fillPhases (float phase, float increment, int n)
 {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        phaseRun[(size_t) i] = phase;
-        phase = EffectMath::advancePhase (phase, increment);
+        // Each sum below 1 rounds by at most 2^-25, which the 1e-7 added to the step covers.
+        const auto room = increment > 0.0f ? (1.0f - phase) / (increment + 1.0e-7f) - 1.0f : 0.0f;
+        const auto plain = room >= 1.0f ? (int) std::min (room, (float) (n - i)) : 0;
+
+        for (const auto end = i + plain; i < end; ++i)
+        {
+            phaseRun[(size_t) i] = phase;
+            phase += increment;
+        }
+
+        if (i < n)
+        {
+            phaseRun[(size_t) i++] = phase;
+            phase = EffectMath::advancePhase (phase, increment);
+        }
     }
 
     return phase;

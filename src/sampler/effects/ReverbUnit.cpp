@@ -519,7 +519,7 @@ namespace
 // The damping low-pass of K combs side by side: one comb's filter is a recursion that cannot go
 // faster than one multiply and add per sample, but K of them in one loop overlap.
 template <int K>
-[[gnu::always_inline]] inline void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
+VESK_ALWAYS_INLINE void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
                           std::array<float, ReverbUnit::maxCombs>& state, float* const* io, int n)
 {
     std::array<float, (size_t) K> s, d;
