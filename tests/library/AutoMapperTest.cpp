@@ -10,8 +10,8 @@ AutoMapper::FileResult placed (const char* name, int note, int layer = 0, int ta
 {
     AutoMapper::FileResult r;
     r.file = juce::File ("/samples").getChildFile (name);
-    r.placedNote = r.originalNote = note;
-    r.status = r.originalStatus = status;
+    r.placedNote = r.autoNote = note;
+    r.status = r.autoStatus = status;
     r.layer = layer;
     r.take = take;
     return r;
@@ -37,7 +37,8 @@ TEST (AutoMapperTest, BuildSplitsKeysAtMidpointsVelocitiesOverLayersAndTakesInto
 
     const Expected expected[] {
         { 48, 0, 51, 0, 63, 0 }, { 48, 0, 51, 64, 127, 0 },
-        { 55, 52, 63, 0, 127, 1 }, { 55, 52, 63, 0, 127, 2 }, { 55, 52, 63, 0, 127, 3 },
+        // Ordered by take; the file without a take comes after the highest one.
+        { 55, 52, 63, 0, 127, 3 }, { 55, 52, 63, 0, 127, 1 }, { 55, 52, 63, 0, 127, 2 },
         { 72, 64, 127, 0, 127, 0 },
     };
 

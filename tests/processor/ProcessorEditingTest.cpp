@@ -79,8 +79,8 @@ TEST (ProcessorEditing, TheAutoMappedInstrumentFollowsTheMappersRules)
     for (int i = 0; i < 2; ++i)
     {
         results[(size_t) i].file = scratch / ("take" + juce::String (i) + ".wav");
-        results[(size_t) i].placedNote = results[(size_t) i].originalNote = 60 + 2 * i;
-        results[(size_t) i].status = results[(size_t) i].originalStatus = 3;
+        results[(size_t) i].placedNote = results[(size_t) i].autoNote = 60 + 2 * i;
+        results[(size_t) i].status = results[(size_t) i].autoStatus = 3;
     }
 
     VeskSamplerAudioProcessor p;
