@@ -249,6 +249,11 @@ public:
     */
     void loadInstrumentForChannelAsync (int channel, const juce::File& file, LoadCallback onDone);
 
+    /** Makes every asynchronous load under way a superseded one: it installs nothing and calls
+        nothing. For when what the loads were started for has gone (the parts were replaced).
+    */
+    void supersedeLoads() noexcept    { ++loadTicket; }
+
     /** Auto-Maps a folder onto the channel at once, names deciding the notes: on success the
         instrument becomes the auto-mapped one of the channel (with no per-file results) and is
         installed. False, leaving the channel as it was, for a channel outside 1..16 or when the

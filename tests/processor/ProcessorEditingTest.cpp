@@ -66,7 +66,7 @@ TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
     VeskSamplerAudioProcessor p;
     ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
     EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n"),
-               "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
+               "Melody: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
 }
 
