@@ -304,11 +304,18 @@ TEST_F (InstrumentLoading, AKitThatCantBePutBackClearsTheHistoryInstead)
 
 TEST_F (InstrumentLoading, OtherPartsKeepTheHistory)
 {
-    ASSERT_TRUE (p.addPart());
-    p.getUndoHistory().perform ("Edit", [] {}, [] {});
-    ASSERT_TRUE (load (kit ("Kit", { 36, 38 })).ok);
-    EXPECT_EQ (undoManager().getUndoDescription(), "Edit");
-    EXPECT_TRUE (part (0).drumLanes.empty());
+    for (const auto kind : { PartKind::Generative, PartKind::Midi })
+    {
+        SCOPED_TRACE (kind);
+        p.newTemplate();
+        ASSERT_TRUE (p.addPart());
+        part (0).kind = kind;
+        p.getUndoHistory().perform ("Edit", [] {}, [] {});
+        ASSERT_TRUE (load (kit ("Kit", { 36, 38 })).ok);
+        ASSERT_TRUE (load (kit ("Other", { 40, 41 })).ok);
+        EXPECT_EQ (undoManager().getUndoDescription(), "Edit");
+        EXPECT_TRUE (part (0).drumLanes.empty());
+    }
 }
 
 TEST_F (InstrumentLoading, OnlyTheNewestLoadReportsAndAReplacedPartGetsNothing)
