@@ -259,6 +259,27 @@ TEST_F (AutoMapperFolder, FilesWithoutANoteArePlacedByPitchOrLeftOut)
     EXPECT_EQ (m.notes, StringArray ("Tone 7.wav: no note name in filename, used detected pitch A4"));
 }
 
+TEST_F (AutoMapperFolder, LongAndNonAsciiNamesAreReadLikeAnyOther)
+{
+    auto longName = String::fromUTF8 ("Fl\xc3\xb6te_"); // 213 bytes in all, near the file system's 255
+    for (int i = 0; i < 100; ++i)
+        longName << String::fromUTF8 ("\xc3\xa9");
+    longName << "_D5.wav";
+    tone (longName, 74);
+    const auto results = analyse();
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].file.getFileName(), longName);
+    EXPECT_EQ (results[0].placedNote, 74);
+    EXPECT_EQ (results[0].status, 0);
+
+    folder = scratch / String::fromUTF8 ("\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd");
+    emptyFile (String::fromUTF8 ("\xd0\x91\xd0\xbe\xd1\x87\xd0\xba\xd0\xb0 kick.wav"));
+    const auto m = map (AutoMapping::drumKit);
+    ASSERT_NE (m.instrument, nullptr) << m.error;
+    EXPECT_EQ (m.instrument->name, folder.getFileName());
+    EXPECT_EQ (m.instrument->zones[0].rootNote, 36);
+}
+
 TEST_F (AutoMapperFolder, FoldersWithNothingToMapSayWhy)
 {
     struct Case
