@@ -10,12 +10,18 @@
 */
 namespace StoredFolderMapping
 {
+inline AutoMapping::MappingMode modeFor (const GenerativePart& part)
+{
+    return part.kind == PartKind::Drum ? AutoMapping::drumKit : AutoMapping::melodic;
+}
+
+/** The mode of the live template's part on the channel; melodic when no part plays there. */
 inline AutoMapping::MappingMode modeForChannel (const GenerativeEngine& engine, int channel)
 {
     if (engine.tmpl.has_value())
         for (const auto& part : engine.tmpl->parts)
             if (part.midiChannel == channel)
-                return part.kind == PartKind::Drum ? AutoMapping::drumKit : AutoMapping::melodic;
+                return modeFor (part);
 
     return AutoMapping::melodic;
 }

@@ -276,10 +276,12 @@ public:
     void setInstrumentReaders (InstrumentReaders readers)                   { instrumentReaders = std::move (readers); }
 
     /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
-        the result are posted to the message thread.
+        the result are posted to the message thread. A sample folder is Auto-Mapped in the mode
+        given, the names deciding the notes.
     */
     void prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
-                             int lowNote, int highNote, std::function<void (float)> onProgress);
+                             int lowNote, int highNote, std::function<void (float)> onProgress,
+                             AutoMapping::MappingMode folderMode = AutoMapping::melodic);
 
     static constexpr int maxDecoderThreads = 4;
 

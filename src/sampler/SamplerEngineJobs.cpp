@@ -268,7 +268,8 @@ void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const 
 }
 
 void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
-                                        int lowNote, int highNote, std::function<void (float)> onProgress)
+                                        int lowNote, int highNote, std::function<void (float)> onProgress,
+                                        AutoMapping::MappingMode folderMode)
 {
     if (! isChannel (channel))
     {
@@ -278,12 +279,27 @@ void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, Pre
         return;
     }
 
-    pool.addJob ([this, channel, file, onDone, lowNote, highNote, onProgress]
+    pool.addJob ([this, channel, file, onDone, lowNote, highNote, onProgress, folderMode, mapper = autoMappingRules]
     {
         const auto lowMemory = lowMemoryMode.load();
         const auto identity = file.isDirectory() ? FileIdentity() : FileIdentity::of (file);
         juce::String error;
-        auto instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
+        std::unique_ptr<Instrument> instrument;
+
+        if (! file.isDirectory())
+        {
+            instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
+        }
+        else if (mapper.mapFolder)
+        {
+            juce::StringArray leftOut, notes;
+            instrument = mapper.mapFolder (file, formatManager, AutoMapping::fileName, folderMode, leftOut, notes, error,
+                                           [this] { return shuttingDown.load(); });
+        }
+        else
+        {
+            error = noMapperMessage (file);
+        }
         std::shared_ptr<PreparedSounds> prepared;
 
         if (instrument != nullptr)

@@ -8,6 +8,7 @@
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
 #include "processor/VeskSamplerAudioProcessor.h"
+#include "sampler/SamplerSound.h"
 
 #include <gtest/gtest.h>
 
@@ -482,5 +483,44 @@ TEST_F (InstrumentLoading, ReloadingATemplateMapsFoldersByPartKindAndReportsWhat
         EXPECT_TRUE (pathOn (channel).isEmpty());
     }
     EXPECT_EQ (p.getTemplateSession().getMissingInstrumentPaths()[3], fifo.getFullPathName());
+}
+TEST_F (InstrumentLoading, APreloadMapsFoldersAsTheOpenWouldAndTheOpenDecodesNothing)
+{
+    const auto folder = scratch / "Drums";
+    folder.createDirectory();
+    hit.copyFileTo (folder.getChildFile ("Kick_C4.wav"));
+    hit.copyFileTo (folder.getChildFile ("Snare.wav"));
+
+    GenerativeTemplate t;
+    t.name = "Warm";
+    for (const auto kind : { PartKind::Drum, PartKind::Generative })
+    {
+        GenerativePart part;
+        part.kind = kind;
+        part.midiChannel = (int) t.parts.size() + 1;
+        part.instrument = folder;
+        t.parts.push_back (part);
+    }
+    const auto file = scratch / "Warm.vtp";
+    String error;
+    ASSERT_TRUE (t.saveToFile (file, error)) << error;
+
+    bool done = false;
+    ASSERT_EQ (p.preloadTemplate (file, {}, [&] { done = true; }), String());
+    ASSERT_TRUE (pumpUntil ([&] { return done; }));
+
+    SamplerSound::resetLoadStats();
+    ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
+    EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, 0);
+    EXPECT_TRUE (p.getTemplateSession().getMissingInstrumentReport().isEmpty());
+
+    // The Drum part's copy is a kit: Kick_C4 on its note, Snare on 38, nothing between.
+    for (const auto& [key, sounds] : { std::pair { 60, true }, { 38, true }, { 37, false }, { 0, false } })
+        EXPECT_EQ (p.getSampler().hasSoundFor (1, key), sounds) << key;
+    // The other part's is melodic: Kick_C4 by its name (Snare measures 440 Hz and sits on A4).
+    for (const auto key : { 0, 60, 69, 127 })
+        EXPECT_TRUE (p.getSampler().hasSoundFor (2, key)) << key;
+    EXPECT_EQ (pathOn (1), folder.getFullPathName());
+    EXPECT_EQ (pathOn (2), folder.getFullPathName());
 }
 } // namespace
