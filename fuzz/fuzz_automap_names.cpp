@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a file name, to every name reader of the Auto-Mapper; each answer must
 // stay in its range.
 #include "library/AutoMapper.h"
+#include "library/AutoMapperFolders.h"
 
 #include "FuzzTarget.h"
 
@@ -31,6 +32,8 @@ void readAll (const juce::String& name)
     check (drum == -1 || (drum >= 36 && drum <= 75));
 
     check (AutoMapper::velocityLayerFromWord (name) >= -1);
+    for (const auto& token : AutoMapperFolders::nameTokens (name))
+        check (token.isNotEmpty() && AutoMapper::takeFromToken (token) >= -1);
     check (AutoMapper::takeFromToken (name) >= -1);
     check (AutoMapper::noteText (note).isNotEmpty());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <sys/stat.h>
 
@@ -63,9 +64,22 @@ namespace AutoMapperFolders
 {
 juce::StringArray nameTokens (const juce::String& baseName)
 {
+    // Split as bytes, so that a name that is not valid UTF-8 is read no differently.
     juce::StringArray tokens;
-    tokens.addTokens (baseName, "_- .", "");
-    tokens.removeEmptyStrings();
+    std::string token;
+    for (const auto c : baseName.toStdString() + " ")
+    {
+        if (c == '_' || c == '-' || c == ' ' || c == '.')
+        {
+            if (! token.empty())
+                tokens.add (juce::String::fromUTF8 (token.data(), (int) token.size()));
+            token.clear();
+        }
+        else
+        {
+            token += c;
+        }
+    }
     return tokens;
 }
 

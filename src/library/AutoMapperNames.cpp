@@ -21,16 +21,27 @@ const std::regex& numberPattern()
     return pattern;
 }
 
+// Names are read as their bytes: every word the mapper looks for is ASCII, and a name that is
+// not valid UTF-8 (a file system allows any bytes) is then read no differently.
+std::string lowerAscii (const juce::String& text)
+{
+    auto s = text.toStdString();
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return s;
+}
+
 // The digits of `text` from `start` as a number, or -1 when there are none or anything else
 // follows; a number past what an int holds stays at the largest int.
-int digitsFrom (const juce::String& text, int start)
+int digitsFrom (const std::string& text, size_t start)
 {
-    if (start >= text.length())
+    if (start >= text.size())
         return -1;
 
     juce::int64 value = 0;
 
-    for (auto i = start; i < text.length(); ++i)
+    for (auto i = start; i < text.size(); ++i)
     {
         const auto c = text[i];
         if (c < '0' || c > '9')
@@ -41,12 +52,17 @@ int digitsFrom (const juce::String& text, int start)
     return (int) value;
 }
 
-bool containsAny (const juce::String& text, std::initializer_list<const char*> words)
+bool containsAny (const std::string& text, std::initializer_list<const char*> words)
 {
     for (const auto* w : words)
-        if (text.contains (w))
+        if (text.find (w) != std::string::npos)
             return true;
     return false;
+}
+
+bool contains (const std::string& text, const char* word)
+{
+    return text.find (word) != std::string::npos;
 }
 } // namespace
 
@@ -103,9 +119,10 @@ int AutoMapper::drumKeyFromName (const juce::String& text)
 
 int AutoMapper::drumNoteFromWords (const juce::String& text)
 {
-    auto t = " " + text.toLowerCase() + " ";
-    for (const auto* separator : { "_", "-", ".", "/", "\\" })
-        t = t.replace (separator, " ");
+    auto t = " " + lowerAscii (text) + " ";
+    for (auto& c : t)
+        if (c == '_' || c == '-' || c == '.' || c == '/' || c == '\\')
+            c = ' ';
 
     if (containsAny (t, { "hihat", "hi hat", " hh ", " hat ", " hats " }))
     {
@@ -120,10 +137,10 @@ int AutoMapper::drumNoteFromWords (const juce::String& text)
         return 37;
     if (containsAny (t, { "snare", " sd " }))
         return 38;
-    if (t.contains ("clap"))
+    if (contains (t, "clap"))
         return 39;
 
-    if (t.contains ("tom"))
+    if (contains (t, "tom"))
     {
         if (containsAny (t, { "floor", "low", " 1 ", "lo " }))
             return 41;
@@ -144,8 +161,8 @@ int AutoMapper::drumNoteFromWords (const juce::String& text)
         if (containsAny (t, w.words))
             return w.key;
 
-    if (t.contains ("ride"))
-        return t.contains ("bell") ? 53 : 51;
+    if (contains (t, "ride"))
+        return contains (t, "bell") ? 53 : 51;
 
     static const Word percussion[] {
         { { "cowbell" }, 56 }, { { "tamb" }, 54 }, { { "conga" }, 63 }, { { "bongo" }, 60 },
@@ -161,7 +178,7 @@ int AutoMapper::drumNoteFromWords (const juce::String& text)
 
 int AutoMapper::velocityLayerFromWord (const juce::String& token)
 {
-    const auto t = token.toLowerCase();
+    const auto t = lowerAscii (token);
 
     struct Word
     {
@@ -180,10 +197,10 @@ int AutoMapper::velocityLayerFromWord (const juce::String& token)
 
     for (const auto* prefix : { "vel", "vl", "v", "layer" })
     {
-        if (! t.startsWith (prefix))
+        if (t.rfind (prefix, 0) != 0)
             continue;
 
-        if (const auto n = digitsFrom (t, (int) std::strlen (prefix)); n >= 0)
+        if (const auto n = digitsFrom (t, std::strlen (prefix)); n >= 0)
             return n > INT_MAX - 10 ? INT_MAX : 10 + n;
     }
 
@@ -192,6 +209,6 @@ int AutoMapper::velocityLayerFromWord (const juce::String& token)
 
 int AutoMapper::takeFromToken (const juce::String& token)
 {
-    const auto t = token.toLowerCase();
-    return t.length() >= 3 && t.startsWith ("rr") ? digitsFrom (t, 2) : -1;
+    const auto t = lowerAscii (token);
+    return t.size() >= 3 && t.rfind ("rr", 0) == 0 ? digitsFrom (t, 2) : -1;
 }
