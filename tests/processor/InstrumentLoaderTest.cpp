@@ -182,6 +182,23 @@ TEST_F (InstrumentLoading, ThePitchRangeFollowsANarrowInstrument)
         EXPECT_EQ (p.parameters.getRawParameterValue (ParamIds::pitchRangeLow)->load(), (float) c.low);
         EXPECT_EQ (p.parameters.getRawParameterValue (ParamIds::pitchRangeHigh)->load(), (float) c.high);
     }
+
+    // The range goes to the part the load was for, even when another part is shown by then.
+    p.newTemplate();
+    ASSERT_TRUE (p.addPart());
+    ASSERT_TRUE (p.addPart());
+    p.selectPart (0);
+    Outcome outcome;
+    p.loadInstrumentAsync (instrument ("Narrow", { { 40, 90 } }), outcome.callback());
+    p.selectPart (1);
+    const auto shownLow = p.parameters.getRawParameterValue (ParamIds::pitchRangeLow)->load();
+    ASSERT_TRUE (pumpUntil ([&] { return outcome.calls > 0; }));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (part (0).pitchRangeLow, 40);
+    EXPECT_EQ (part (0).pitchRangeHigh, 90);
+    EXPECT_EQ (part (1).pitchRangeLow, 48);
+    EXPECT_EQ (p.parameters.getRawParameterValue (ParamIds::pitchRangeLow)->load(), shownLow);
+    EXPECT_EQ (pathOn (part (0).midiChannel), (scratch / "Narrow.json").getFullPathName());
 }
 
 TEST_F (InstrumentLoading, ADrumPartsLanesFollowTheKit)
