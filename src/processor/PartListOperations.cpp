@@ -1,6 +1,7 @@
 #include "processor/PartListOperations.h"
 
 #include "engine/GenerativeEngine.h"
+#include "processor/StoredFolderMapping.h"
 #include "processor/TemplateSession.h"
 #include "sampler/SamplerEngine.h"
 
@@ -66,6 +67,7 @@ bool PartListOperations::removePart (int partNumber)
 
     if (! engine.removePart (partNumber - 1))
         return false;
+    sampler.supersedeLoads(); // a load under way was started for a part that moved or went
 
     hooks.clearUndoHistory();
     std::vector<int> newIndexOfOld ((size_t) n);
@@ -102,6 +104,7 @@ bool PartListOperations::duplicatePart (int partNumber)
     fadeOutAllChannels();
     if (! engine.duplicatePart (partNumber - 1))
         return false;
+    sampler.supersedeLoads();
 
     const auto copyChannel = n + 1;
     sampler.clearChannel (copyChannel);
@@ -164,6 +167,7 @@ bool PartListOperations::applyPartOrder (const std::vector<int>& order)
     // The engine refuses repeats and indices outside the list, changing nothing.
     if (! engine.reorderParts (order))
         return false;
+    sampler.supersedeLoads();
 
     std::vector<int> newIndex ((size_t) n);
     for (int k = 0; k < n; ++k)
@@ -200,7 +204,8 @@ bool PartListOperations::loadInstrumentPathOnChannel (const juce::String& path, 
     if (file.isDirectory())
     {
         juce::StringArray leftOut, corrected;
-        return sampler.loadFolderForChannel (channel, file, leftOut, corrected, error);
+        return sampler.loadFolderForChannel (channel, file, leftOut, corrected, error,
+                                             StoredFolderMapping::modeForChannel (engine, channel));
     }
     return sampler.loadInstrumentForChannel (channel, file, error);
 }

@@ -1,6 +1,7 @@
 #include "processor/TemplatePreloader.h"
 
 #include "engine/GenerativeTemplate.h"
+#include "processor/StoredFolderMapping.h"
 #include "processor/TemplateFolderSave.h"
 #include "sampler/SamplerSound.h"
 
@@ -98,6 +99,7 @@ juce::String TemplatePreloader::preloadTemplate (const juce::File& templateFile,
         item.path = path;
         item.modificationTime = TemplatePreloadCache::lastWriteTimeOf (path);
         item.channel = channel;
+        item.folderMode = StoredFolderMapping::modeFor (part);
         const auto size = juce::File::isAbsolutePath (path) ? juce::File (path).getSize() : 0;
         item.weight = size < 2 ? 1.0 : (double) size;
         items.push_back (item);
@@ -166,7 +168,7 @@ void TemplatePreloader::startDecode (const std::shared_ptr<Job>& job, const Item
     };
 
     sampler.prepareSoundsAsync (item.channel, juce::File::isAbsolutePath (item.path) ? juce::File (item.path) : juce::File(),
-                                std::move (done), item.lowNote, item.highNote, std::move (progress));
+                                std::move (done), item.lowNote, item.highNote, std::move (progress), item.folderMode);
 }
 
 void TemplatePreloader::onDecoded (const std::shared_ptr<Job>& job, const Item& item, const juce::String& keyText,
@@ -192,8 +194,10 @@ void TemplatePreloader::onInstrumentResult (const std::shared_ptr<Job>& job, con
     if (sounds != nullptr)
     {
         // Recorded with the last-write time the decode itself read, so that an instrument saved
-        // while it decoded is never cached under its new time with the old sounds.
-        job->entry.instruments.push_back ({ item.path, sounds->file.modificationTimeMs, item.channel, sounds });
+        // while it decoded is never cached under its new time with the old sounds. A sample folder
+        // has no file identity; its time was read before its decode started.
+        const auto time = sounds->file.path.isEmpty() ? item.modificationTime : sounds->file.modificationTimeMs;
+        job->entry.instruments.push_back ({ item.path, time, item.channel, sounds });
     }
     else
     {

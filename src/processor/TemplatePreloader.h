@@ -62,6 +62,7 @@ private:
         int channel = 1;
         int lowNote = 0, highNote = 127;
         double weight = 1.0;
+        AutoMapping::MappingMode folderMode = AutoMapping::melodic; // for a sample folder
     };
 
     struct Job

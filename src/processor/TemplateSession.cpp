@@ -2,6 +2,7 @@
 
 #include "engine/GenerativeEngine.h"
 #include "engine/MidiImport.h"
+#include "processor/StoredFolderMapping.h"
 #include "processor/TemplatePreloadCache.h"
 
 namespace
@@ -174,6 +175,9 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
         missingInstrumentPaths[(size_t) channel] = {};
 
         const auto file = part.instrument;
+        if (file != juce::File())
+            sampler.requestedRange[(size_t) channel] = { 0, 127 };
+
         if (file == juce::File())
         {
             sampler.clearChannel (channel);
@@ -186,10 +190,23 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
             sampler.installPreparedSounds (*cached);
             channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
         }
-        else if (! sampler.isSameInstrumentLoaded (channel, file))
+        else if (file.isDirectory() || ! sampler.isSameInstrumentLoaded (channel, file))
         {
             juce::String loadError;
-            if (sampler.loadInstrumentForChannel (channel, file, loadError))
+            auto loaded = false;
+            if (file.isDirectory())
+            {
+                juce::StringArray leftOut, corrections;
+                loaded = sampler.loadFolderForChannel (channel, file, leftOut, corrections, loadError,
+                                                       StoredFolderMapping::modeForChannel (engine, channel));
+                skippedAutoMapFiles.addArray (leftOut);
+            }
+            else
+            {
+                loaded = sampler.loadInstrumentForChannel (channel, file, loadError);
+            }
+
+            if (loaded)
             {
                 channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
             }
@@ -198,8 +215,12 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
                 sampler.clearChannel (channel);
                 channelInstrumentPaths[(size_t) channel] = {};
                 missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
-                missingInstrumentReport.add (partLabel (part, i) + ": " + loadError);
+                missingInstrumentReport.add (partLabel (part, i) + ": " + file.getFullPathName());
             }
+        }
+        else
+        {
+            channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
         }
 
         if (part.kind == PartKind::Midi)

@@ -75,7 +75,15 @@ public:
 
     // One line per part whose instrument or MIDI file could not be loaded, since the last clear.
     const juce::StringArray& getMissingInstrumentReport() const noexcept { return missingInstrumentReport; }
-    void clearMissingInstrumentReport() { missingInstrumentReport.clear(); }
+
+    // The files that the Auto-Maps of sample folders in the last loads left out; cleared with the
+    // report above.
+    const juce::StringArray& getSkippedAutoMapFiles() const noexcept { return skippedAutoMapFiles; }
+    void clearMissingInstrumentReport()
+    {
+        missingInstrumentReport.clear();
+        skippedAutoMapFiles.clear();
+    }
 
     // Loads every part's instrument onto its channel and every MIDI part's file; a channel no part
     // uses is emptied. What fails is listed in the report. The caller holds the edit scope.
@@ -98,6 +106,7 @@ private:
     ChannelPaths channelInstrumentPaths;
     ChannelPaths missingInstrumentPaths;
     juce::StringArray missingInstrumentReport;
+    juce::StringArray skippedAutoMapFiles;
 
     JUCE_DECLARE_NON_COPYABLE (TemplateSession)
 };

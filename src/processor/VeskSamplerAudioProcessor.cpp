@@ -11,6 +11,7 @@
 #include "processor/AutomationRecordingListener.h"
 #include "processor/DirtyDiffLog.h"
 #include "processor/HostTransport.h"
+#include "processor/InstrumentLoader.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/PartListOperations.h"
@@ -53,6 +54,7 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
     recordingThread.startThread();
     createCollaborators();
     createPartCollaborators();
+    createInstrumentLoader();
     startExternalControl();
 
     dirtyDiffLog = std::make_unique<DirtyDiffLog> (juce::File::getSpecialLocation (juce::File::userHomeDirectory));

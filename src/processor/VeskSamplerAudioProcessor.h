@@ -22,6 +22,7 @@ class AutomationRecordingListener;
 class DirtyDiffLog;
 class ExternalControlMappings;
 class HostTransport;
+class InstrumentLoader;
 class NamedStates;
 class OscServer;
 class PartListOperations;
@@ -303,6 +304,29 @@ public:
     // The checks and the copy both saves share; null with the reason in error.
     std::unique_ptr<Instrument> saveAutoMappedInstrument (const juce::String& name, juce::String& error);
 
+    //==============================================================================================
+    // Instruments on parts (message thread). The asynchronous loads read and decode on the
+    // sampler's pool and call back (the callback may be empty) once on the message thread, unless
+    // a later load, or a change that replaces or moves the parts, supersedes them. Each acts on
+    // the part and channel it was started for: the selected part's, a new part's on an empty
+    // template.
+    using InstrumentLoadCallback = SamplerEngine::LoadCallback;
+    void loadInstrumentAsync (const juce::File& file, InstrumentLoadCallback onDone);
+    void loadInstrumentFromFolderAsync (const juce::File& folder, AutoMapping::PitchSource pitchSource,
+                                        AutoMapping::MappingMode mode, InstrumentLoadCallback onDone);
+
+    // The undo and redo of "Change Drum Kit": the kit back on the channel, then exactly these lanes.
+    void restoreDrumKit (int partIndex, int channel, const juce::File& kit, std::vector<DrumLane> lanes);
+
+    // The selected part follows its channel's instrument: its pitch range, a Drum part's lanes
+    // (true only when existing lanes were replaced by different ones).
+    void applyInstrumentRangeToPart();
+    bool fitDrumLanesToKit();
+
+    // Drops the Auto-Map under review and puts back what the channel held before it.
+    void cancelAutoMapImport();
+    void unloadSelectedInstrument();
+
     // Set by the editor just before a save; the next save reads it and clears it.
     void setConvertSamplesOnNextSave (bool shouldConvert) noexcept { convertSamplesOnNextSave = shouldConvert; }
     bool getConvertSamplesOnNextSave() const noexcept { return convertSamplesOnNextSave; }
@@ -474,6 +498,9 @@ private:
     // The part list and the preload cache (VeskSamplerAudioProcessorParts.cpp).
     void createPartCollaborators();
     std::unique_ptr<PartListOperations> partList;
+    std::unique_ptr<InstrumentLoader> instrumentLoader;
+    void createInstrumentLoader();
+    void setPartPitchRange (int partIndex, int low, int high);
     std::unique_ptr<TemplatePreloadCache> preloadCache;
     std::unique_ptr<TemplatePreloader> preloader;
     juce::CriticalSection diagnosticLock;

@@ -114,6 +114,7 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    sampler.supersedeLoads(); // loads under way were for the parts this state replaces
 
     tempoBlink.store (xml->getBoolAttribute ("tempoBlink", true));
     templateFadeSeconds.store ((float) juce::jlimit (0.0, 10.0, xml->getDoubleAttribute ("templateFade", 1.0)));

@@ -18,6 +18,8 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
     if (! engine.loadTemplate (file, error))
         return false;
 
+    sampler.supersedeLoads(); // loads under way were for the parts of the template replaced
+
     session->setCurrentFile (file);
     preloadCache->touch (file.getFullPathName());
     namedStates->clearRamps();
@@ -71,6 +73,7 @@ void VeskSamplerAudioProcessor::newTemplate()
     namedStates->clearRamps();
     namedStates->clearCurrentStateName();
     engine.clearTemplate();
+    sampler.supersedeLoads();
     session->setCurrentFile ({});
     session->setGameAudioAnswered (false);
     undoHistory->clear();

@@ -255,13 +255,24 @@ public:
     */
     void loadInstrumentForChannelAsync (int channel, const juce::File& file, LoadCallback onDone);
 
-    /** Auto-Mapping a folder of samples onto a channel, at once or on the pool. Folder reading and
-        pitch detection are not built yet, so both fail with "Folders can't be Auto-Mapped yet: "
-        and the path, leaving the channel as it was; the asynchronous one still takes a ticket, so
-        it supersedes earlier loads as any load does.
+    /** Makes every asynchronous load under way a superseded one: it installs nothing and calls
+        nothing. For when what the loads were started for has gone (the parts were replaced).
+    */
+    void supersedeLoads() noexcept    { ++loadTicket; }
+
+    /** Auto-Maps a folder onto the channel at once, names deciding the notes: on success the
+        instrument becomes the auto-mapped one of the channel (with no per-file results) and is
+        installed. False, leaving the channel as it was, for a channel outside 1..16 or when the
+        mapper made no instrument; leftOut and corrected get the mapper's two report lists.
     */
     bool loadFolderForChannel (int channel, const juce::File& folder, juce::StringArray& leftOut,
-                               juce::StringArray& corrected, juce::String& error);
+                               juce::StringArray& corrected, juce::String& error,
+                               AutoMapping::MappingMode mode = AutoMapping::melodic);
+
+    /** Auto-Maps a folder on the pool, as the latest of all asynchronous loads. A melodic map
+        keeps its per-file results for review, and an empty instrument named after the folder
+        when no file could be placed; a drum kit keeps no results.
+    */
     void loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource pitchSource,
                                                   AutoMapping::MappingMode mode, LoadCallback onDone);
 
@@ -271,10 +282,12 @@ public:
     void setInstrumentReaders (InstrumentReaders readers)                   { instrumentReaders = std::move (readers); }
 
     /** Decodes an instrument on the pool (on up to 4 threads) without installing it. Progress and
-        the result are posted to the message thread.
+        the result are posted to the message thread. A sample folder is Auto-Mapped in the mode
+        given, the names deciding the notes.
     */
     void prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
-                             int lowNote, int highNote, std::function<void (float)> onProgress);
+                             int lowNote, int highNote, std::function<void (float)> onProgress,
+                             AutoMapping::MappingMode folderMode = AutoMapping::melodic);
 
     static constexpr int maxDecoderThreads = 4;
 
@@ -283,8 +296,9 @@ public:
 
     // The auto-mapped instrument under review; message thread only.
 
-    /** The rules applied to the per-file results after each edit; until they are given, edits
-        that need them change nothing.
+    /** The Auto-Mapper: the folder mapping and the rules applied to the per-file results after
+        each edit. Until it is given, folder loads fail and edits change nothing. Set before the
+        first load: the loading jobs read it.
     */
     void setAutoMappingRules (AutoMapping::Rules rules)                      { autoMappingRules = std::move (rules); }
 
@@ -374,8 +388,9 @@ private:
     AutoMapping::Rules autoMappingRules;
     InstrumentReaders instrumentReaders;
 
-    // After an edit of the results: settles collisions, then rebuilds.
-    bool settleAndRebuildAutoMapped();
+    /** Makes the instrument, its results and its decoded sounds the channel's auto-mapped ones. */
+    void takeAutoMapped (int channel, std::unique_ptr<Instrument> instrument, std::vector<AutoMapping::FileResult> results,
+                         const SoundList& sounds);
     int autoMappedTranspose = 0;
 
     float fadeCurrent = 1.0f;

@@ -13,22 +13,19 @@ bool SamplerEngine::installAutoMapped (int channel, std::unique_ptr<Instrument> 
         return false;
 
     const auto sounds = decodeAllZones (*instrument, channel, lowMemoryMode.load());
-    const auto name = instrument->name;
+    takeAutoMapped (channel, std::move (instrument), std::move (results), sounds);
+    return true;
+}
 
+void SamplerEngine::takeAutoMapped (int channel, std::unique_ptr<Instrument> instrument,
+                                    std::vector<AutoMapping::FileResult> results, const SoundList& sounds)
+{
+    const auto name = instrument->name;
     autoMapped = std::move (instrument);
     autoMappedChannel = channel;
     installSounds (channel, name, {}, -1, -1, sounds);
     fileResults = std::move (results);
     autoMappedTranspose = 0;
-    return true;
-}
-
-bool SamplerEngine::settleAndRebuildAutoMapped()
-{
-    if (autoMappingRules.resolveCollisions)
-        autoMappingRules.resolveCollisions (fileResults);
-
-    return rebuildAutoMapped();
 }
 
 bool SamplerEngine::rebuildAutoMapped()
@@ -106,64 +103,29 @@ bool SamplerEngine::rebuildAutoMapped()
 
 bool SamplerEngine::placeFileResult (int index, int note)
 {
-    if (fileResults.empty())
+    if (fileResults.empty() || ! autoMappingRules.placeByUser)
         return false;
 
-    note = juce::jlimit (-1, 127, note);
-
-    if (index >= 0 && index < (int) fileResults.size())
-    {
-        auto& r = fileResults[(size_t) index];
-        r.placedByUser = true;
-        r.placedNote = note;
-
-        if (note == -1)                 r.status = 5;
-        else if (r.nameNote == -1)      r.status = 4;
-        else if (note != r.nameNote)    r.status = 1;
-        else if (note == r.detectedNote) r.status = 0;
-        else if (r.detectedNote == -1)  r.status = 3;
-        else                            r.status = 2;
-    }
-
-    return settleAndRebuildAutoMapped();
+    autoMappingRules.placeByUser (fileResults, index, juce::jlimit (-1, 127, note));
+    return rebuildAutoMapped();
 }
 
 bool SamplerEngine::useNameNotesForAll()
 {
-    if (fileResults.empty())
+    if (fileResults.empty() || ! autoMappingRules.useNameNotes)
         return false;
 
-    for (auto& r : fileResults)
-    {
-        if (r.placedByUser || r.nameNote < 0 || r.nameNote > 127)
-            continue;
-
-        r.placedNote = r.nameNote;
-        r.status = r.detectedNote == r.nameNote ? 0 : (r.detectedNote == -1 ? 3 : 2);
-        r.originalNote = r.placedNote;
-        r.originalStatus = r.status;
-    }
-
-    return settleAndRebuildAutoMapped();
+    autoMappingRules.useNameNotes (fileResults);
+    return rebuildAutoMapped();
 }
 
 bool SamplerEngine::useDetectedNotesForAll()
 {
-    if (fileResults.empty())
+    if (fileResults.empty() || ! autoMappingRules.useDetectedNotes)
         return false;
 
-    for (auto& r : fileResults)
-    {
-        if (r.placedByUser || r.detectedNote < 0 || r.detectedNote > 127)
-            continue;
-
-        r.placedNote = r.detectedNote;
-        r.status = r.nameNote == -1 ? 4 : (r.nameNote != r.detectedNote ? 1 : 0);
-        r.originalNote = r.placedNote;
-        r.originalStatus = r.status;
-    }
-
-    return settleAndRebuildAutoMapped();
+    autoMappingRules.useDetectedNotes (fileResults);
+    return rebuildAutoMapped();
 }
 
 bool SamplerEngine::transposeAutoMapped (int semitones, juce::String& error)

@@ -159,26 +159,41 @@ void SamplerEngine::loadInstrumentForChannelAsync (int channel, const juce::File
 
 namespace
 {
-juce::String folderNotYetMessage (const juce::File& folder)
+juce::String noMapperMessage (const juce::File& folder)
 {
-    return "Folders can't be Auto-Mapped yet: " + folder.getFullPathName();
+    return "Auto-Map isn't available for " + folder.getFullPathName();
 }
 } // namespace
 
 bool SamplerEngine::loadFolderForChannel (int channel, const juce::File& folder, juce::StringArray& leftOut,
-                                          juce::StringArray& corrected, juce::String& error)
+                                          juce::StringArray& corrected, juce::String& error, AutoMapping::MappingMode mode)
 {
     leftOut.clear();
     corrected.clear();
+    error.clear();
+
     if (! isChannel (channel))
+    {
+        error = "Invalid channel.";
+        return false;
+    }
+
+    if (! autoMappingRules.mapFolder)
+    {
+        error = noMapperMessage (folder);
+        return false;
+    }
+
+    auto instrument = autoMappingRules.mapFolder (folder, formatManager, AutoMapping::fileName, mode, leftOut, corrected,
+                                                  error, [this] { return shuttingDown.load(); });
+    if (instrument == nullptr)
         return false;
 
-    error = folderNotYetMessage (folder);
-    return false;
+    return installAutoMapped (channel, std::move (instrument), {});
 }
 
-void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource,
-                                                             AutoMapping::MappingMode, LoadCallback onDone)
+void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const juce::File& folder, AutoMapping::PitchSource pitchSource,
+                                                             AutoMapping::MappingMode mode, LoadCallback onDone)
 {
     if (! isChannel (channel))
     {
@@ -188,16 +203,73 @@ void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const 
     }
 
     const auto ticket = ++loadTicket;
-    const auto message = folderNotYetMessage (folder);
-    postToMessageThread ([this, onDone, ticket, message]
+
+    pool.addJob ([this, channel, folder, pitchSource, mode, onDone, ticket, mapper = autoMappingRules]
     {
-        if (loadTicket.load() == ticket && onDone)
-            onDone (false, {}, {}, message);
+        const auto stop = [this] { return shuttingDown.load(); };
+        juce::StringArray leftOut, notes;
+        juce::String error;
+        std::unique_ptr<Instrument> instrument;
+        std::vector<AutoMapping::FileResult> results;
+
+        if (! mapper.mapFolder || ! mapper.analyseMelodicFolder || ! mapper.melodicReport || ! mapper.buildInstrument)
+        {
+            error = noMapperMessage (folder);
+        }
+        else if (mode == AutoMapping::drumKit)
+        {
+            instrument = mapper.mapFolder (folder, formatManager, pitchSource, mode, leftOut, notes, error, stop);
+        }
+        else
+        {
+            results = mapper.analyseMelodicFolder (folder, formatManager, pitchSource, error, stop);
+
+            if (! results.empty())
+            {
+                mapper.melodicReport (results, leftOut, notes);
+                instrument = mapper.buildInstrument (folder.getFileName(), results);
+
+                // Nothing placed: the files can still be placed by hand.
+                if (instrument == nullptr)
+                {
+                    instrument = std::make_unique<Instrument>();
+                    instrument->name = folder.getFileName();
+                }
+            }
+        }
+
+        SoundList sounds;
+        if (instrument != nullptr && ! shuttingDown.load())
+            sounds = decodeAllZones (*instrument, channel, lowMemoryMode.load());
+
+        if (shuttingDown.load())
+            return;
+
+        std::shared_ptr<Instrument> made (std::move (instrument));
+
+        postToMessageThread ([this, channel, onDone, ticket, made, results, sounds, leftOut, notes, error]
+        {
+            if (loadTicket.load() != ticket)
+                return;
+
+            if (made == nullptr)
+            {
+                if (onDone)
+                    onDone (false, leftOut, notes, error);
+                return;
+            }
+
+            takeAutoMapped (channel, std::make_unique<Instrument> (*made), results, sounds);
+
+            if (onDone)
+                onDone (true, leftOut, notes, {});
+        });
     });
 }
 
 void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, PrepareCallback onDone,
-                                        int lowNote, int highNote, std::function<void (float)> onProgress)
+                                        int lowNote, int highNote, std::function<void (float)> onProgress,
+                                        AutoMapping::MappingMode folderMode)
 {
     if (! isChannel (channel))
     {
@@ -207,12 +279,27 @@ void SamplerEngine::prepareSoundsAsync (int channel, const juce::File& file, Pre
         return;
     }
 
-    pool.addJob ([this, channel, file, onDone, lowNote, highNote, onProgress]
+    pool.addJob ([this, channel, file, onDone, lowNote, highNote, onProgress, folderMode, mapper = autoMappingRules]
     {
         const auto lowMemory = lowMemoryMode.load();
         const auto identity = file.isDirectory() ? FileIdentity() : FileIdentity::of (file);
         juce::String error;
-        auto instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
+        std::unique_ptr<Instrument> instrument;
+
+        if (! file.isDirectory())
+        {
+            instrument = SamplerEngineReaders::read (file, error, instrumentReaders);
+        }
+        else if (mapper.mapFolder)
+        {
+            juce::StringArray leftOut, notes;
+            instrument = mapper.mapFolder (file, formatManager, AutoMapping::fileName, folderMode, leftOut, notes, error,
+                                           [this] { return shuttingDown.load(); });
+        }
+        else
+        {
+            error = noMapperMessage (file);
+        }
         std::shared_ptr<PreparedSounds> prepared;
 
         if (instrument != nullptr)

@@ -10,8 +10,8 @@ AutoMapper::FileResult placed (const char* name, int note, int layer = 0, int ta
 {
     AutoMapper::FileResult r;
     r.file = juce::File ("/samples").getChildFile (name);
-    r.placedNote = r.originalNote = note;
-    r.status = r.originalStatus = status;
+    r.placedNote = r.autoNote = note;
+    r.status = r.autoStatus = status;
     r.layer = layer;
     r.take = take;
     return r;
@@ -37,7 +37,8 @@ TEST (AutoMapperTest, BuildSplitsKeysAtMidpointsVelocitiesOverLayersAndTakesInto
 
     const Expected expected[] {
         { 48, 0, 51, 0, 63, 0 }, { 48, 0, 51, 64, 127, 0 },
-        { 55, 52, 63, 0, 127, 1 }, { 55, 52, 63, 0, 127, 2 }, { 55, 52, 63, 0, 127, 3 },
+        // Ordered by take; the file without a take comes after the highest one.
+        { 55, 52, 63, 0, 127, 3 }, { 55, 52, 63, 0, 127, 1 }, { 55, 52, 63, 0, 127, 2 },
         { 72, 64, 127, 0, 127, 0 },
     };
 
@@ -73,6 +74,7 @@ TEST (AutoMapperTest, CollisionsKeepTheBetterResultAndReturnLosersWhenFree)
         { "agreeing name wins", placed ("a", 60, 0, 0, 3), placed ("b", 60, 0, 0, 0), false },
         { "detected beats name only", placed ("a", 60, 0, 0, 3), placed ("b", 60, 0, 0, 4), false },
         { "user placement wins", placed ("a", 60, 0, 0, 0), byUser, false },
+        { "a later agreeing file doesn't take the user's key", byUser, placed ("b", 60, 0, 0, 0), true },
     };
 
     for (const auto& c : cases)
@@ -101,5 +103,70 @@ TEST (AutoMapperTest, CollisionsKeepTheBetterResultAndReturnLosersWhenFree)
     AutoMapper::resolveCollisions (results);
     EXPECT_EQ (results[3].placedNote, 60);
     EXPECT_EQ (results[3].status, 3);
+}
+TEST (AutoMapperTest, PlacingByHandSetsTheStatusFromNameAndPitch)
+{
+    struct Case
+    {
+        int nameNote, detectedNote, note, status;
+    };
+
+    const Case cases[] {
+        { 60, 62, -1, 5 }, { -1, 62, 64, 4 }, { 60, 62, 64, 1 }, { 60, 60, 60, 0 }, { 60, -1, 60, 3 }, { 60, 62, 60, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<AutoMapper::FileResult> results (1);
+        results[0].nameNote = c.nameNote;
+        results[0].detectedNote = c.detectedNote;
+        results[0].placedNote = results[0].autoNote = 50;
+        results[0].status = results[0].autoStatus = 4;
+        AutoMapper::placeByUser (results, 0, c.note);
+        EXPECT_EQ (results[0].status, c.status) << c.nameNote << " " << c.detectedNote << " " << c.note;
+        EXPECT_EQ (results[0].placedNote, c.note);
+        EXPECT_TRUE (results[0].placedByUser);
+        EXPECT_EQ (results[0].autoNote, 50) << "the automatic decision stays";
+        EXPECT_EQ (results[0].autoStatus, 4);
+
+        AutoMapper::placeByUser (results, 1, 70);
+        AutoMapper::placeByUser (results, -1, 70);
+        EXPECT_EQ (results[0].placedNote, c.note) << "indexes outside the results are ignored";
+    }
+}
+
+TEST (AutoMapperTest, WholeFolderChoicesMoveEveryAutomaticFile)
+{
+    auto make = [] (int nameNote, int detectedNote)
+    {
+        AutoMapper::FileResult r;
+        r.nameNote = nameNote;
+        r.detectedNote = detectedNote;
+        r.take = nameNote + 1000 * detectedNote; // every file on its own key
+        return r;
+    };
+
+    std::vector<AutoMapper::FileResult> results { make (60, 62), make (-1, 64), make (65, -1), make (67, 67), make (70, 72) };
+    results[4].placedByUser = true;
+    results[4].placedNote = 80;
+    results[4].status = 1;
+
+    AutoMapper::useDetectedNotes (results);
+    const std::pair<int, int> detected[] { { 62, 1 }, { 64, 4 }, { -1, 5 }, { 67, 0 }, { 80, 1 } };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (results[i].placedNote, detected[i].first) << i;
+        EXPECT_EQ (results[i].status, detected[i].second) << i;
+        if (i < 4 && i != 2)
+            EXPECT_EQ (results[i].autoNote, results[i].placedNote) << i;
+    }
+
+    AutoMapper::useNameNotes (results);
+    const std::pair<int, int> named[] { { 60, 2 }, { 64, 4 }, { 65, 3 }, { 67, 0 }, { 80, 1 } };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (results[i].placedNote, named[i].first) << i;
+        EXPECT_EQ (results[i].status, named[i].second) << i;
+    }
 }
 } // namespace

@@ -66,7 +66,7 @@ TEST (ProcessorEditing, OpeningATemplateListsMissingInstrumentsAndMidiFiles)
     VeskSamplerAudioProcessor p;
     ASSERT_TRUE (p.openTemplateFile (file, error, false)) << error;
     EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n"),
-               "Melody: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
+               "Melody: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
 }
 
@@ -79,8 +79,8 @@ TEST (ProcessorEditing, TheAutoMappedInstrumentFollowsTheMappersRules)
     for (int i = 0; i < 2; ++i)
     {
         results[(size_t) i].file = scratch / ("take" + juce::String (i) + ".wav");
-        results[(size_t) i].placedNote = results[(size_t) i].originalNote = 60 + 2 * i;
-        results[(size_t) i].status = results[(size_t) i].originalStatus = 3;
+        results[(size_t) i].placedNote = results[(size_t) i].autoNote = 60 + 2 * i;
+        results[(size_t) i].status = results[(size_t) i].autoStatus = 3;
     }
 
     VeskSamplerAudioProcessor p;

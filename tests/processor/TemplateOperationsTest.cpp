@@ -460,6 +460,14 @@ TEST (TemplateOperations, AWarmOpenDecodesNothing)
     for (int channel = 1; channel <= 3; ++channel)
         EXPECT_EQ (p->getSampler().getChannelName (channel), juce::String::charToString ((juce::juce_wchar) ('A' + channel - 1)));
 
+    // A file touched since the preload is read from disk; the others still come from the cache.
+    const juce::File touched (sines.paths[1]);
+    ASSERT_TRUE (touched.setLastModificationTime (touched.getLastModificationTime() + juce::RelativeTime::seconds (10)));
+    SamplerSound::resetLoadStats();
+    ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
+    EXPECT_EQ (SamplerSound::getLoadStats().zonesDecoded, 1);
+    EXPECT_EQ (p->getSampler().getChannelName (2), "B");
+
     // The same open without a preload decodes every zone.
     auto cold = withParts (0);
     SamplerSound::resetLoadStats();

@@ -121,7 +121,7 @@ TEST (TemplateSession, LoadingThePartsReportsWhatIsMissing)
 
     rig.session.loadPartInstruments();
     EXPECT_EQ (rig.session.getMissingInstrumentReport().joinIntoString ("\n"),
-               "Part 2: Instrument file not found: " + (scratch / "gone.vin").getFullPathName()
+               "Part 2: " + (scratch / "gone.vin").getFullPathName()
                    + "\nLoop: MIDI file not found: " + (scratch / "gone.mid").getFullPathName());
     EXPECT_EQ (rig.session.getMissingInstrumentPaths()[2], (scratch / "gone.vin").getFullPathName());
     for (int channel = 1; channel <= 16; ++channel)

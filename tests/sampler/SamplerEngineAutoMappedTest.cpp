@@ -37,8 +37,8 @@ protected:
 
             r.nameNote = nameNotes[i];
             r.detectedNote = detected[i];
-            r.placedNote = r.originalNote = nameNotes[i];
-            r.status = r.originalStatus = detected[i] == nameNotes[i] ? 0 : (detected[i] == -1 ? 3 : 2);
+            r.placedNote = r.autoNote = nameNotes[i];
+            r.status = r.autoStatus = detected[i] == nameNotes[i] ? 0 : (detected[i] == -1 ? 3 : 2);
             list.push_back (r);
         }
 
@@ -66,6 +66,18 @@ protected:
         return count;
     }
 
+    // The base name of the file of the channel's sound that answers the note, or empty.
+    String fileAnswering (int note)
+    {
+        auto& synth = engine.getSynth();
+
+        for (int i = 0; i < synth.getNumSoundsInList(); ++i)
+            if (auto* s = synth.getSamplerSound (i); s != nullptr && s->midiChannel == channel && s->zone.answersNote (note))
+                return s->zone.sampleFile.getFileNameWithoutExtension();
+
+        return {};
+    }
+
     const Zone* soundZoneOf (int take)
     {
         auto& synth = engine.getSynth();
@@ -83,7 +95,7 @@ TEST_F (AutoMappedFixture, MovingAFileRebuildsWithoutDecoding)
 {
     ASSERT_EQ (soundsOnChannel(), 4);
     EXPECT_EQ (engine.getChannelName (channel), "Folder");
-    EXPECT_EQ (engine.getZoneNameFor (channel, 40), "take0");
+    EXPECT_EQ (fileAnswering (40), "take0");
 
     SamplerSound::resetLoadStats();
     ASSERT_TRUE (engine.placeFileResult (0, 100));
@@ -93,8 +105,8 @@ TEST_F (AutoMappedFixture, MovingAFileRebuildsWithoutDecoding)
     // Take 0 now sits at the top: it answers 100 and the keys above the old top take.
     ASSERT_NE (soundZoneOf (0), nullptr);
     EXPECT_EQ (soundZoneOf (0)->rootNote, 100);
-    EXPECT_EQ (engine.getZoneNameFor (channel, 120), "take0");
-    EXPECT_EQ (engine.getZoneNameFor (channel, 10), "take1");
+    EXPECT_EQ (fileAnswering (120), "take0");
+    EXPECT_EQ (fileAnswering (10), "take1");
     EXPECT_EQ (engine.getFileResults()[0].status, 1);
     EXPECT_TRUE (engine.getFileResults()[0].placedByUser);
 

@@ -3,6 +3,7 @@
 // from sox sine fixtures.
 
 #include "SamplerTestSupport.h"
+#include "library/AutoMapper.h"
 #include "sampler/InstrumentContainer.h"
 #include "sampler/SamplerEngine.h"
 
@@ -323,26 +324,120 @@ TEST_F (LoadingFixture, OnlyTheLatestAsynchronousLoadInstallsAndCallsBack)
     EXPECT_TRUE (runUntil ([&] { return done; }));
 }
 
-TEST_F (LoadingFixture, FolderLoadsFailClearlyUntilFoldersCanBeMapped)
+TEST_F (LoadingFixture, FolderLoadsAutoMapOntoTheChannel)
+{
+    SamplerEngine engine;
+    engine.setAutoMappingRules (AutoMapper::rules());
+    const auto folder = scratch.file ("Keys");
+    folder.createDirectory();
+    soxSynth (folder.getChildFile ("Keys_A4.wav"), { "-r", "44100", "-b", "16", "-c", "1" }, { "0.3", "sine", "440" });
+    soxSynth (folder.getChildFile ("Keys_C4.wav"), { "-r", "44100", "-b", "16", "-c", "1" }, { "0.3", "sine", "293.66" });
+
+    // At once: melodic, names deciding, no per-file results kept.
+    StringArray leftOut { "stale" }, corrected { "stale" };
+    String error;
+    ASSERT_TRUE (engine.loadFolderForChannel (1, folder, leftOut, corrected, error)) << error;
+    EXPECT_EQ (soundsOn (engine, 1), 2);
+    EXPECT_EQ (engine.getChannelName (1), "Keys");
+    ASSERT_NE (engine.getAutoMapped(), nullptr);
+    EXPECT_EQ (engine.getAutoMappedChannel(), 1);
+    EXPECT_EQ (engine.getAutoMapped()->zones[0].rootNote, 60);
+    EXPECT_TRUE (engine.getFileResults().empty());
+    EXPECT_TRUE (leftOut.isEmpty() && corrected.isEmpty());
+
+    EXPECT_FALSE (engine.loadFolderForChannel (17, folder, leftOut, corrected, error));
+    EXPECT_FALSE (engine.loadFolderForChannel (2, scratch.file ("nothing"), leftOut, corrected, error));
+    EXPECT_EQ (error, "Not a folder: " + scratch.file ("nothing").getFullPathName());
+    EXPECT_FALSE (engine.hasChannelInstrument (2));
+
+    // On the pool, pitch deciding: the results stay for review, with their report lines.
+    struct Outcome
+    {
+        bool done = false, ok = false;
+        StringArray leftOut, notes;
+        String error;
+    };
+
+    const auto start = [&] (int channel, const File& f, AutoMapping::PitchSource source, AutoMapping::MappingMode mode,
+                            Outcome& outcome)
+    {
+        engine.loadInstrumentFromFolderForChannelAsync (channel, f, source, mode,
+            [&outcome] (bool ok, const StringArray& l, const StringArray& n, const String& e) { outcome = { true, ok, l, n, e }; });
+    };
+
+    Outcome invalid;
+    start (17, folder, AutoMapping::fileName, AutoMapping::melodic, invalid);
+    EXPECT_TRUE (invalid.done);
+    EXPECT_EQ (invalid.error, "Invalid channel.");
+
+    Outcome detected;
+    start (3, folder, AutoMapping::detected, AutoMapping::melodic, detected);
+    ASSERT_TRUE (runUntil ([&] { return detected.done; }));
+    EXPECT_TRUE (detected.ok) << detected.error;
+    EXPECT_EQ (detected.notes, StringArray ("Keys_C4.wav: filename suggested C4, detected D4 - used the detected pitch"));
+    EXPECT_EQ (engine.getAutoMappedChannel(), 3);
+    ASSERT_EQ (engine.getFileResults().size(), 2u);
+    EXPECT_EQ (engine.getFileResults()[1].placedNote, 62);
+    EXPECT_EQ (soundsOn (engine, 3), 2);
+
+    // Nothing placeable: an empty instrument named after the folder, its files still listed.
+    const auto unnamed = scratch.file ("Hums");
+    unnamed.createDirectory();
+    unnamed.getChildFile ("Hum.wav").replaceWithText ("not audio");
+    Outcome empty;
+    start (4, unnamed, AutoMapping::fileName, AutoMapping::melodic, empty);
+    ASSERT_TRUE (runUntil ([&] { return empty.done; }));
+    EXPECT_TRUE (empty.ok);
+    EXPECT_EQ (empty.leftOut, StringArray ("Hum.wav"));
+    ASSERT_NE (engine.getAutoMapped(), nullptr);
+    EXPECT_EQ (engine.getAutoMapped()->name, "Hums");
+    EXPECT_TRUE (engine.getAutoMapped()->zones.empty());
+    EXPECT_EQ (engine.getFileResults().size(), 1u);
+
+    // A drum kit keeps no results; a failed map reports the mapper's message and lists.
+    Outcome kit;
+    start (5, folder, AutoMapping::fileName, AutoMapping::drumKit, kit);
+    ASSERT_TRUE (runUntil ([&] { return kit.done; }));
+    EXPECT_TRUE (kit.ok) << kit.error;
+    EXPECT_EQ (engine.getAutoMappedChannel(), 5);
+    EXPECT_TRUE (engine.getFileResults().empty());
+    EXPECT_EQ (soundsOn (engine, 5), 2);
+
+    Outcome noKey;
+    start (6, unnamed, AutoMapping::fileName, AutoMapping::drumKit, noKey);
+    ASSERT_TRUE (runUntil ([&] { return noKey.done; }));
+    EXPECT_FALSE (noKey.ok);
+    EXPECT_TRUE (noKey.error.startsWith ("Couldn't work out a key for any audio file."));
+    EXPECT_EQ (noKey.leftOut, StringArray ("Hum.wav"));
+    EXPECT_FALSE (engine.hasChannelInstrument (6));
+
+    // Two overlapping loads: only the later one reports and installs.
+    Outcome first, second;
+    start (7, folder, AutoMapping::fileName, AutoMapping::melodic, first);
+    start (8, folder, AutoMapping::fileName, AutoMapping::drumKit, second);
+    ASSERT_TRUE (runUntil ([&] { return second.done; }));
+    runUntil ([] { return false; }, 300);
+    EXPECT_FALSE (first.done);
+    EXPECT_FALSE (engine.hasChannelInstrument (7));
+    EXPECT_EQ (engine.getAutoMappedChannel(), 8);
+}
+
+TEST_F (LoadingFixture, FolderLoadsWithoutAMapperFailAndChangeNothing)
 {
     SamplerEngine engine;
     const auto folder = scratch.file ("samples");
     folder.createDirectory();
-    StringArray leftOut { "stale" }, corrected { "stale" };
+    StringArray leftOut, corrected;
     String error;
     EXPECT_FALSE (engine.loadFolderForChannel (1, folder, leftOut, corrected, error));
-    EXPECT_EQ (error, "Folders can't be Auto-Mapped yet: " + folder.getFullPathName());
-    EXPECT_TRUE (leftOut.isEmpty() && corrected.isEmpty());
+    EXPECT_TRUE (error.isNotEmpty());
     EXPECT_FALSE (engine.hasChannelInstrument (1));
 
-    String asyncError, invalidError;
-    engine.loadInstrumentFromFolderForChannelAsync (17, folder, AutoMapping::PitchSource {}, AutoMapping::MappingMode {},
-                                                    [&] (bool, const StringArray&, const StringArray&, const String& e) { invalidError = e; });
-    EXPECT_EQ (invalidError, "Invalid channel.");
+    String asyncError;
     engine.loadInstrumentFromFolderForChannelAsync (2, folder, AutoMapping::PitchSource {}, AutoMapping::MappingMode {},
                                                     [&] (bool ok, const StringArray&, const StringArray&, const String& e) { EXPECT_FALSE (ok); asyncError = e; });
     ASSERT_TRUE (runUntil ([&] { return asyncError.isNotEmpty(); }));
-    EXPECT_EQ (asyncError, "Folders can't be Auto-Mapped yet: " + folder.getFullPathName());
+    EXPECT_FALSE (engine.hasChannelInstrument (2));
 }
 
 TEST_F (LoadingFixture, PrepareDecodesTheRequestedRangeAndInstallingItDecodesNothing)
