@@ -251,3 +251,19 @@ bool TemplatePreloader::forgetPreloadedTemplate (const juce::File& templateFile)
     cache.erase (index);
     return true;
 }
+
+bool TemplatePreloader::addWaiter (const juce::String& templatePath, std::function<void (float)> onProgress,
+                                   std::function<void()> onDone)
+{
+    if (preloadsInFlight.count (templatePath) == 0)
+        return false;
+    preloadWaiters[templatePath].push_back ({ std::move (onProgress), std::move (onDone) });
+    return true;
+}
+
+void TemplatePreloader::forgetAll()
+{
+    cancelledPreloads.insert (preloadsInFlight.begin(), preloadsInFlight.end());
+    while (cache.size() > 0)
+        cache.erase (cache.size() - 1);
+}

@@ -32,6 +32,7 @@ class TemplateSession;
 class UndoHistory;
 namespace osc
 {
+struct Argument;
 struct Message;
 }
 
@@ -163,6 +164,17 @@ public:
     // live template as it was, with the reader's message in error.
     bool openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent);
 
+    // The file and the outcome of the last openTemplateFile, for a caller that opened through the
+    // editor's callback, which returns nothing.
+    struct TemplateOpenOutcome
+    {
+        juce::File file;
+        bool opened = false;
+        juce::String error;
+    };
+    const TemplateOpenOutcome& getLastTemplateOpen() const noexcept { return lastTemplateOpen; }
+    void forgetLastTemplateOpen() { lastTemplateOpen = {}; }
+
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
     void reloadPartInstruments();
 
@@ -221,6 +233,11 @@ public:
                                   std::function<void()> onDone);
     // True when a cached preload was removed; a running one is abandoned.
     bool forgetPreloadedTemplate (const juce::File& templateFile);
+    // Every running preload is abandoned and the cache emptied.
+    void forgetAllPreloadedTemplates();
+    bool isTemplatePreloading (const juce::File& templateFile) const;
+    // done runs once the running preload of the file is cached; never when it is abandoned first.
+    void waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done);
 
     // The templates preloaded for a switch, for the tests and the status reports.
     TemplatePreloadCache& getTemplatePreloadCache() noexcept { return *preloadCache; }
@@ -353,12 +370,15 @@ public:
     const ExternalControlSettings::OscSettings& getOscSettings() const noexcept { return oscSettings; }
     void clearOscStatus();
     const juce::String& getLastOscProblem() const noexcept { return lastOscProblem; }
+    void reportOscProblem (const juce::String& problem) { lastOscProblem = problem; }
 
     OscServer& getOscServer() noexcept { return *oscServer; }
     ExternalControlMappings& getExternalControlMappings() noexcept { return *externalControlMappings; }
 
     // Where replies to an OSC sender go.
     static constexpr int oscReplyPort = 8001;
+    // One message to ip on the reply port; true when every byte left.
+    bool sendOscReply (const juce::String& ip, const juce::String& address, const std::vector<osc::Argument>& arguments);
 
     //==============================================================================================
     // Options the editor shows; each is one atomic, saved with the host state.
@@ -442,6 +462,7 @@ private:
     std::unique_ptr<PartListOperations> partList;
     std::unique_ptr<TemplatePreloadCache> preloadCache;
     std::unique_ptr<TemplatePreloader> preloader;
+    TemplateOpenOutcome lastTemplateOpen;
     juce::CriticalSection diagnosticLock;
     juce::StringArray diagnosticLog;
 
