@@ -67,7 +67,7 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
                                   "argument(s) of the wrong type)";
     const juce::String templateName = " needs a template name, as it appears in the Library (got ";
     const juce::String noSong = " no template named \"Nope\" in the VESK Library";
-    const juce::StringArray loadReplies { "127.0.0.1 /vesk/template/progress Song 1.00", "127.0.0.1 /vesk/template/ready Song" };
+    const juce::String loadReplies = "127.0.0.1 /vesk/template/progress Song 1.00 | 127.0.0.1 /vesk/template/ready Song";
 
     const Case cases[] {
         { "state with a fade", withStates, message ("/vesk/state", { "Fight", 2.5f }), 1, {},
@@ -94,8 +94,7 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
           {
               EXPECT_EQ (s.loaded, std::vector<juce::File> { l.song });
               EXPECT_EQ (s.startedAt, std::vector<int> { 2 });
-              EXPECT_EQ (s.replies, (juce::StringArray { "127.0.0.1 /vesk/template/progress song 1.00",
-                                                         "127.0.0.1 /vesk/template/ready song" }))
+              EXPECT_EQ (s.replies.joinIntoString (" | "), "127.0.0.1 /vesk/template/progress song 1.00 | 127.0.0.1 /vesk/template/ready song")
                   << "the name as sent";
           } },
         { "load rounds the measure", nothing, from (sender, "/vesk/template/load", { "Song", 2.5f }), 1, {},
@@ -105,7 +104,7 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
           {
               EXPECT_TRUE (s.startedAt.empty());
               EXPECT_FALSE (s.playing);
-              EXPECT_EQ (s.replies, loadReplies);
+              EXPECT_EQ (s.replies.joinIntoString (" | "), loadReplies);
           } },
         { "load without a sender answers nobody", nothing, message ("/vesk/template/load", { "Song" }), 1, {},
           [] (StandIn& s, const Library& l)
@@ -130,7 +129,7 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
               s.finishPreload (l.song);
               EXPECT_EQ (s.loaded, std::vector<juce::File> { l.song });
               EXPECT_EQ (s.startedAt, std::vector<int> { 2 });
-              EXPECT_EQ (s.replies, loadReplies);
+              EXPECT_EQ (s.replies.joinIntoString (" | "), loadReplies);
           } },
         { "unload_all before the preload ends: no load, no reply", preloading, from (sender, "/vesk/template/load", { "Song" }), 1, {},
           [] (StandIn& s, const Library& l)
@@ -147,7 +146,7 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
           {
               EXPECT_TRUE (s.problems.isEmpty());
               s.finishPreload (l.broken);
-              EXPECT_EQ (s.problems, juce::StringArray { "not a template: Broken.vtp" });
+              EXPECT_EQ (s.problems.joinIntoString (" | "), "not a template: Broken.vtp");
               EXPECT_TRUE (s.replies.isEmpty());
           } },
         { "load with a measure below 1", nothing, message ("/vesk/template/load", { "Song", 0.4f }), 0,
@@ -170,9 +169,9 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
               s.progress (l.song, 0.25f);
               s.progress (l.song, 0.5f);
               s.finishPreload (l.song);
-              EXPECT_EQ (s.replies, (juce::StringArray { "127.0.0.1 /vesk/template/progress SONG 0.25",
-                                                         "127.0.0.1 /vesk/template/progress SONG 0.50",
-                                                         "127.0.0.1 /vesk/template/ready SONG" }));
+              EXPECT_EQ (s.replies.joinIntoString (" | "), "127.0.0.1 /vesk/template/progress SONG 0.25 | "
+                                                           "127.0.0.1 /vesk/template/progress SONG 0.50 | "
+                                                           "127.0.0.1 /vesk/template/ready SONG");
           } },
         { "preload without a sender answers nobody", nothing, message ("/vesk/template/preload", { "Song" }), 1, {},
           [] (StandIn& s, const Library& l)

@@ -1,133 +1,13 @@
-#include "control/OscCommands.h"
-#include "control/OscServer.h"
-#include "library/LibraryTestSupport.h"
-#include "library/VeskLibrary.h"
-#include "processor/ProcessorOscTarget.h"
+#include "OscReplyTestSupport.h"
 #include "processor/TemplatePreloadCache.h"
-#include "../control/OscTestSupport.h"
-#include "ProcessorTestSupport.h"
 #include "SineInstruments.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace ProcessorTest;
-
-namespace
-{
-const char* const localhost = "127.0.0.1";
-
-// A library of its own: a settings folder naming a scratch root, with a Templates folder.
-struct ScratchLibrary
-{
-    ScratchLibrary()
-    {
-        EXPECT_TRUE (templates.createDirectory());
-        auto file = VeskLibrary::openSettings();
-        file->setValue ("veskLibraryRoot", root.getFullPathName());
-        EXPECT_TRUE (file->saveIfNeeded());
-    }
-
-    // A template in its own folder: `parts` parts, part i playing instrument i when given, and
-    // the named states.
-    juce::File add (const juce::String& name, int parts, const juce::StringArray& instruments = {},
-                    const juce::StringArray& states = {})
-    {
-        GenerativeTemplate t;
-        t.name = name;
-        t.parts.resize ((size_t) parts);
-        for (int i = 0; i < parts; ++i)
-        {
-            t.parts[(size_t) i].midiChannel = i + 1;
-            if (i < instruments.size())
-                t.parts[(size_t) i].instrument = juce::File (instruments[i]);
-        }
-        for (const auto& state : states)
-        {
-            TemplateState s;
-            s.name = state;
-            t.states.push_back (s);
-        }
-        const auto file = templates.getChildFile (name + "/" + name + ".vtp");
-        EXPECT_TRUE (file.getParentDirectory().createDirectory());
-        juce::String error;
-        EXPECT_TRUE (t.saveToFile (file, error)) << error;
-        return file;
-    }
-
-    juce::File addDamaged (const juce::String& name)
-    {
-        const auto file = templates.getChildFile (name + "/" + name + ".vtp");
-        EXPECT_TRUE (file.getParentDirectory().createDirectory());
-        EXPECT_TRUE (file.replaceWithText ("{ \"parts\": [ { \"name\": "));
-        return file;
-    }
-
-    LibraryTest::ScratchSettings settings;
-    juce::File root = settings.scratch / "VESK";
-    juce::File templates = root.getChildFile ("Templates");
-};
-
-osc::Message from (const juce::String& sender, const juce::String& address, std::vector<osc::Argument> arguments)
-{
-    return { address, std::move (arguments), sender };
-}
-
-// Hands the message to the processor as its receiver does; the OSC problem after it.
-juce::String handle (VeskSamplerAudioProcessor& p, const osc::Message& m)
-{
-    p.getOscServer().onMessage (m);
-    return p.getLastOscProblem();
-}
-
-// The datagrams that reach UDP port 8001 on 127.0.0.1, while the message loop runs.
-struct ReplyPort
-{
-    ReplyPort()
-    {
-        socket.setEnablePortReuse (false);
-        bound = socket.bindToPort (VeskSamplerAudioProcessor::oscReplyPort, localhost);
-    }
-
-    void collect()
-    {
-        while (socket.waitUntilReady (true, 0) == 1)
-        {
-            char buffer[65536];
-            juce::String ip;
-            int port = 0;
-            const auto n = socket.read (buffer, (int) sizeof (buffer), false, ip, port);
-            if (n <= 0)
-                break;
-            datagrams.emplace_back (buffer, buffer + n);
-            std::vector<osc::Message> parsed;
-            juce::String error;
-            osc::parsePacket (buffer, (size_t) n, parsed, error);
-            for (const auto& m : parsed)
-                texts.add (OscTest::summary (m));
-        }
-    }
-
-    bool waitFor (int count, int timeoutMs = 20000)
-    {
-        return OscTest::runUntil ([&] { collect(); return texts.size() >= count; }, timeoutMs);
-    }
-
-    // Whatever arrives within a while.
-    void settle (int ms = 300)
-    {
-        OscTest::runUntil ([&] { collect(); return false; }, ms);
-    }
-
-    juce::DatagramSocket socket { false };
-    bool bound = false;
-    std::vector<OscTest::Bytes> datagrams;
-    juce::StringArray texts;
-};
-
-#define REQUIRE_REPLY_PORT(port) \
-    if (! (port).bound) \
-        GTEST_SKIP() << "UDP port 8001 on 127.0.0.1 is taken by another program";
-} // namespace
+using namespace OscReplyTest;
 
 // A load answers its sender with progress 1.0 and ready once the template opened, whether the
 // processor opens it or an open editor's callback does; a damaged file gets neither, and its
@@ -169,7 +49,7 @@ TEST (OscReplyPort, ALoadIsAnsweredOnlyWhenTheTemplateOpened)
         EXPECT_EQ (handle (*p, from (localhost, "/vesk/template/load", { "song", 2.0f })), "");
         ASSERT_TRUE (replies.waitFor (2));
         replies.settle();
-        EXPECT_EQ (replies.texts, (juce::StringArray { "/vesk/template/progress s:song f:1", "/vesk/template/ready s:song" }));
+        EXPECT_EQ (replies.texts.joinIntoString (" | "), "/vesk/template/progress s:song f:1 | /vesk/template/ready s:song");
         ASSERT_EQ (replies.datagrams.size(), 2u);
         EXPECT_EQ (replies.datagrams[0], OscTest::oscsend ({ "/vesk/template/progress", "sf", "song", "1.0" }));
         EXPECT_EQ (replies.datagrams[1], OscTest::oscsend ({ "/vesk/template/ready", "s", "song" }));
@@ -274,7 +154,7 @@ TEST (OscReplyPort, ALoadWaitsForTheRunningPreloadOfItsFile)
         EXPECT_TRUE (preloaded);
         EXPECT_EQ (p->getCurrentTemplateFile(), file);
         EXPECT_TRUE (p->isPlaying());
-        EXPECT_EQ (replies.texts, (juce::StringArray { "/vesk/template/progress s:Waited f:1", "/vesk/template/ready s:Waited" }));
+        EXPECT_EQ (replies.texts.joinIntoString (" | "), "/vesk/template/progress s:Waited f:1 | /vesk/template/ready s:Waited");
     }
 }
 
@@ -296,4 +176,70 @@ TEST (OscReplyPort, NothingWaitingOutlivesTheProcessor)
     for (const auto& text : replies.texts)
         EXPECT_FALSE (text.startsWith ("/vesk/template/ready")) << text;
     EXPECT_FALSE (replies.texts.contains ("/vesk/template/progress s:Gone f:1"));
+}
+
+// The replies of a load sent by python3-liblo to the running receiver reach a python3-liblo
+// server and oscdump listening on port 8001.
+TEST (OscReplyPort, RepliesReachALibloServerAndOscdump)
+{
+    if (! juce::File ("/usr/bin/oscdump").existsAsFile())
+        GTEST_SKIP() << "oscdump is not installed";
+    {
+        const ReplyPort probe;
+        REQUIRE_REPLY_PORT (probe);
+    }
+    ScratchLibrary library;
+    library.add ("Song", 2);
+    auto p = withParts (0);
+    const auto port = OscTest::startOnFreePort ([&] (int candidate)
+    {
+        p->setOscSettings (true, candidate);
+        return p->getOscServer().isRunning();
+    });
+    ASSERT_GT (port, 0);
+
+    const auto commands = library.settings.scratch / "commands.txt";
+    ASSERT_TRUE (commands.replaceWithText ("/vesk/template/load s Song\n"));
+    const auto tool = juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools/osc_tool.py").getFullPathName();
+
+    struct Listener
+    {
+        const char* what;
+        juce::StringArray command;
+        juce::StringArray expected;
+    };
+    const Listener listeners[] {
+        { "python3-liblo", { VESK_SYSTEM_PYTHON, tool, "reply-server", "8001", "2" },
+          { "8001", "/vesk/template/progress sf Song 1.0", "/vesk/template/ready s Song" } },
+        { "oscdump", { "oscdump", "-L", "8001" }, { "/vesk/template/progress sf \"Song\" 1.000000", "/vesk/template/ready s \"Song\"" } },
+    };
+    for (const auto& listener : listeners)
+    {
+        SCOPED_TRACE (listener.what);
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (listener.command, juce::ChildProcess::wantStdOut));
+        juce::StringArray lines;
+        std::atomic<bool> read { false };
+        std::thread reader ([&]
+        {
+            for (int i = 0; i < listener.expected.size(); ++i)
+            {
+                auto line = OscTest::readLine (child).trim();
+                // oscdump puts the time tag first.
+                if (line.containsChar (' ') && line.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef."))
+                    line = line.fromFirstOccurrenceOf (" ", false, false);
+                lines.add (line);
+            }
+            read = true;
+        });
+        OscTest::runFor (500); // the listener binds its port
+
+        ASSERT_EQ (TestSupport::runProcess ({ VESK_SYSTEM_PYTHON, tool, "send", juce::String (port), commands.getFullPathName() }).exitCode, 0);
+        const auto arrived = OscTest::runUntil ([&] { return read.load(); }, 20000);
+        if (! arrived)
+            child.kill();
+        reader.join();
+        child.kill();
+        EXPECT_EQ (lines.joinIntoString (" | "), listener.expected.joinIntoString (" | "));
+    }
 }
