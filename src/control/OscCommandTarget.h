@@ -52,9 +52,10 @@ public:
     // Empty when the preload finished at once, started or joined a running one; else the reason.
     virtual juce::String preloadTemplate (const juce::File& file, std::function<void (float)> onProgress,
                                           std::function<void()> onDone) = 0;
-    virtual bool isPreloading (const juce::File& file) = 0;
-    // Runs done once the running preload of the file finishes; never when it is cancelled first.
-    virtual void waitForPreload (const juce::File& file, std::function<void()> done) = 0;
+    // Keeps done to run once the running preload of the file is cached (never, when that preload
+    // is abandoned first). False, keeping nothing, when no preload of the file runs or the running
+    // one was already abandoned: nothing would ever run it.
+    virtual bool waitForPreload (const juce::File& file, std::function<void()> done) = 0;
     virtual void forgetPreloadedTemplate (const juce::File& file) = 0;
     // Cancels every running preload and empties the cache.
     virtual void forgetAllPreloadedTemplates() = 0;

@@ -142,12 +142,9 @@ bool applyTemplateLoad (OscCommandTarget& target, const Concrete& concrete, cons
 
     const TemplateLoadRequest request { target.retain(), file, hasMeasure, measure, message.senderAddress,
                                         message.arguments.front().text };
-    if (target.isPreloading (file))
-    {
-        // Loaded once the preload is in the cache; never, when the preload is cancelled first.
-        target.waitForPreload (file, [request] { request.apply(); });
+    // Loaded once the running preload is in the cache; never, when the preload is cancelled first.
+    if (target.waitForPreload (file, [request] { request.apply(); }))
         return true;
-    }
 
     // A file that did not open is this message's problem.
     error = request.run();

@@ -59,11 +59,9 @@ juce::String ProcessorOscTarget::preloadTemplate (const juce::File& file, std::f
     return processor.preloadTemplate (file, std::move (onProgress), std::move (onDone));
 }
 
-bool ProcessorOscTarget::isPreloading (const juce::File& file) { return processor.isTemplatePreloading (file); }
-
-void ProcessorOscTarget::waitForPreload (const juce::File& file, std::function<void()> done)
+bool ProcessorOscTarget::waitForPreload (const juce::File& file, std::function<void()> done)
 {
-    processor.waitForTemplatePreload (file, std::move (done));
+    return processor.waitForTemplatePreload (file, std::move (done));
 }
 
 void ProcessorOscTarget::forgetPreloadedTemplate (const juce::File& file) { processor.forgetPreloadedTemplate (file); }

@@ -27,8 +27,7 @@ public:
     bool loadTemplate (const juce::File& file, juce::String& error) override;
     juce::String preloadTemplate (const juce::File& file, std::function<void (float)> onProgress,
                                   std::function<void()> onDone) override;
-    bool isPreloading (const juce::File& file) override;
-    void waitForPreload (const juce::File& file, std::function<void()> done) override;
+    bool waitForPreload (const juce::File& file, std::function<void()> done) override;
     void forgetPreloadedTemplate (const juce::File& file) override;
     void forgetAllPreloadedTemplates() override;
     bool sendOscReply (const juce::String& ip, const juce::String& address, const std::vector<osc::Argument>& arguments) override;

@@ -42,8 +42,8 @@ public:
 
     bool isPreloading (const juce::String& templatePath) const { return preloadsInFlight.count (templatePath) > 0; }
 
-    // Adds a callback to the waiters of a running preload, without asking for it again (so a
-    // cancelled one stays cancelled). False, keeping nothing, when none runs.
+    // Adds a callback to the waiters of a running preload without asking for it again. False,
+    // keeping nothing, when none runs or the running one was abandoned, whose waiters never run.
     bool addWaiter (const juce::String& templatePath, std::function<void (float)> onProgress, std::function<void()> onDone);
 
     // Every running preload is abandoned and every entry leaves the cache.

@@ -237,7 +237,8 @@ public:
     void forgetAllPreloadedTemplates();
     bool isTemplatePreloading (const juce::File& templateFile) const;
     // done runs once the running preload of the file is cached; never when it is abandoned first.
-    void waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done);
+    // False, keeping nothing, when none runs or the running one was already abandoned.
+    bool waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done);
 
     // The templates preloaded for a switch, for the tests and the status reports.
     TemplatePreloadCache& getTemplatePreloadCache() noexcept { return *preloadCache; }

@@ -111,9 +111,9 @@ bool VeskSamplerAudioProcessor::isTemplatePreloading (const juce::File& template
     return preloader->isPreloading (templateFile.getFullPathName());
 }
 
-void VeskSamplerAudioProcessor::waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done)
+bool VeskSamplerAudioProcessor::waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done)
 {
-    preloader->addWaiter (templateFile.getFullPathName(), {}, std::move (done));
+    return preloader->addWaiter (templateFile.getFullPathName(), {}, std::move (done));
 }
 
 void VeskSamplerAudioProcessor::appendDiagnosticLine (const juce::String& line, bool clearFirst)

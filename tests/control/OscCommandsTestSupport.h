@@ -78,10 +78,13 @@ struct StandIn : OscCommandTarget
         waiters[file.getFullPathName()].push_back ({ std::move (onProgress), std::move (onDone) });
         return {};
     }
-    bool isPreloading (const juce::File& file) override { return preloadsInFlight.count (file.getFullPathName()) > 0; }
-    void waitForPreload (const juce::File& file, std::function<void()> done) override
+    bool waitForPreload (const juce::File& file, std::function<void()> done) override
     {
-        waiters[file.getFullPathName()].push_back ({ {}, std::move (done) });
+        const auto key = file.getFullPathName();
+        if (preloadsInFlight.count (key) == 0 || cancelled.count (key) > 0)
+            return false;
+        waiters[key].push_back ({ {}, std::move (done) });
+        return true;
     }
     void forgetPreloadedTemplate (const juce::File& file) override { forgotten.push_back (file); }
     void forgetAllPreloadedTemplates() override

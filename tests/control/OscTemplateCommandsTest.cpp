@@ -140,6 +140,18 @@ TEST (OscTemplateCommands, EachCommandTakesEffectOrGivesItsText)
               EXPECT_TRUE (s.loaded.empty());
               EXPECT_TRUE (s.replies.isEmpty());
           } },
+        { "unload_all, then load: nothing would run a waiting load, so it loads at once",
+          [] (StandIn& s, const Library& l)
+          {
+              s.preloadTemplate (l.song, {}, {});
+              dispatch (s, message ("/vesk/template/unload_all"));
+          },
+          from (sender, "/vesk/template/load", { "Song" }), 1, {},
+          [=] (StandIn& s, const Library& l)
+          {
+              EXPECT_EQ (s.loaded, std::vector<juce::File> { l.song });
+              EXPECT_EQ (s.replies.joinIntoString (" | "), loadReplies);
+          } },
         { "a waiting load of a damaged template reports after the preload", [] (StandIn& s, const Library& l) { s.preloadTemplate (l.broken, {}, {}); },
           from (sender, "/vesk/template/load", { "broken" }), 1, {},
           [] (StandIn& s, const Library& l)

@@ -158,6 +158,31 @@ TEST (OscReplyPort, ALoadWaitsForTheRunningPreloadOfItsFile)
     }
 }
 
+// After unload_all the abandoned preload may still be running, but nothing would run a load
+// waiting for it: a load then opens the template at once.
+TEST (OscReplyPort, ALoadAfterUnloadAllDoesNotWaitForTheAbandonedPreload)
+{
+    ReplyPort replies;
+    REQUIRE_REPLY_PORT (replies);
+    ScratchLibrary library;
+    SineInstruments sines (3);
+    const auto file = library.add ("Waited", 3, sines.paths);
+    auto p = withParts (0);
+
+    ASSERT_EQ (handle (*p, from (localhost, "/vesk/template/preload", { "Waited" })), "");
+    ASSERT_EQ (handle (*p, from (localhost, "/vesk/template/unload_all", {})), "");
+    ASSERT_TRUE (p->isTemplatePreloading (file));
+    ASSERT_EQ (handle (*p, from (localhost, "/vesk/template/load", { "Waited" })), "");
+    EXPECT_EQ (p->getCurrentTemplateFile(), file);
+
+    ASSERT_TRUE (OscTest::runUntil ([&] { return ! p->isTemplatePreloading (file); }));
+    replies.settle (500);
+    ASSERT_GE (replies.texts.size(), 2);
+    EXPECT_EQ (replies.texts[0], "/vesk/template/progress s:Waited f:1");
+    EXPECT_EQ (replies.texts[1], "/vesk/template/ready s:Waited");
+    EXPECT_EQ (replies.texts.indexOf ("/vesk/template/ready s:Waited", false, 2), -1) << "the abandoned preload is never ready";
+}
+
 // A processor destroyed while a load waits for a preload, and while the preload holds its reply
 // callbacks, sends nothing afterwards and touches nothing that went with it.
 TEST (OscReplyPort, NothingWaitingOutlivesTheProcessor)
