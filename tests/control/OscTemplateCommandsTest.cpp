@@ -246,7 +246,7 @@ TEST (OscTemplateCommands, LookupFindsTemplatesByNameOnlyInsideTheTemplatesFolde
     write (root.getChildFile ("Secret.vtp"), "{}");
     write (temp / "Outside.vtp", "{}");
 
-    struct Case { const char* name; juce::File expected; };
+    struct Case { juce::String name; juce::File expected; };
     const Case cases[] {
         { "night drive", nightDrive },
         { "  NIGHT DRIVE \t", nightDrive },
@@ -265,7 +265,7 @@ TEST (OscTemplateCommands, LookupFindsTemplatesByNameOnlyInsideTheTemplatesFolde
         { "Night Drive/Night Drive", {} },
         { "deep/er/still/calm", {} },
         { "Night Drive.vtp", {} },
-        { (root.getChildFile ("Secret")).getFullPathName().toRawUTF8(), {} },
+        { root.getChildFile ("Secret").getFullPathName(), {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ (findTemplateInLibrary (templates, c.name).getFullPathName(), c.expected.getFullPathName()) << "\"" << c.name << "\"";
