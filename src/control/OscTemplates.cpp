@@ -73,11 +73,10 @@ juce::String TemplateLoadRequest::run() const
     if (! opened)
         return error.isNotEmpty() ? error : "/vesk/template/load: \"" + name + "\" could not be opened";
 
-    if (sender.isNotEmpty())
-    {
-        target->sendOscReply (sender, progressAddress, { osc::Argument (name), osc::Argument (1.0f) });
-        target->sendOscReply (sender, readyAddress, { osc::Argument (name) });
-    }
+    if (const auto progress = progressReply (target, sender, name))
+        progress (1.0f);
+    if (const auto ready = readyReply (target, sender, name))
+        ready();
     return {};
 }
 

@@ -252,12 +252,11 @@ bool TemplatePreloader::forgetPreloadedTemplate (const juce::File& templateFile)
     return true;
 }
 
-bool TemplatePreloader::addWaiter (const juce::String& templatePath, std::function<void (float)> onProgress,
-                                   std::function<void()> onDone)
+bool TemplatePreloader::addWaiter (const juce::String& templatePath, std::function<void()> onDone)
 {
     if (preloadsInFlight.count (templatePath) == 0 || cancelledPreloads.count (templatePath) > 0)
         return false;
-    preloadWaiters[templatePath].push_back ({ std::move (onProgress), std::move (onDone) });
+    preloadWaiters[templatePath].push_back ({ {}, std::move (onDone) });
     return true;
 }
 

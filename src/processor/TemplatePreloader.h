@@ -44,7 +44,7 @@ public:
 
     // Adds a callback to the waiters of a running preload without asking for it again. False,
     // keeping nothing, when none runs or the running one was abandoned, whose waiters never run.
-    bool addWaiter (const juce::String& templatePath, std::function<void (float)> onProgress, std::function<void()> onDone);
+    bool addWaiter (const juce::String& templatePath, std::function<void()> onDone);
 
     // Every running preload is abandoned and every entry leaves the cache.
     void forgetAll();

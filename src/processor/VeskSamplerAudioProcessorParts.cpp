@@ -113,7 +113,7 @@ bool VeskSamplerAudioProcessor::isTemplatePreloading (const juce::File& template
 
 bool VeskSamplerAudioProcessor::waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done)
 {
-    return preloader->addWaiter (templateFile.getFullPathName(), {}, std::move (done));
+    return preloader->addWaiter (templateFile.getFullPathName(), std::move (done));
 }
 
 void VeskSamplerAudioProcessor::appendDiagnosticLine (const juce::String& line, bool clearFirst)
