@@ -203,8 +203,9 @@ TEST (OscReplyPort, NothingWaitingOutlivesTheProcessor)
     EXPECT_FALSE (replies.texts.contains ("/vesk/template/progress s:Gone f:1"));
 }
 
-// The replies of a load sent by python3-liblo to the running receiver reach a python3-liblo
-// server and oscdump listening on port 8001.
+// The replies of a load and of a preload sent by python3-liblo to the running receiver reach a
+// python3-liblo server and oscdump listening on port 8001: progress 1.0 and ready for the load,
+// fractions below 1 and then ready for the preload.
 TEST (OscReplyPort, RepliesReachALibloServerAndOscdump)
 {
     if (! juce::File ("/usr/bin/oscdump").existsAsFile())
@@ -214,57 +215,79 @@ TEST (OscReplyPort, RepliesReachALibloServerAndOscdump)
         REQUIRE_REPLY_PORT (probe);
     }
     ScratchLibrary library;
+    SineInstruments sines (3);
     library.add ("Song", 2);
-    auto p = withParts (0);
-    const auto port = OscTest::startOnFreePort ([&] (int candidate)
-    {
-        p->setOscSettings (true, candidate);
-        return p->getOscServer().isRunning();
-    });
-    ASSERT_GT (port, 0);
-
-    const auto commands = library.settings.scratch / "commands.txt";
-    ASSERT_TRUE (commands.replaceWithText ("/vesk/template/load s Song\n"));
+    library.add ("Decoded", 3, sines.paths);
     const auto tool = juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools/osc_tool.py").getFullPathName();
+    const auto commands = library.settings.scratch / "commands.txt";
+    ASSERT_TRUE (commands.replaceWithText ("/vesk/template/load s Song\n/vesk/template/preload s Decoded\n"));
 
     struct Listener
     {
         const char* what;
         juce::StringArray command;
-        juce::StringArray expected;
+        bool quoted; // oscdump writes texts in double quotes and floats with six decimals
     };
     const Listener listeners[] {
-        { "python3-liblo", { VESK_SYSTEM_PYTHON, tool, "reply-server", "8001", "2" },
-          { "8001", "/vesk/template/progress sf Song 1.0", "/vesk/template/ready s Song" } },
-        { "oscdump", { "oscdump", "-L", "8001" }, { "/vesk/template/progress sf \"Song\" 1.000000", "/vesk/template/ready s \"Song\"" } },
+        { "python3-liblo", { VESK_SYSTEM_PYTHON, tool, "reply-server", "8001", "1000" }, false },
+        { "oscdump", { "oscdump", "-L", "8001" }, true },
     };
+    const juce::String progress = "/vesk/template/progress sf ", ready = "/vesk/template/ready s ";
     for (const auto& listener : listeners)
     {
         SCOPED_TRACE (listener.what);
+        auto p = withParts (0);
+        const auto port = OscTest::startOnFreePort ([&] (int candidate)
+        {
+            p->setOscSettings (true, candidate);
+            return p->getOscServer().isRunning();
+        });
+        ASSERT_GT (port, 0);
+
+        const auto quoted = listener.quoted;
+        const auto name = [&] (const char* text) { return quoted ? "\"" + juce::String (text) + "\"" : juce::String (text); };
+        const auto lastReady = ready + name ("Decoded");
+
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (listener.command, juce::ChildProcess::wantStdOut));
         juce::StringArray lines;
         std::atomic<bool> read { false };
         std::thread reader ([&]
         {
-            for (int i = 0; i < listener.expected.size(); ++i)
+            for (;;)
             {
                 auto line = OscTest::readLine (child).trim();
-                // oscdump puts the time tag first.
+                if (line.isEmpty())
+                    break; // the listener ended
+                // oscdump puts the time tag first; the liblo server prints its port.
                 if (line.containsChar (' ') && line.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef."))
                     line = line.fromFirstOccurrenceOf (" ", false, false);
+                if (line == "8001")
+                    continue;
                 lines.add (line);
+                if (line == lastReady)
+                    break;
             }
             read = true;
         });
         OscTest::runFor (500); // the listener binds its port
 
         ASSERT_EQ (TestSupport::runProcess ({ VESK_SYSTEM_PYTHON, tool, "send", juce::String (port), commands.getFullPathName() }).exitCode, 0);
-        const auto arrived = OscTest::runUntil ([&] { return read.load(); }, 20000);
-        if (! arrived)
-            child.kill();
-        reader.join();
+        OscTest::runUntil ([&] { return read.load(); }, 20000);
         child.kill();
-        EXPECT_EQ (lines.joinIntoString (" | "), listener.expected.joinIntoString (" | "));
+        reader.join();
+
+        const auto all = lines.joinIntoString (" | ");
+        ASSERT_GE (lines.size(), 4) << all;
+        EXPECT_EQ (lines[0], progress + name ("Song") + (quoted ? " 1.000000" : " 1.0")) << all;
+        EXPECT_EQ (lines[1], ready + name ("Song")) << all;
+        for (int i = 2; i < lines.size() - 1; ++i)
+        {
+            ASSERT_TRUE (lines[i].startsWith (progress + name ("Decoded") + " ")) << all;
+            const auto fraction = lines[i].fromLastOccurrenceOf (" ", false, false).getDoubleValue();
+            EXPECT_GT (fraction, 0.0) << lines[i];
+            EXPECT_LT (fraction, 1.0) << lines[i];
+        }
+        EXPECT_EQ (lines[lines.size() - 1], lastReady) << all;
     }
 }
