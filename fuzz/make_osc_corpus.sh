@@ -18,6 +18,11 @@ seed char /vesk/note c x
 seed midi /vesk/midi m 90403c7f
 seed flags /vesk/flags TFN
 seed mixed /vesk/part/2/filter ifsTd 3 0.25 cutoff 1.5
+seed state /vesk/state sf Calm 2.5
+seed template-load /vesk/template/load si song 2
+seed template-preload /vesk/template/preload s Song
+seed template-unload /vesk/template/unload s Song
+seed template-unload-all /vesk/template/unload_all
 
 cc="$here/corpus/cc_mappings"
 mkdir -p "$cc"

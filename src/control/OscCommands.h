@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,9 @@ constexpr int maxPatternWildcards = 4;
 
 juce::String partAddress (int n, const juce::String& subAddress);
 
+// Starts at the measure nearest the number (halves away from zero), 1 at the least.
+void startAtNearestMeasure (OscCommandTarget& target, double measure);
+
 // Every address, in the order a pattern reaches them; it depends only on the part count.
 std::vector<Concrete> allAddresses (int partCount);
 std::vector<Concrete> allAddresses (OscCommandTarget& target);
@@ -104,9 +108,42 @@ std::vector<Concrete> allAddresses (OscCommandTarget& target);
 // Never throws. The error is the first problem met, empty when none.
 DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message);
 
-// Carries out one resolved address; on false the error holds the reason (or stays empty for the
-// kinds this set does not carry out).
+// Carries out one resolved address; on false the error holds the reason.
 bool applyOne (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, juce::String& error);
+
+//==================================================================================================
+// Templates and replies.
+
+// The template a sender names: in the templates folder, a folder of that name (any case) holding
+// "<folder>.vtp", else the first "*.vtp" anywhere below whose name is that name, ignoring case.
+// The name is only compared with names found there, never joined into a path. Empty when none.
+juce::File findTemplateInLibrary (const juce::File& templatesFolder, const juce::String& name);
+juce::File findTemplateInLibrary (OscCommandTarget& target, const juce::String& name);
+
+// What a preload reports to its sender: "/vesk/template/progress" with the name and the fraction,
+// and "/vesk/template/ready" with the name. Empty callbacks when there is no sender.
+std::function<void (float)> progressReply (std::shared_ptr<OscCommandTarget> target, const juce::String& sender,
+                                           const juce::String& name);
+std::function<void()> readyReply (std::shared_ptr<OscCommandTarget> target, const juce::String& sender,
+                                  const juce::String& name);
+
+// A template load over OSC, which may wait for a running preload of its file. It owns copies of
+// everything it needs.
+struct TemplateLoadRequest
+{
+    std::shared_ptr<OscCommandTarget> target;
+    juce::File file;
+    bool hasMeasure = false;
+    double measure = 0.0;
+    juce::String sender; // dotted IPv4 of the message's sender, empty when unknown
+    juce::String name;   // as the message gave it
+
+    // Opens the file, starts at the measure (whether or not it opened) and, when it opened,
+    // tells the sender: progress 1.0, then ready. Empty, or the open's error.
+    juce::String run() const;
+    // The same, for a load that waited: a failure becomes the instance's OSC problem.
+    void apply() const;
+};
 
 //==================================================================================================
 // Arguments. A number that is not finite is no number.

@@ -76,12 +76,104 @@ bool withinPatternBounds (const juce::String& pattern)
     return wildcards <= maxPatternWildcards;
 }
 
-bool startAt (OscCommandTarget& target, double number)
+const char* const templateNameExpected = "a template name, as it appears in the Library";
+
+juce::String noTemplateText (const juce::String& address, const juce::String& name)
 {
-    const auto rounded = std::round (number);
-    const auto measure = rounded >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                             : juce::jmax (1, (int) rounded);
-    target.startAtMeasure (measure);
+    return address + ": no template named \"" + name + "\" in the VESK Library";
+}
+
+// The address, the name in double quotes, then why.
+juce::String refusedText (const Concrete& concrete, const juce::String& name, const juce::String& reason)
+{
+    return concrete.address + " \"" + name + "\": " + reason;
+}
+
+bool isString (const osc::Message& message, size_t index)
+{
+    return index < message.arguments.size() && (message.arguments[index].type == 's' || message.arguments[index].type == 'S');
+}
+
+// The template the first argument names, or an empty file with the error written.
+juce::File namedTemplate (OscCommandTarget& target, const juce::String& address, const osc::Message& message,
+                          juce::String& error)
+{
+    const auto& name = message.arguments.front().text;
+    const auto file = findTemplateInLibrary (target, name);
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        error = noTemplateText (address, name);
+        return {};
+    }
+    return file;
+}
+
+bool applyState (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, juce::String& error)
+{
+    if (! isString (message, 0))
+        return argumentError (concrete, message, error,
+                              "a state's name (made in the Sampler: Template > States...), then optionally a fade time in seconds");
+    double fade = 0.0;
+    if (message.arguments.size() >= 2 && (! numberArgument (message, 1, fade) || fade < 0.0 || fade > 600.0))
+        return argumentError (concrete, message, error, "a state's name, then optionally a fade time in seconds (0 to 600)");
+
+    const auto& name = message.arguments.front().text;
+    if (const auto reason = target.recallState (name, fade); reason.isNotEmpty())
+    {
+        error = refusedText (concrete, name, reason);
+        return false;
+    }
+    return true;
+}
+
+bool applyTemplateLoad (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, juce::String& error)
+{
+    if (! isString (message, 0))
+        return argumentError (concrete, message, error, templateNameExpected);
+    double measure = 0.0;
+    const auto hasMeasure = message.arguments.size() >= 2;
+    if (hasMeasure && (! numberArgument (message, 1, measure) || measure < 0.5))
+        return argumentError (concrete, message, error,
+                              "a template name, then optionally a measure number, 1 or more (counted from 1)");
+
+    const auto file = namedTemplate (target, "/vesk/template/load", message, error);
+    if (file == juce::File())
+        return false;
+
+    const TemplateLoadRequest request { target.retain(), file, hasMeasure, measure, message.senderAddress,
+                                        message.arguments.front().text };
+    // Loaded once the running preload is in the cache; never, when the preload is cancelled first.
+    if (target.waitForPreload (file, [request] { request.apply(); }))
+        return true;
+
+    // A file that did not open is this message's problem.
+    error = request.run();
+    return error.isEmpty();
+}
+
+bool applyPreloadOrUnload (OscCommandTarget& target, const Concrete& concrete, const osc::Message& message, juce::String& error)
+{
+    if (! isString (message, 0))
+        return argumentError (concrete, message, error, templateNameExpected);
+    const auto file = namedTemplate (target, concrete.address, message, error);
+    if (file == juce::File())
+        return false;
+
+    if (concrete.kind == templateUnload)
+    {
+        target.forgetPreloadedTemplate (file);
+        return true;
+    }
+
+    const auto& name = message.arguments.front().text;
+    const auto& sender = message.senderAddress;
+    const auto kept = sender.isNotEmpty() ? target.retain() : nullptr;
+    if (const auto reason = target.preloadTemplate (file, progressReply (kept, sender, name), readyReply (kept, sender, name));
+        reason.isNotEmpty())
+    {
+        error = refusedText (concrete, name, reason);
+        return false;
+    }
     return true;
 }
 
@@ -126,6 +218,13 @@ void applyResolved (OscCommandTarget& target, const Concrete& concrete, const os
         result.error = error;
 }
 } // namespace
+
+void startAtNearestMeasure (OscCommandTarget& target, double measure)
+{
+    const auto rounded = std::round (measure);
+    target.startAtMeasure (rounded >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                               : juce::jmax (1, (int) rounded));
+}
 
 juce::String partAddress (int n, const juce::String& subAddress)
 {
@@ -230,7 +329,8 @@ bool applyOne (OscCommandTarget& target, const Concrete& concrete, const osc::Me
             double number = 0.0;
             if (! numberArgument (message, 0, number) || number < 0.5)
                 return argumentError (concrete, message, error, "a measure number, 1 or more (counted from 1)");
-            return startAt (target, number);
+            startAtNearestMeasure (target, number);
+            return true;
         }
 
         case stop:
@@ -254,6 +354,20 @@ bool applyOne (OscCommandTarget& target, const Concrete& concrete, const osc::Me
             target.setKey (rootChoice, modeChoice);
             return true;
         }
+
+        case state:
+            return applyState (target, concrete, message, error);
+
+        case templateLoad:
+            return applyTemplateLoad (target, concrete, message, error);
+
+        case templatePreload:
+        case templateUnload:
+            return applyPreloadOrUnload (target, concrete, message, error);
+
+        case templateUnloadAll:
+            target.forgetAllPreloadedTemplates();
+            return true;
 
         case global:
         {

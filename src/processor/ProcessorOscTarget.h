@@ -4,7 +4,9 @@
 
 class VeskSamplerAudioProcessor;
 
-// The processor as the OSC commands see it. Made for each message; holds only the reference.
+// The processor as the OSC commands see it. Made for each message, and copied by what waits
+// beyond it (a load waiting for a preload, a preload's replies), which the processor runs only
+// while it lives; holds only the reference.
 class ProcessorOscTarget final : public OscCommandTarget
 {
 public:
@@ -20,6 +22,17 @@ public:
     int getSelectedPartIndex() const override;
     bool isMasterFxEditing() const override;
     void setMasterReverbFreeze (bool frozen) override;
+    juce::String recallState (const juce::String& name, double fadeSeconds) override;
+    juce::File getTemplatesFolder() override;
+    bool loadTemplate (const juce::File& file, juce::String& error) override;
+    juce::String preloadTemplate (const juce::File& file, std::function<void (float)> onProgress,
+                                  std::function<void()> onDone) override;
+    bool waitForPreload (const juce::File& file, std::function<void()> done) override;
+    void forgetPreloadedTemplate (const juce::File& file) override;
+    void forgetAllPreloadedTemplates() override;
+    bool sendOscReply (const juce::String& ip, const juce::String& address, const std::vector<osc::Argument>& arguments) override;
+    void reportOscProblem (const juce::String& problem) override;
+    std::shared_ptr<OscCommandTarget> retain() override;
 
 private:
     VeskSamplerAudioProcessor& processor;

@@ -255,3 +255,18 @@ bool TemplatePreloader::forgetPreloadedTemplate (const juce::File& templateFile)
     cache.erase (index);
     return true;
 }
+
+bool TemplatePreloader::addWaiter (const juce::String& templatePath, std::function<void()> onDone)
+{
+    if (preloadsInFlight.count (templatePath) == 0 || cancelledPreloads.count (templatePath) > 0)
+        return false;
+    preloadWaiters[templatePath].push_back ({ {}, std::move (onDone) });
+    return true;
+}
+
+void TemplatePreloader::forgetAll()
+{
+    cancelledPreloads.insert (preloadsInFlight.begin(), preloadsInFlight.end());
+    while (cache.size() > 0)
+        cache.erase (cache.size() - 1);
+}

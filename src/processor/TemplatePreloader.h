@@ -42,6 +42,13 @@ public:
 
     bool isPreloading (const juce::String& templatePath) const { return preloadsInFlight.count (templatePath) > 0; }
 
+    // Adds a callback to the waiters of a running preload without asking for it again. False,
+    // keeping nothing, when none runs or the running one was abandoned, whose waiters never run.
+    bool addWaiter (const juce::String& templatePath, std::function<void()> onDone);
+
+    // Every running preload is abandoned and every entry leaves the cache.
+    void forgetAll();
+
     // The text a decode is shared under: path|channel|low-high.
     static juce::String decodeKey (const juce::String& path, int channel, int lowNote, int highNote);
 

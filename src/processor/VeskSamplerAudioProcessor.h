@@ -33,6 +33,7 @@ class TemplateSession;
 class UndoHistory;
 namespace osc
 {
+struct Argument;
 struct Message;
 }
 
@@ -164,6 +165,17 @@ public:
     // live template as it was, with the reader's message in error.
     bool openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent);
 
+    // The file and the outcome of the last openTemplateFile, for a caller that opened through the
+    // editor's callback, which returns nothing.
+    struct TemplateOpenOutcome
+    {
+        juce::File file;
+        bool opened = false;
+        juce::String error;
+    };
+    const TemplateOpenOutcome& getLastTemplateOpen() const noexcept { return lastTemplateOpen; }
+    void forgetLastTemplateOpen() { lastTemplateOpen = {}; }
+
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
     void reloadPartInstruments();
 
@@ -222,6 +234,12 @@ public:
                                   std::function<void()> onDone);
     // True when a cached preload was removed; a running one is abandoned.
     bool forgetPreloadedTemplate (const juce::File& templateFile);
+    // Every running preload is abandoned and the cache emptied.
+    void forgetAllPreloadedTemplates();
+    bool isTemplatePreloading (const juce::File& templateFile) const;
+    // done runs once the running preload of the file is cached; never when it is abandoned first.
+    // False, keeping nothing, when none runs or the running one was already abandoned.
+    bool waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done);
 
     // The templates preloaded for a switch, for the tests and the status reports.
     TemplatePreloadCache& getTemplatePreloadCache() noexcept { return *preloadCache; }
@@ -377,12 +395,15 @@ public:
     const ExternalControlSettings::OscSettings& getOscSettings() const noexcept { return oscSettings; }
     void clearOscStatus();
     const juce::String& getLastOscProblem() const noexcept { return lastOscProblem; }
+    void reportOscProblem (const juce::String& problem) { lastOscProblem = problem; }
 
     OscServer& getOscServer() noexcept { return *oscServer; }
     ExternalControlMappings& getExternalControlMappings() noexcept { return *externalControlMappings; }
 
     // Where replies to an OSC sender go.
     static constexpr int oscReplyPort = 8001;
+    // One message to ip on the reply port; true when every byte left.
+    bool sendOscReply (const juce::String& ip, const juce::String& address, const std::vector<osc::Argument>& arguments);
 
     //==============================================================================================
     // What the editor reads and sets of the parts and the timeline (message thread). Indexes are
@@ -503,6 +524,7 @@ private:
     void setPartPitchRange (int partIndex, int low, int high);
     std::unique_ptr<TemplatePreloadCache> preloadCache;
     std::unique_ptr<TemplatePreloader> preloader;
+    TemplateOpenOutcome lastTemplateOpen;
     juce::CriticalSection diagnosticLock;
     juce::StringArray diagnosticLog;
 

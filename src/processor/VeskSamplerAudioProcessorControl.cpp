@@ -40,6 +40,12 @@ void VeskSamplerAudioProcessor::handleOscMessage (const osc::Message& message)
     lastOscProblem = OscProblem::after (lastOscProblem, result.applied, result.error);
 }
 
+bool VeskSamplerAudioProcessor::sendOscReply (const juce::String& ip, const juce::String& address,
+                                              const std::vector<osc::Argument>& arguments)
+{
+    return oscServer->send (ip, oscReplyPort, osc::encodeMessage (address, arguments));
+}
+
 void VeskSamplerAudioProcessor::setMasterReverbFreeze (bool frozen) { partSync->setMasterReverbFreeze (frozen); }
 bool VeskSamplerAudioProcessor::isMasterReverbFrozen() const noexcept { return partSync->isMasterReverbFrozen(); }
 

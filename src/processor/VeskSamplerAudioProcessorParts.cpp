@@ -104,6 +104,18 @@ bool VeskSamplerAudioProcessor::forgetPreloadedTemplate (const juce::File& templ
     return preloader->forgetPreloadedTemplate (templateFile);
 }
 
+void VeskSamplerAudioProcessor::forgetAllPreloadedTemplates() { preloader->forgetAll(); }
+
+bool VeskSamplerAudioProcessor::isTemplatePreloading (const juce::File& templateFile) const
+{
+    return preloader->isPreloading (templateFile.getFullPathName());
+}
+
+bool VeskSamplerAudioProcessor::waitForTemplatePreload (const juce::File& templateFile, std::function<void()> done)
+{
+    return preloader->addWaiter (templateFile.getFullPathName(), std::move (done));
+}
+
 void VeskSamplerAudioProcessor::appendDiagnosticLine (const juce::String& line, bool clearFirst)
 {
     juce::Logger::writeToLog (line);

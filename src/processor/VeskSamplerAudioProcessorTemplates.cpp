@@ -15,8 +15,13 @@
 bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::String& error, bool addToRecent)
 {
     const EngineEditScope scope (*this);
+    lastTemplateOpen = { file, false, {} };
     if (! engine.loadTemplate (file, error))
+    {
+        lastTemplateOpen.error = error;
         return false;
+    }
+    lastTemplateOpen.opened = true;
 
     sampler.supersedeLoads(); // loads under way were for the parts of the template replaced
 

@@ -1,9 +1,11 @@
 #include "control/OscCommands.h"
 #include "control/OscServer.h"
+#include "processor/TemplatePreloadCache.h"
 #include "processor/ProcessorOscTarget.h"
 #include "sampler/SamplerSound.h"
 #include "../control/ControlTestSupport.h"
 #include "../control/OscTestSupport.h"
+#include "OscReplyTestSupport.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,26 @@ juce::String argumentFromHelp (const OscCommands::HelpRow& row)
         return "i 1";
     const auto lowest = row.values.upToFirstOccurrenceOf (" to ", false, false);
     return (row.arguments.startsWith ("int") ? "i " : "f ") + lowest;
+}
+
+// The arguments of a fixed command from its help row: the names of what the library and the
+// template hold where it asks for a name, the start of its range, true, or the first choices.
+juce::String commandArgumentsFromHelp (const OscCommands::HelpRow& row, const juce::String& templateName,
+                                       const juce::String& stateName)
+{
+    if (row.arguments.startsWith ("none, or bool"))
+        return "T";
+    if (row.arguments.startsWith ("none"))
+        return {};
+    if (row.arguments.startsWith ("two:"))
+        return "ii 0 0";
+    if (row.arguments.startsWith ("int"))
+        return "i 1";
+    if (row.values.startsWith ("a state's name"))
+        return "s " + stateName;
+    if (row.values.startsWith ("a template's name"))
+        return "s " + templateName;
+    return "?";
 }
 
 juce::String helpAddressOf (const OscCommands::Concrete& c)
@@ -249,4 +271,83 @@ TEST (ProcessorOscCommands, PlayFromWhilePlayingReleasesAHeldLoopedNote)
     }
     peakOver (0.5);
     EXPECT_LT (peakOver (1.0), 1.0e-4f) << "the looped note still sounds after the jump";
+}
+
+// Every address of the help, once, sent by python3-liblo to the running receiver of an instance
+// whose library holds a 15-part template with a state: each is carried out, the template
+// commands answer on port 8001 as their protocol says, and the problems due are kept.
+TEST (OscReplyPort, TheWholeVocabularyFromItsHelpRows)
+{
+    OscReplyTest::ReplyPort replies;
+    REQUIRE_REPLY_PORT (replies);
+    OscReplyTest::ScratchLibrary library;
+    const auto file = library.add ("Fifteen", 15, {}, { "Calm" });
+
+    auto p = withParts (0);
+    juce::String error;
+    ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error;
+    const auto port = OscTest::startOnFreePort ([&] (int candidate)
+    {
+        p->setOscSettings (true, candidate);
+        return p->getOscServer().isRunning();
+    });
+    ASSERT_GT (port, 0);
+
+    ProcessorOscTarget target (*p);
+    juce::StringArray commandAddresses;
+    for (const auto& c : OscCommands::allAddresses (0))
+        if (c.kind < OscCommands::global)
+            commandAddresses.add (c.address);
+
+    juce::StringArray lines;
+    int row = 0;
+    for (const auto& help : OscCommands::helpRows (target))
+    {
+        const auto address = help.address.replace ("{n}", juce::String (row++ % 15 + 1));
+        const auto arguments = commandAddresses.contains (help.address) ? commandArgumentsFromHelp (help, "Fifteen", "Calm")
+                                                                        : argumentFromHelp (help);
+        lines.add ((address + " " + arguments).trim());
+    }
+    ASSERT_EQ (lines.size(), 9 + 7 + 22 + 75);
+    // Problems that are due: a state and a template that are not there, a part beyond the 15th.
+    const std::pair<const char*, const char*> due[] {
+        { "/vesk/state s Stormy", "/vesk/state \"Stormy\": no state named \"Stormy\" in this template" },
+        { "/vesk/template/load s Elsewhere", "/vesk/template/load: no template named \"Elsewhere\" in the VESK Library" },
+        { "/vesk/part/16/mute T", "No VESK control at /vesk/part/16/mute (see Settings > OSC Mapping...)" },
+    };
+    for (const auto& [line, problem] : due)
+        lines.add (line);
+
+    // Each message goes to the processor's own handler; the problem it leaves is kept in order.
+    std::vector<std::pair<juce::String, juce::String>> outcomes;
+    const auto handler = p->getOscServer().onMessage;
+    p->getOscServer().onMessage = [&] (const osc::Message& m)
+    {
+        handler (m);
+        outcomes.push_back ({ m.address, p->getLastOscProblem() });
+    };
+
+    const auto commands = library.settings.scratch / "vocabulary.txt";
+    ASSERT_TRUE (commands.replaceWithText (lines.joinIntoString ("\n") + "\n"));
+    const auto tool = juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("tools/osc_tool.py").getFullPathName();
+    juce::ChildProcess sender;
+    ASSERT_TRUE (sender.start (juce::StringArray { VESK_SYSTEM_PYTHON, tool, "send", juce::String (port), commands.getFullPathName() }));
+    OscTest::runUntil ([&] { return outcomes.size() == (size_t) lines.size(); }, 60000);
+    sender.waitForProcessToFinish (10000);
+    ASSERT_EQ (outcomes.size(), (size_t) lines.size()) << p->getOscServer().getStats().packets << " packets";
+
+    const auto rows = lines.size() - (int) std::size (due);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_EQ (outcomes[(size_t) i].first, lines[i].upToFirstOccurrenceOf (" ", false, false));
+        EXPECT_EQ (outcomes[(size_t) i].second, i < rows ? juce::String() : juce::String (due[i - rows].second)) << lines[i];
+    }
+
+    // The load answers with progress 1.0 and ready, the preload (nothing to decode) with ready.
+    replies.settle (500);
+    EXPECT_EQ (replies.texts.joinIntoString (" | "),
+               "/vesk/template/progress s:Fifteen f:1 | /vesk/template/ready s:Fifteen | /vesk/template/ready s:Fifteen");
+    EXPECT_EQ (p->getCurrentTemplateFile(), file);
+    EXPECT_EQ (p->getTemplatePreloadCache().size(), 0) << "unload and unload_all came after the preload";
+    p->getOscServer().onMessage = handler;
 }

@@ -6,8 +6,12 @@
     osc_tool.py raw PORT NAME           one raw datagram (see DATAGRAMS), then the message "/done"
     osc_tool.py raw-only PORT NAME      the raw datagram alone
     osc_tool.py flood PORT COUNT RATE   COUNT messages "/f", RATE a second, then "/done"
-    osc_tool.py reply-server            a liblo server on a free port: prints the port, then the
-                                        first message it gets ("path types arg...") and exits
+    osc_tool.py reply-server [PORT [N]] a liblo server on PORT (else a free one): prints the port,
+                                        then the first N messages it gets (default 1), one a line
+                                        ("path types arg..."), and exits
+    osc_tool.py send PORT FILE          sends each line of FILE to 127.0.0.1:PORT with liblo, one
+                                        message each, written as oscsend's arguments are:
+                                        "address [types [values...]]" (T and F take no value)
     osc_tool.py hold-port               holds a free 127.0.0.1 port with SO_REUSEADDR set, prints it
                                         and keeps it for a minute (or until killed)
 """
@@ -112,17 +116,48 @@ def main(argv):
                 s.sendto(data, ("127.0.0.1", port))
         send(port, message("/done"))
     elif command == "reply-server":
-        server = liblo.Server()
+        port = int(argv[2]) if len(argv) > 2 else None
+        wanted = int(argv[3]) if len(argv) > 3 else 1
+        try:
+            server = liblo.Server(port) if port else liblo.Server()
+        except liblo.ServerError:
+            return 1
         print(server.port, flush=True)
         received = []
         server.add_method(None, None, lambda path, args, types: received.append((path, types, args)))
-        for _ in range(100):
+        printed = 0
+        for _ in range(300):
             server.recv(100)
-            if received:
-                path, types, args = received[0]
+            while printed < len(received) and printed < wanted:
+                path, types, args = received[printed]
                 print(" ".join([path, types] + [str(a) for a in args]), flush=True)
+                printed += 1
+            if printed >= wanted:
                 return 0
         return 1
+    elif command == "send":
+        port = int(argv[2])
+        target = liblo.Address("127.0.0.1", port)
+        with open(argv[3]) as lines:
+            for line in lines:
+                words = line.split()
+                if not words:
+                    continue
+                msg = liblo.Message(words[0])
+                values = iter(words[2:])
+                for tag in words[1] if len(words) > 1 else "":
+                    if tag in "TF":
+                        msg.add((tag, tag == "T"))
+                    elif tag == "i":
+                        msg.add((tag, int(next(values))))
+                    elif tag == "f":
+                        msg.add((tag, float(next(values))))
+                    else:
+                        msg.add((tag, next(values)))
+                liblo.send(target, msg)
+                # Paced, so that the datagrams reach the receiver instead of overflowing the
+                # socket's buffer.
+                time.sleep(0.001)
     elif command == "hold-port":
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
