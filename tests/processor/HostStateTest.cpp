@@ -261,14 +261,22 @@ TEST (HostState, ARestoreEndsUnmodifiedAndClearsChannelsNoPartPlays)
     EXPECT_TRUE (p->getTemplateSession().getChannelInstrumentPaths()[4].isEmpty());
 }
 
-// A folder in the instrument paths goes through Auto-Mapping; where that gives no instrument the
-// channel stays empty and its path unremembered, as for paths that are missing or that name a FIFO
-// or a device (read without blocking or without end).
+// A folder in the instrument paths goes through Auto-Mapping and becomes the channel's auto-mapped
+// instrument; an empty folder gives none, and the channel stays empty and its path unremembered,
+// as for paths that are missing, relative or that name a FIFO or a device (read without blocking
+// or without end).
 TEST (HostState, AnInstrumentFolderIsAutoMappedOrLeftEmpty)
 {
     const TestSupport::TempFolder folder;
+    const auto samples = folder / "Flute Samples";
+    for (const auto* name : { "Flute_C4.wav", "Flute_G4.wav" })
+        ASSERT_TRUE (LibraryTest::makeTone (samples.getChildFile (name)));
+    const auto empty = folder / "Nothing Here";
+    ASSERT_TRUE (empty.createDirectory());
+
     juce::XmlElement xml ("PARAMETERS");
-    xml.setAttribute ("instrumentPath2", folder.dir.getFullPathName());
+    xml.setAttribute ("instrumentPath1", samples.getFullPathName());
+    xml.setAttribute ("instrumentPath2", empty.getFullPathName());
     xml.setAttribute ("instrumentPath3", "relative/Bell.vin");
     xml.setAttribute ("instrumentPath4", (folder / "missing.vin").getFullPathName());
     const auto fifo = folder / "fifo.vin";
@@ -279,10 +287,15 @@ TEST (HostState, AnInstrumentFolderIsAutoMappedOrLeftEmpty)
 
     VeskSamplerAudioProcessor p;
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    for (int channel = 1; channel <= 16; ++channel)
+    EXPECT_EQ (p.getTemplateSession().getChannelInstrumentPaths()[1], samples.getFullPathName());
+    ASSERT_TRUE (p.getSampler().hasChannelInstrument (1));
+    ASSERT_NE (p.getSampler().getAutoMapped(), nullptr);
+    EXPECT_EQ (p.getSampler().getAutoMappedChannel(), 1);
+    EXPECT_EQ (p.getSampler().getAutoMapped()->zones.size(), 2u);
+    for (int channel = 2; channel <= 16; ++channel)
     {
-        EXPECT_TRUE (p.getTemplateSession().getChannelInstrumentPaths()[(size_t) channel].isEmpty()) << channel;
         EXPECT_FALSE (p.getSampler().hasChannelInstrument (channel)) << channel;
+        EXPECT_TRUE (p.getTemplateSession().getChannelInstrumentPaths()[(size_t) channel].isEmpty()) << channel;
     }
 }
 
