@@ -373,3 +373,33 @@ TEST_F (AutoMapperFolder, DrumTakesKeepTheLowestAndLinksAreFollowedOnce)
     EXPECT_EQ (m.notes.size(), 3) << m.notes.joinIntoString ("\n") << ": each file once";
 }
 } // namespace
+
+// A job that is told to stop (the sampler shutting down) stops between files: the stop check is
+// asked before each file, and no file is read once it says so.
+TEST_F (AutoMapperFolder, MappingStopsBetweenFilesWhenAsked)
+{
+    for (int note = 60; note < 66; ++note)
+        tone ("Keys_" + juce::MidiMessage::getMidiNoteName (note, true, true, 4) + ".wav", note);
+    ASSERT_TRUE (tone ("Kicks/Kick.wav", 36).existsAsFile());
+
+    int asked = 0;
+    const auto stopAfter = [&asked] (int files) { return [&asked, files] { return ++asked > files; }; };
+
+    String error;
+    auto results = AutoMapper::analyseMelodicFolder (folder, formats, AutoMapping::fileName, error, stopAfter (2));
+    EXPECT_EQ (results.size(), 2u) << "two files read, then the stop";
+
+    asked = 0;
+    results = AutoMapper::analyseMelodicFolder (folder, formats, AutoMapping::fileName, error, stopAfter (100));
+    EXPECT_EQ (results.size(), 6u) << "a check that never stops reads every file";
+    EXPECT_GE (asked, 6);
+
+    for (const auto mode : { AutoMapping::melodic, AutoMapping::drumKit })
+    {
+        StringArray skipped, notes;
+        asked = 0;
+        const auto instrument = AutoMapper::mapFolder (folder, formats, AutoMapping::fileName, mode, skipped, notes, error, stopAfter (0));
+        EXPECT_TRUE (instrument == nullptr || instrument->zones.empty()) << "mode " << (int) mode << ": nothing read after the stop";
+        EXPECT_GE (asked, 1) << "mode " << (int) mode;
+    }
+}
