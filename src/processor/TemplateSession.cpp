@@ -223,19 +223,18 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
             channelInstrumentPaths[(size_t) channel] = file.getFullPathName();
         }
 
-        if (part.kind == PartKind::Midi)
+        if (part.kind == PartKind::Midi && part.importedMidi != juce::File())
         {
-            auto sequence = part.importedMidi == juce::File()
-                                ? PartMidiSequence {}
-                                : MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
-                                                                part.midiMelodyOnly, part.midiSnapTriplets);
+            auto sequence = MidiImport::loadPartSequence (part.importedMidi, part.midiNoteLengthQuantize,
+                                                          part.midiMelodyOnly, part.midiSnapTriplets);
 
-            // A MIDI part whose file is gone plays nothing; it is listed with the missing
-            // instruments so that the user learns why.
+            // A file that no longer reads leaves the part's notes as they are (none after a
+            // template was opened, the notes already played after a part operation); it is
+            // listed with the missing instruments so that the user learns why.
             if (sequence.failed)
                 missingInstrumentReport.add (partLabel (part, i) + ": " + sequence.error);
-
-            engine.setPartMidiSequence ((int) i, std::move (sequence));
+            else
+                engine.setPartMidiSequence ((int) i, std::move (sequence));
         }
     }
 
