@@ -6,6 +6,7 @@
 #include "ProcessorTestSupport.h"
 #include "processor/LoudnessFitter.h"
 #include "processor/LoudnessMeter.h"
+#include "processor/TemplateSession.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,33 @@ TEST (LoudnessFitter, AStopWhileTheMeasuringProcessorIsBuiltNeitherHangsNorLeave
         EXPECT_FALSE (fitter.getResult().ok);
         EXPECT_EQ (fitter.getResult().error, "");
         ProcessorTest::pumpFor (50); // a processor handed over for destruction goes here
+    }
+}
+
+TEST (LoudnessFitter, TheMeasuringInstancesLoadHearsAStopBetweenInstruments)
+{
+    auto p = LoudnessFitter::makeMeasuringProcessor();
+    int asked = 0;
+    p->getTemplateSession().setLoadInterruption ([&asked] { return ++asked > 1; });
+    juce::String error;
+    ASSERT_TRUE (p->openTemplateFile (demoTemplateFile(), error, false)) << error;
+    EXPECT_EQ (asked, 2);
+
+    const auto& parts = p->getEngine().tmpl->parts;
+    ASSERT_GE (parts.size(), 2u);
+    EXPECT_TRUE (p->getSampler().hasChannelInstrument (parts[0].midiChannel));
+    for (size_t i = 1; i < parts.size(); ++i)
+        EXPECT_FALSE (p->getSampler().hasChannelInstrument (parts[i].midiChannel)) << i;
+
+    // A measurement asked to stop before, during or just after the load ends cancelled.
+    for (int calls = 1; calls <= 4; ++calls)
+    {
+        SCOPED_TRACE (calls);
+        int made = 0;
+        const auto r = LoudnessFitter::measureNow (demoTemplate(), 10.0, 3, [&] (double) { return ++made < calls; });
+        EXPECT_FALSE (r.ok);
+        EXPECT_EQ (r.error, "Cancelled.");
+        EXPECT_LE (made, calls + 1); // asked once more after an interrupted load, never rendering on
     }
 }
 
