@@ -129,11 +129,28 @@ TEST (LoudnessFitter, MeasuresTheDemoAndReportsItsProgress)
     EXPECT_LT (fractions.back(), 1.0);
 }
 
-TEST (LoudnessFitter, AStopInTheSecondPassGivesABlankResultAndASecondStartIsIgnored)
+TEST (LoudnessFitter, ASecondStartWhileOneRunsIsIgnored)
+{
+    LoudnessFitter fitter;
+    fitter.start (demoTemplate(), 5.0);
+    fitter.start (GenerativeTemplate {}, 5.0);
+    ASSERT_TRUE (ProcessorTest::pumpUntil ([&] { return fitter.isFinished(); }, 120000));
+    const auto r = fitter.getResult();
+    EXPECT_TRUE (r.ok) << r.error; // the demo was measured, not the template without parts
+    EXPECT_GT (r.integratedLufs, -60.0);
+    EXPECT_EQ (fitter.getProgress(), 1.0);
+
+    // A start after the end measures the new template.
+    fitter.start (GenerativeTemplate {}, 60.0);
+    EXPECT_FALSE (fitter.isFinished());
+    ASSERT_TRUE (ProcessorTest::pumpUntil ([&] { return fitter.isFinished(); }));
+    EXPECT_EQ (fitter.getResult().error, "This template has no parts to measure.");
+}
+
+TEST (LoudnessFitter, AStopInTheSecondPassGivesABlankResult)
 {
     LoudnessFitter fitter;
     fitter.start (demoTemplate(), 60.0);
-    fitter.start (GenerativeTemplate {}, 60.0); // ignored: the first one runs
     ASSERT_TRUE (ProcessorTest::pumpUntil ([&] { return fitter.getProgress() >= 0.34 || fitter.isFinished(); }, 120000));
     ASSERT_FALSE (fitter.isFinished());
     EXPECT_LT (fitter.getProgress(), 0.66);
@@ -146,11 +163,7 @@ TEST (LoudnessFitter, AStopInTheSecondPassGivesABlankResultAndASecondStartIsIgno
     EXPECT_EQ (r.error, "");
     EXPECT_EQ (r.integratedLufs, -200.0);
     EXPECT_EQ (r.peakDb, -200.0);
-
-    // A start after the end measures the new template.
-    fitter.start (GenerativeTemplate {}, 60.0);
-    ASSERT_TRUE (ProcessorTest::pumpUntil ([&] { return fitter.isFinished(); }));
-    EXPECT_EQ (fitter.getResult().error, "This template has no parts to measure.");
+    EXPECT_EQ (r.currentTrimDb, 0.0);
 }
 
 TEST (LoudnessFitter, AStopWhileTheMeasuringProcessorIsBuiltNeitherHangsNorLeaves)
