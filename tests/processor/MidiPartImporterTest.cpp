@@ -308,7 +308,21 @@ TEST (ProcessorMidiImport, ImportsIntoTheSelectedPartWithItsParameters)
     static ProcessorTest::CheckFixtures fixtures;
     auto p = ProcessorTest::withParts (2);
     p->selectPart (1);
-    ProcessorTest::setPlain (*p, ParamIds::midiMelodyOnly, 1.0f);
+
+    // The selected part's Melody Only parameter decides what the triad becomes.
+    for (const auto& [melodyOnly, notes] : { std::pair<float, size_t> { 1.0f, 1u }, { 0.0f, 3u } })
+    {
+        SCOPED_TRACE (melodyOnly);
+        ProcessorTest::setPlain (*p, ParamIds::midiMelodyOnly, melodyOnly);
+        bool done = false;
+        p->loadImportedMidiAsync (fixtures.midi ("triad"), [&done] (bool ok, const juce::String& error, const juce::String&, int, bool)
+        {
+            EXPECT_TRUE (ok) << error;
+            done = true;
+        });
+        ASSERT_TRUE (pumpUntil ([&] { return done; }));
+        EXPECT_EQ (p->getEngine().midiSequences[1].notes.size(), notes);
+    }
 
     Outcome outcome;
     bool called = false;

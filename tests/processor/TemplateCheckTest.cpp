@@ -265,6 +265,27 @@ TEST_F (TemplateCheckTest, FindsNotesTheInstrumentHasNoSamplesForAndNotesOffTheS
     EXPECT_EQ (count ("3 of its 8 MIDI notes are not in D Dorian and Snap To Scale is off. (In state Night.)"), 1);
     EXPECT_EQ (count ("2 of its 8 MIDI notes are outside the instrument's samples (C2 to C7) and are silent. Try the Octave Shift. (In state Night.)"), 1);
     EXPECT_EQ (report.size(), 4u) << ::testing::PrintToString (report);
+
+    // A running key/scale schedule gives the live scene the key of its first change; a state's
+    // enabled arrangement gives the state the key of its own first change.
+    KeyScaleChange dorianChange, phrygianChange;
+    dorianChange.root = 2;
+    dorianChange.mode = 2;
+    phrygianChange.root = 4;
+    phrygianChange.mode = 3;
+    auto& t = *p->getEngine().tmpl;
+    t.keyScaleChanges = { dorianChange };
+    t.keyScaleScheduleEnabled = true;
+    auto arranged = state ("Storm", 2);
+    arranged.arrangement.enabled = true;
+    arranged.arrangement.changes = { phrygianChange };
+    t.states = { arranged, muted };
+    const auto scheduled = p->checkTemplate();
+    EXPECT_EQ (std::count_if (scheduled.begin(), scheduled.end(), [] (const TemplateCheckItem& i) { return i.text.contains (" D Dorian "); }), 1)
+        << ::testing::PrintToString (scheduled);
+    EXPECT_EQ (std::count_if (scheduled.begin(), scheduled.end(), [] (const TemplateCheckItem& i) { return i.text.contains (" E Phrygian "); }), 1)
+        << ::testing::PrintToString (scheduled);
+    EXPECT_EQ (std::count_if (scheduled.begin(), scheduled.end(), [] (const TemplateCheckItem& i) { return i.text.contains (" C Major "); }), 0);
 }
 
 TEST_F (TemplateCheckTest, APartWithoutItsInstrumentIsToldOnlyThat)

@@ -61,6 +61,8 @@ def main(folder):
     save(folder, 'long line.mid', line(C_MAJOR_LINE * 2))
     # Notes beyond a C2..C7 instrument and one off the C major scale; the name gives the key.
     save(folder, 'wide in C Major.mid', line(WIDE_LINE))
+    # A C major triad held for a measure: three notes, or its top one as a melody.
+    save(folder, 'triad.mid', [(0.0, 4.0, 60), (0.0, 4.0, 64), (0.0, 4.0, 67)])
     # Many notes: takes the reader a while (the slow one of two imports in a row).
     save(folder, 'many notes.mid', [(i * 0.25, 0.25, 48 + i % 24) for i in range(60000)])
 
