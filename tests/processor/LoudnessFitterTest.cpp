@@ -3,6 +3,7 @@
 // an independent check of a pass against ffmpeg's EBU R128 meter and sox's peak.
 
 #include "CheckTestSupport.h"
+#include "control/OscServer.h"
 #include "ProcessorTestSupport.h"
 #include "processor/LoudnessFitter.h"
 #include "processor/LoudnessMeter.h"
@@ -258,12 +259,25 @@ TEST (LoudnessFitter, TheMeasuringProcessorStartsNoThreadsAndLeavesTheLiveOneAlo
     live->setPlaying (true);
     audio.waitForBlocks (20);
 
+    // The live one listens for OSC, so the settings file says to: the measuring one does not try.
+    int port = -1;
+    for (int attempt = 0; attempt < 20 && port < 0; ++attempt)
+    {
+        const auto candidate = 20000 + juce::Random::getSystemRandom().nextInt (30000);
+        live->setOscSettings (true, candidate);
+        if (live->getOscServer().isRunning())
+            port = candidate;
+    }
+    ASSERT_GT (port, 0);
     const auto recorders = threadsNamed ("VESK Recording");
     {
         auto offline = LoudnessFitter::makeMeasuringProcessor();
         EXPECT_EQ (threadsNamed ("VESK Recording"), recorders);
-        EXPECT_EQ (threadsNamed ("VESK OSC"), 0);
+        EXPECT_FALSE (offline->getOscServer().isRunning());
+        EXPECT_EQ (offline->getOscStatusText(), "Not listening"); // no start, so no "already in use"
+        EXPECT_TRUE (offline->getOscSettings().enabled);
     }
+    live->setOscSettings (false, port);
 
     const auto blocksBefore = audio.blocks.load();
     const auto r = LoudnessFitter::measureNow (demoTemplate(), 4.0, 3, {});
