@@ -6,6 +6,15 @@
 namespace
 {
 constexpr double barTolerance = 0.0001;
+
+// A count of measures as an int, saturating: a file may place a note beyond any int of
+// measures.
+int measureCount (double measures)
+{
+    if (! std::isfinite (measures))
+        return 0;
+    return (int) juce::jlimit (-1.0e9, 1.0e9, measures);
+}
 } // namespace
 
 EmptyMeasureReport longestEmptyMeasureRun (const PartMidiSequence& sequence, double measureBeats)
@@ -21,7 +30,7 @@ EmptyMeasureReport longestEmptyMeasureRun (const PartMidiSequence& sequence, dou
     for (const auto& note : sequence.notes)
     {
         const auto s = note.start;
-        const auto startMeasure = (int) std::floor (s / m + barTolerance);
+        const auto startMeasure = measureCount (std::floor (s / m + barTolerance));
 
         if (first)
         {
@@ -30,7 +39,7 @@ EmptyMeasureReport longestEmptyMeasureRun (const PartMidiSequence& sequence, dou
         }
         else
         {
-            const auto endMeasure = (int) std::ceil (lastEnd / m - barTolerance);
+            const auto endMeasure = measureCount (std::ceil (lastEnd / m - barTolerance));
             const auto gap = startMeasure - endMeasure;
             if (gap > report.longestInnerRun)
             {
@@ -42,7 +51,7 @@ EmptyMeasureReport longestEmptyMeasureRun (const PartMidiSequence& sequence, dou
         lastEnd = std::max (lastEnd, s + note.length);
     }
 
-    report.trailingEmptyMeasures = std::max (0, (int) std::floor ((sequence.loopLengthBeats - lastEnd) / m + barTolerance));
+    report.trailingEmptyMeasures = std::max (0, measureCount (std::floor ((sequence.loopLengthBeats - lastEnd) / m + barTolerance)));
     report.valid = true;
     return report;
 }

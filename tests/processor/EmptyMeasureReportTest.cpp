@@ -48,6 +48,8 @@ TEST (EmptyMeasureReport, MeasuresTheRunsAndDescribesThem)
         { "all three, 3-beat measures", sequenceOf ({ { 3, 6 }, { 15, 18 } }, 24), 3, { true, 1, 2, 3, 3 },
           " starts with 1 empty measure, and ends with 2 empty measures, and has 3 empty measures in a row from measure 3" + advice },
         { "a loop shorter than its notes", sequenceOf ({ { 0, 8 } }, 4), 4, { true, 0, 0, 0, 0 }, {} },
+        { "a note beyond any int of measures", sequenceOf ({ { 1.0e13, 1.0e13 + 1 } }, 1.0e13 + 1), 4, { true, 1000000000, 0, 0, 0 },
+          " starts with 1000000000 empty measures" + advice },
         { "no notes", sequenceOf ({}, 16), 4, {}, {} },
         { "no measure length", sequenceOf ({ { 8, 12 } }, 16), 0, {}, {} },
     };
