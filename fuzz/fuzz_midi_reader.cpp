@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the MIDI readers as the content of a MIDI file: the part import with
-// each option set, the theme reader and the check a save makes before it copies a part's MIDI
-// file.
+// each option set and the report the import gives about it, the theme reader and the check a
+// save makes before it copies a part's MIDI file.
 #include "engine/MidiImport.h"
+#include "processor/EmptyMeasureReport.h"
+#include "processor/MidiPartImporter.h"
 #include "processor/TemplateFolderSave.h"
 
 #include "FuzzTarget.h"
@@ -19,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     const auto options = size > 0 ? data[size - 1] : 0;
-    MidiImport::loadPartSequence (file, options % 5, (options & 8) != 0, (options & 16) != 0);
+    const auto sequence = MidiImport::loadPartSequence (file, options % 5, (options & 8) != 0, (options & 16) != 0);
+    if (! sequence.failed)
+        MidiPartImporter::reportText (sequence, file.getFileNameWithoutExtension(),
+                                      measureBeatsOf ((options >> 5) + 1, 1 << (options & 3)));
 
     juce::String error;
     MidiImport::readThemeMidi (file, error);

@@ -167,6 +167,9 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
 
     for (size_t i = 0; i < parts.size(); ++i)
     {
+        if (loadShouldStop && loadShouldStop())
+            return;
+
         const auto& part = parts[i];
         const auto channel = part.midiChannel;
         if (channel < 1 || channel > 16)

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
 
 class GenerativeEngine;
 class TemplatePreloadCache;
@@ -91,6 +92,10 @@ public:
     // range with the sampler's low-memory setting) are installed without decoding.
     void loadPartInstruments (const TemplatePreloadCache* cache = nullptr);
 
+    // Asked before each part's instrument is loaded; true leaves the remaining parts unloaded.
+    // The loudness measurement stops its own instance's load this way when it is cancelled.
+    void setLoadInterruption (std::function<bool()> shouldStop) { loadShouldStop = std::move (shouldStop); }
+
 private:
     GenerativeEngine& engine;
     SamplerEngine& sampler;
@@ -107,6 +112,7 @@ private:
     ChannelPaths missingInstrumentPaths;
     juce::StringArray missingInstrumentReport;
     juce::StringArray skippedAutoMapFiles;
+    std::function<bool()> loadShouldStop;
 
     JUCE_DECLARE_NON_COPYABLE (TemplateSession)
 };

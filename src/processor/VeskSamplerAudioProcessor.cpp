@@ -12,6 +12,7 @@
 #include "processor/DirtyDiffLog.h"
 #include "processor/HostTransport.h"
 #include "processor/InstrumentLoader.h"
+#include "processor/MidiPartImporter.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/PartListOperations.h"
@@ -30,11 +31,14 @@ VeskSamplerAudioProcessor::EditorFactory& editorFactory()
 }
 } // namespace
 
-VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
+VeskSamplerAudioProcessor::VeskSamplerAudioProcessor() : VeskSamplerAudioProcessor (false) {}
+
+VeskSamplerAudioProcessor::VeskSamplerAudioProcessor (bool offlineMeasuringInstance)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
       metronomeEnabledValue (parameters.getRawParameterValue (ParamIds::metronomeEnabled)),
-      metronomeGainValue (parameters.getRawParameterValue (ParamIds::metronomeGain))
+      metronomeGainValue (parameters.getRawParameterValue (ParamIds::metronomeGain)),
+      offlineMeasuring (offlineMeasuringInstance)
 {
     transport = std::make_unique<HostTransport> (engine, metronome, *parameters.getRawParameterValue (ParamIds::syncToHostTransport));
     session = std::make_unique<TemplateSession> (engine, sampler);
@@ -47,14 +51,18 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor()
 
     partSync->pushSelectedPartToParameters();
 
-    // Starter instruments and templates not yet in the library are copied in the background.
-    VeskLibrary::installBundledInstrumentsInBackground();
+    // Starter instruments and templates not yet in the library are copied in the background. The
+    // loudness measurement's own instance copies nothing and records nothing.
+    if (! offlineMeasuring)
+        VeskLibrary::installBundledInstrumentsInBackground();
 
     recorder = std::make_unique<AudioRecorder> (recordingThread);
-    recordingThread.startThread();
+    if (! offlineMeasuring)
+        recordingThread.startThread();
     createCollaborators();
     createPartCollaborators();
     createInstrumentLoader();
+    createImportCollaborators();
     startExternalControl();
 
     dirtyDiffLog = std::make_unique<DirtyDiffLog> (juce::File::getSpecialLocation (juce::File::userHomeDirectory));

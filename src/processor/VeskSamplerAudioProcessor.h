@@ -23,6 +23,8 @@ class DirtyDiffLog;
 class ExternalControlMappings;
 class HostTransport;
 class InstrumentLoader;
+class LoudnessFitter;
+class MidiPartImporter;
 class NamedStates;
 class OscServer;
 class PartListOperations;
@@ -31,6 +33,7 @@ class TemplatePreloadCache;
 class TemplatePreloader;
 class TemplateSession;
 class UndoHistory;
+struct TemplateCheckItem;
 namespace osc
 {
 struct Argument;
@@ -195,6 +198,10 @@ public:
     // package's name. Always true.
     bool exportForPlayer (const juce::File& packageFile, GenerativeTemplate& out, juce::String& error);
 
+    // What is wrong with the live template, or could be better, as it sounds now and in each
+    // named state: problems first, then notes. Changes nothing.
+    std::vector<TemplateCheckItem> checkTemplate() const;
+
     // The window title's name: "No template loaded", the name or "Untitled", in ** when modified.
     juce::String getTemplateDisplayName() const;
 
@@ -225,6 +232,36 @@ public:
     bool setPartRules (int partIndex, const PartRules& rules);
     void setPartDrumSettings (int partIndex, int steps, int resolution, float swing, int swingUnit);
     void setPartDrumLanes (int partIndex, std::vector<DrumLane>&& lanes);
+
+    //==============================================================================================
+    // MIDI files into parts (message thread). The file is read in the background; the callback
+    // (which may be empty) gets ok, the reader's error, the report for the user and the key the
+    // notes are taken to be in, on the message thread, unless a newer import or a change of the
+    // part list made the import stale.
+    using MidiImportCallback = std::function<void (bool ok, const juce::String& error, const juce::String& report, int keyRoot, bool minor)>;
+
+    // The selected part becomes a MIDI part naming the file at once; its notes follow.
+    void loadImportedMidiAsync (const juce::File& midiFile, MidiImportCallback callback);
+    // For a selected MIDI part: a file that cannot be read leaves it naming its previous file.
+    void replaceSelectedPartMidiAsync (const juce::File& midiFile, MidiImportCallback callback);
+
+    //==============================================================================================
+    // Loudness measuring: only on the measurement's own instance (see LoudnessFitter).
+
+    struct LoudnessRender
+    {
+        std::vector<double> powers; // K-weighted mean squares of consecutive 100 ms, both channels summed
+        float peak = 0.0f;          // linear, of both channels, after the gain
+        bool cancelled = false;
+    };
+
+    // Renders the template from its start with the seed, in 512-sample blocks at 44100 Hz, and
+    // measures it after a gain of gainDb. progress (may be empty) hears the fraction done every 64
+    // blocks and stops the render by returning false; sink (may be empty) sees each block after the
+    // gain.
+    LoudnessRender renderOfflineForLoudness (double seconds, int seed, double gainDb, std::function<bool (double)> progress,
+                                             std::function<void (const juce::AudioBuffer<float>&)> sink = {});
+    bool isOfflineMeasuring() const noexcept { return offlineMeasuring; }
 
     //==============================================================================================
     // Template preload (message thread): decodes a template's instruments ahead of a switch, so
@@ -450,6 +487,11 @@ public:
     void setTempoBlink (bool shouldBlink) noexcept { tempoBlink.store (shouldBlink); }
 
 private:
+    // The loudness measurement's own instance: no receiver, no recording thread, no starter
+    // content, no timers or listeners meant for the one the user works with.
+    friend class LoudnessFitter;
+    explicit VeskSamplerAudioProcessor (bool offlineMeasuringInstance);
+
     //==============================================================================================
     // The block.
     void applyControllerMappings (juce::MidiBuffer& midi); // learns or applies each controller message
@@ -526,6 +568,10 @@ private:
     std::unique_ptr<TemplatePreloader> preloader;
     TemplateOpenOutcome lastTemplateOpen;
     juce::CriticalSection diagnosticLock;
+
+    // MIDI import into parts (VeskSamplerAudioProcessorImport.cpp).
+    void createImportCollaborators();
+    std::unique_ptr<MidiPartImporter> midiImporter;
     juce::StringArray diagnosticLog;
 
     // External control, set up at the end of construction (and so torn down first).

@@ -41,7 +41,10 @@ void VeskSamplerAudioProcessor::createCollaborators()
             stateChangedCallback();
     };
     undoHistory->setCallbacks (std::move (undo));
-    undoHistory->startListening();
+    // Nobody edits the loudness measurement's own instance, so neither gestures nor automation
+    // moves are listened to there.
+    if (! offlineMeasuring)
+        undoHistory->startListening();
 
     NamedStates::Hooks states;
     states.selectedPartIndex = [this] { return getSelectedPartIndex(); };
@@ -70,8 +73,9 @@ void VeskSamplerAudioProcessor::createCollaborators()
     listening.selectedPartIndex = [this] { return getSelectedPartIndex(); };
     listening.millisecondsNow = [this] { return millisecondClock(); };
     automationListener = std::make_unique<AutomationRecordingListener> (engine, std::move (listening));
-    for (const auto& id : recorded)
-        parameters.addParameterListener (id, automationListener.get());
+    if (! offlineMeasuring)
+        for (const auto& id : recorded)
+            parameters.addParameterListener (id, automationListener.get());
 }
 
 void VeskSamplerAudioProcessor::disconnectCollaborators()
