@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/ModelessToolWindow.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,12 @@ public:
     // The processor asks for a template file to be opened while this window is open.
     void onLoadTemplateRequest (const juce::File& file);
 
+    // Opens the States window, or brings the open one to the front; nothing without parts.
+    void showStatesDialog();
+
+    // Switches mouse-wheel control off on every slider in the component and its descendants.
+    static void disableScrollWheelRecursively (juce::Component& component);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -32,6 +39,10 @@ private:
     juce::Label templateName;
     juce::GenericAudioProcessorEditor parameterView;
     std::unique_ptr<juce::FileChooser> chooser;
+
+    // The tool windows kept one of a kind; the destructor deletes those still open.
+    juce::Component::SafePointer<ModelessToolWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
+        ccMappingsWindow, statesWindow, arrangementGridWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };
