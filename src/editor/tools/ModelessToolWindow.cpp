@@ -62,12 +62,14 @@ ModelessToolWindow* ModelessToolWindow::launch (juce::DialogWindow::LaunchOption
     auto* window = new ModelessToolWindow (options.dialogTitle, options.dialogBackgroundColour,
                                            options.escapeKeyTriggersCloseButton);
 
+    // The borders and title bar first: the window is fitted around the content with them, and
+    // centred at that size.
+    window->setResizable (options.resizable, options.useBottomRightCornerResizer);
+    window->setUsingNativeTitleBar (options.useNativeTitleBar);
+
     // The content is the window's whether or not the options owned it, and lives as long.
     window->setContentOwned (options.content.release(), true);
     VeskSamplerAudioProcessorEditor::disableScrollWheelRecursively (*window);
-    // The borders and title bar first: they change the window's size, which the centring uses.
-    window->setResizable (options.resizable, options.useBottomRightCornerResizer);
-    window->setUsingNativeTitleBar (options.useNativeTitleBar);
     window->centreAroundComponent (options.componentToCentreAround, window->getWidth(), window->getHeight());
 
     // Inside a host the window would otherwise vanish behind the host's own windows.

@@ -133,12 +133,14 @@ TEST (ModelessToolWindow, LaunchConfiguresTheWindowFromTheOptions)
         EXPECT_NEAR (centre.x, targetCentre.x, 1) << window->getScreenBounds().toString();
         EXPECT_NEAR (centre.y, targetCentre.y, 1) << window->getScreenBounds().toString();
 
-        // The window follows its content's size.
-        const auto frame = window->getBounds().getWidth() - content->getWidth();
-        const auto frameHeight = window->getBounds().getHeight() - content->getHeight();
+        // The window is its content's size and its own borders, and follows the content's size.
+        const auto border = window->getContentComponentBorder();
+        EXPECT_EQ (border.getTopAndBottom() == 0, row.nativeTitleBar);
+        EXPECT_EQ (window->getWidth(), 300 + border.getLeftAndRight());
+        EXPECT_EQ (window->getHeight(), 200 + border.getTopAndBottom());
         content->setSize (420, 260);
-        EXPECT_EQ (window->getWidth(), 420 + frame);
-        EXPECT_EQ (window->getHeight(), 260 + frameHeight);
+        EXPECT_EQ (window->getWidth(), 420 + border.getLeftAndRight());
+        EXPECT_EQ (window->getHeight(), 260 + border.getTopAndBottom());
 
         EXPECT_FALSE (content->slider.isScrollWheelEnabled());
         sendWheel (content->slider);
