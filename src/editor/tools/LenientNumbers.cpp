@@ -6,13 +6,14 @@
 
 namespace
 {
-bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+// The grammar is ASCII only, so the text is read byte by byte up to its terminator: no decoding
+// of multi-byte characters, which could step past the end of a malformed text.
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
-// The text from its first non-space character.
-juce::String::CharPointerType skipLeadingSpaces (const juce::String& text)
+const char* skipLeadingSpaces (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    while (! p.isEmpty() && p.isWhitespace())
+    const auto* p = text.toRawUTF8();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
     return p;
 }
@@ -34,7 +35,7 @@ double readLenientDecimal (const juce::String& text)
     bool anyDigit = false;
     while (isDigit (*p))
     {
-        number += (char) *p++;
+        number += *p++;
         anyDigit = true;
     }
     if (*p == '.')
@@ -43,7 +44,7 @@ double readLenientDecimal (const juce::String& text)
         ++p;
         while (isDigit (*p))
         {
-            number += (char) *p++;
+            number += *p++;
             anyDigit = true;
         }
     }
@@ -53,14 +54,18 @@ double readLenientDecimal (const juce::String& text)
     if (*p == 'e' || *p == 'E')
     {
         auto q = p + 1;
-        std::string exponent = "e";
+        const bool negativeExponent = *q == '-';
         if (*q == '+' || *q == '-')
-            exponent += (char) *q++;
+            ++q;
         if (isDigit (*q))
         {
+            // Limited, so the framework's reader cannot overflow on it: any exponent this large
+            // already gives infinity or zero, for every mantissa a text can hold.
+            constexpr juce::int64 exponentLimit = 1000000000;
+            juce::int64 exponent = 0;
             while (isDigit (*q))
-                exponent += (char) *q++;
-            number += exponent;
+                exponent = juce::jmin (exponentLimit, exponent * 10 + (*q++ - '0'));
+            number += (negativeExponent ? "e-" : "e") + std::to_string (exponent);
         }
     }
 

@@ -23,6 +23,8 @@ TEST (LenientNumbers, DecimalsTakeTheLeadingNumber)
         { "2e", 2.0 },        { "2e+", 2.0 },         { "3E-1x", 0.3 },   { "- 4", 0.0 },       { "+-4", 0.0 },
         { "\t 8\n", 8.0 },    { "0x10", 0.0 },        { "1,5", 1.0 },     { "007", 7.0 },       { "\xc2\xa0" "9", 0.0 },
         { "1000000000000000000000000000000000000000e-30", 1.0e9 },
+        { "1e-00000080000000000", 0.0 },      { "1e99999999999999999999", largest },
+        { "-0.0001e0000000000000000000000000000004", -1.0 },
     };
 
     for (const auto& row : rows)
@@ -31,6 +33,16 @@ TEST (LenientNumbers, DecimalsTakeTheLeadingNumber)
         EXPECT_TRUE (std::isfinite (value)) << row.text;
         EXPECT_DOUBLE_EQ (value, row.expected) << row.text;
     }
+}
+
+// A malformed text (a multi-byte lead byte just before the terminator) is read up to its end and
+// no further: the digits after the terminator are not the text's.
+TEST (LenientNumbers, NothingPastTheEndOfAMalformedTextIsRead)
+{
+    const char bytes[] { '\xca', '\0', '4', '4', '\0' };
+    const auto text = juce::String::fromUTF8 (bytes, 4);
+    EXPECT_EQ (readLenientDecimal (text), 0.0);
+    EXPECT_EQ (readLenientWholeNumber (text), 0);
 }
 
 TEST (LenientNumbers, WholeNumbersTakeTheLeadingWholeNumberAndSaturate)
