@@ -1,6 +1,7 @@
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
 #include "editor/LibrarySkinAccess.h"
+#include "editor/tools/StatesDialogContent.h"
 #include "processor/TemplateSession.h"
 
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
@@ -47,7 +48,35 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
 {
     vesk.openTemplateFileCallback = nullptr;
     vesk.stateChangedCallback = nullptr;
+
+    for (auto* window : { &loudnessWindow, &checkTemplateWindow, &oscMappingWindow, &ccMappingsWindow, &statesWindow,
+                          &arrangementGridWindow })
+        delete window->getComponent();
     setLookAndFeel (nullptr);
+}
+
+void VeskSamplerAudioProcessorEditor::showStatesDialog()
+{
+    const auto& engine = vesk.getEngine();
+    if (! engine.tmpl.has_value() || engine.tmpl->parts.empty())
+        return;
+
+    if (auto* open = statesWindow.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "States";
+    options.dialogBackgroundColour = juce::Colour (0xff1c1e24);
+    options.content.setOwned (new StatesDialogContent (vesk));
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    statesWindow = ModelessToolWindow::launch (options);
 }
 
 void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, bool)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/ModelessToolWindow.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/VeskLookAndFeel.h"
 #include "ui/skins/SkinManager.h"
@@ -23,6 +24,10 @@ public:
 
     // The tab view that shows a part: 1 a MIDI part, 2 a Drum part, 0 anything else.
     int partViewForPart (int index) const;
+
+    // Opens the States window, or brings the open one to the front; nothing without parts.
+    void showStatesDialog();
+
     // No slider on or under the component answers the mouse wheel.
     static void disableScrollWheelRecursively (juce::Component& component);
 
@@ -42,6 +47,10 @@ private:
     // Declared last: the skin manager goes first, then the look, after the window has dropped it.
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
+
+    // The tool windows kept one of a kind; the destructor deletes those still open.
+    juce::Component::SafePointer<ModelessToolWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
+        ccMappingsWindow, statesWindow, arrangementGridWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

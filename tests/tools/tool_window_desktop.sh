@@ -1,0 +1,114 @@
+#!/bin/bash
+# The States window on a desktop with a window manager (openbox on its own 1600x1200 Xvfb): typed
+# into with xdotool and saved with Return, opened a second time (still one window), closed through
+# the title bar (wmctrl's close, as the window manager's close button does). As a plug-in the window
+# carries the always-on-top hint and stays above the editor after a click on the editor; as the
+# standalone program it carries no such hint. Screenshots go to the folder named by the second
+# argument when given.
+set -u
+program="$1"
+shots="${2:-}"
+scratch=$(mktemp -d)
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+
+exec 3> "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$scratch/display")"
+openbox > /dev/null 2>&1 &
+wm=$!
+cleanup() { kill "$wm" "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
+trap cleanup EXIT
+sleep 1
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+waitfor() # name -> window id, or nothing after 10 s
+{
+    for _ in $(seq 1 100); do
+        local id
+        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.1
+    done
+}
+
+count() { xdotool search --name "^$1\$" 2> /dev/null | wc -l; }
+
+clickat() # window, x, y in the window's client area
+{
+    local info x y
+    info=$(xwininfo -id "$1")
+    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+stackedAbove() # window a, window b: true when a is above b in the window manager's stacking
+{
+    local list
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
+    local ia ib i=0
+    for w in $list; do
+        [ $((w)) -eq $(($1)) ] && ia=$i
+        [ $((w)) -eq $(($2)) ] && ib=$i
+        i=$((i + 1))
+    done
+    [ -n "${ia:-}" ] && [ -n "${ib:-}" ] && [ "$ia" -gt "$ib" ]
+}
+
+for kind in vst3 standalone; do
+    control="$scratch/$kind"
+    mkdir -p "$control"
+    "$program" "$kind" "$control" > "$control/out" 2>&1 &
+    pid=$!
+    states=$(waitfor States)
+    editor=$(waitfor "VESK Editor")
+    if [ -z "$states" ] || [ -z "$editor" ]; then
+        fail "$kind: the editor and its States window did not appear"
+        kill "$pid"
+        continue
+    fi
+    sleep 0.5
+
+    above=$(xprop -id "$states" _NET_WM_STATE | grep -c _NET_WM_STATE_ABOVE)
+    if [ "$kind" = vst3 ]; then
+        [ "$above" -eq 1 ] || fail "vst3: the States window carries no always-on-top hint"
+        clickat "$editor" 300 20
+        sleep 0.5
+        stackedAbove "$states" "$editor" || fail "vst3: a click on the editor put it above the States window"
+    else
+        [ "$above" -eq 0 ] || fail "standalone: the States window carries the always-on-top hint"
+    fi
+
+    # The name field, then Danger and Return.
+    clickat "$states" 100 368
+    sleep 0.3
+    xdotool type --delay 40 Danger
+    xdotool key Return
+    sleep 0.5
+    [ -n "$shots" ] && import -window root "$shots/states-$kind.png"
+
+    touch "$control/open"
+    for _ in $(seq 1 50); do [ -e "$control/opened" ] && break; sleep 0.1; done
+    sleep 0.3
+    [ "$(count States)" -eq 1 ] || fail "$kind: a second open gave $(count States) States windows"
+
+    # By id: the framework names its windows only in a WM_NAME of type UTF8_STRING, which wmctrl
+    # does not read, so "wmctrl -c States" finds no window of that title.
+    wmctrl -i -c "$(xdotool search --name '^States$' | head -1)"
+    for _ in $(seq 1 30); do [ "$(count States)" -eq 0 ] && break; sleep 0.1; done
+    [ "$(count States)" -eq 0 ] || fail "$kind: the title-bar close left the States window"
+    [ -n "$shots" ] && import -window root "$shots/closed-$kind.png"
+
+    touch "$control/quit"
+    wait "$pid"
+    grep -qx "states: Danger" "$control/out" || fail "$kind: the states saved were $(grep states: "$control/out")"
+    grep -qx "tool windows open: 0" "$control/out" || fail "$kind: $(grep 'tool windows' "$control/out")"
+done
+
+[ "$failures" -eq 0 ] && echo ok
+exit "$failures"
