@@ -2,6 +2,7 @@
 
 #include "editor/LibrarySkinAccess.h"
 #include "editor/tools/StatesDialogContent.h"
+#include "ui/look/Palette.h"
 #include "processor/TemplateSession.h"
 
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
@@ -69,7 +70,7 @@ void VeskSamplerAudioProcessorEditor::showStatesDialog()
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "States";
-    options.dialogBackgroundColour = juce::Colour (0xff1c1e24);
+    options.dialogBackgroundColour = Palette::window;
     options.content.setOwned (new StatesDialogContent (vesk));
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;

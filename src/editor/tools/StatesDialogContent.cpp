@@ -1,12 +1,13 @@
 #include "editor/tools/StatesDialogContent.h"
 
 #include "editor/tools/LenientNumbers.h"
+#include "ui/look/Palette.h"
 
 namespace
 {
-// The window's text colours, as the rest of the editor uses them.
-const juce::Colour dimText { 0xff9a9dab };
-const juce::Colour plainText { 0xffe7e9ee };
+// The window's text colours are the editor's; the row marks are this window's own.
+const juce::Colour dimText = Palette::dimText;
+const juce::Colour plainText = Palette::text;
 const juce::Colour selectedRow { 0xff2c4a7a };
 const juce::Colour currentName { 0xff7fd0ff };
 
