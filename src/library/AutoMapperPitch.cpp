@@ -3,6 +3,7 @@
 
 #include "AutoMapper.h"
 
+#include "sampler/SixteenBit44kConverter.h"
 #include "sampler/SourceLength.h"
 
 #include <climits>
@@ -16,8 +17,8 @@ constexpr double octaveMargin = 0.08;
 
 // Rates the sampler's converter accepts; a header claiming anything else is not real audio, and
 // a window sized from a claimed rate of gigahertz would take gigabytes.
-constexpr double lowestRate = 1000.0;
-constexpr double highestRate = 768000.0;
+constexpr double lowestRate = lowestSourceRate;
+constexpr double highestRate = highestSourceRate;
 
 // The framework's WAV and AIFF readers read through a buffer of 5760 bytes and cannot read a
 // frame larger than that; a header claiming more channels than fit would make them loop for ever.

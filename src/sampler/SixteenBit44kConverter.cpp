@@ -16,11 +16,6 @@ namespace
 constexpr double targetRate = 44100.0;
 constexpr double rateTolerance = 0.5;
 
-// The filter of the resampler grows with the ratio of the rates and the output with the ratio's
-// inverse, so rates from a file are held to those that real audio uses.
-constexpr double lowestSourceRate = 1000.0;
-constexpr double highestSourceRate = 768000.0;
-
 constexpr int ditherSeed = 0x5645534B;
 constexpr juce::int64 wavHeaderSize = 44;
 

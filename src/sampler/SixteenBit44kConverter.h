@@ -22,6 +22,13 @@ struct ConvertedSample
     bool converted = false;
 };
 
+/** The sample rates the resampler serves: its filter grows with the ratio of the rates and its
+    output with the ratio's inverse, so rates from a file are held to those real audio uses.
+    Outside them a file's header is not taken for real audio.
+*/
+constexpr double lowestSourceRate = 1000.0;
+constexpr double highestSourceRate = 768000.0;
+
 /** Reads `file` as 16-bit 44.1 kHz audio. Returns false with `error` set to "Couldn't read
     sample: " and the file's full path when no reader can be made, it has no channels or frames,
     the audio is too long for a WAV file, its rate is outside the range the resampler serves, or an

@@ -4,6 +4,7 @@
 // opens at the start and again each time the file "open" appears in the folder named by the
 // second argument. When the file "quit" appears, the program prints the template's state names
 // and whether a States window is still open, and ends.
+#include "TestApplication.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 #include "library/VeskLibrary.h"
 
@@ -11,17 +12,10 @@
 
 namespace
 {
-class DesktopCheckApp : public juce::JUCEApplicationBase, private juce::Timer
+class DesktopCheckApp : public TestApplication, private juce::Timer
 {
 public:
-    const juce::String getApplicationName() override { return "Tool Window Desktop Check"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
+    DesktopCheckApp() : TestApplication ("Tool Window Desktop Check") {}
 
     void initialise (const juce::String&) override
     {

@@ -4,6 +4,7 @@
 //
 //   vesk_widget_window    (quits after 120 s)
 
+#include "TestApplication.h"
 #include "ui/look/VeskLookAndFeel.h"
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "ui/widgets/IconButtons.h"
@@ -134,17 +135,10 @@ private:
     WordmarkImageButton wordmark;
 };
 
-class WidgetWindowApp : public juce::JUCEApplicationBase
+class WidgetWindowApp : public TestApplication
 {
 public:
-    const juce::String getApplicationName() override { return "VESK widget window"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
+    WidgetWindowApp() : TestApplication ("VESK widget window") {}
 
     void initialise (const juce::String&) override
     {
