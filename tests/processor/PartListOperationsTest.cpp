@@ -394,3 +394,28 @@ TEST (PartListOperations, DrumLanesAreSwappedWhileABlockThreadPlays)
     EXPECT_EQ (part (*p, 1).drumLanes[0].key, 45);
     EXPECT_FALSE (p->isSuspended());
 }
+
+// A reload of the parts' instruments reads every MIDI part's file again; a part whose file has gone
+// since keeps the notes it plays instead of falling silent, and the report says why the file was
+// not read again.
+TEST (PartListOperations, AMidiPartKeepsItsNotesWhenItsFileIsGoneAtAReload)
+{
+    TestSupport::TempFolder temp;
+    const auto midi = temp / "riff.mid";
+    ASSERT_TRUE (juce::File (VESK_TEST_SOURCE_DIR).getChildFile ("fixtures/midi/e_major_scale.mid").copyFileTo (midi));
+
+    auto p = withParts (3);
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
+        part (*p, 2).kind = PartKind::Midi;
+        part (*p, 2).importedMidi = midi;
+    }
+    p->reloadPartInstruments();
+    const auto notes = p->getEngine().transposedPartNotes (2, 0, 0);
+    ASSERT_FALSE (notes.empty());
+
+    ASSERT_TRUE (midi.deleteFile());
+    p->reloadPartInstruments();
+    EXPECT_EQ (p->getEngine().transposedPartNotes (2, 0, 0), notes);
+    EXPECT_TRUE (p->getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n").contains (midi.getFullPathName()));
+}
