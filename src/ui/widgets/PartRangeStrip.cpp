@@ -95,7 +95,7 @@ int PartRangeStrip::noteAtX (int x) const
 int PartRangeStrip::hitRange (int x, int low, int high) const
 {
     const auto xl = keyboard.getKeyStartPosition (low);
-    const auto xh = keyboard.getKeyStartPosition (high) + 1.0f;
+    const auto xh = keyboard.getKeyStartPosition (high + 1);
     const auto fx = (float) x;
     if (std::abs (fx - xl) <= (float) handleReach)
         return lowEnd;
