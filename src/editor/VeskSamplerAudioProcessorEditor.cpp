@@ -6,7 +6,9 @@
 #include "processor/TemplateSession.h"
 
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), vesk (p), parameterView (p), skinManager (makeLibrarySkinAccess())
+    : juce::AudioProcessorEditor (p), vesk (p), parameterView (p),
+      keyboard (makeKeyboardParts (p), p.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard),
+      rangeModel (p), rangeStrip (rangeModel, keyboard), skinManager (makeLibrarySkinAccess())
 {
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.setSkin (skinManager.currentSkin());
@@ -19,7 +21,11 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     playButton.setClickingTogglesState (false);
     playButton.onClick = [this]
     {
-        vesk.setPlaying (! vesk.isPlaying());
+        const auto stopping = vesk.isPlaying();
+        vesk.setPlaying (! stopping);
+        // The notes that were held keep their stripes for a moment and fade.
+        if (stopping)
+            keyboard.collectTriggeredNotes();
         refresh();
     };
     openButton.onClick = [this]
@@ -35,6 +41,9 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     addAndMakeVisible (openButton);
     addAndMakeVisible (templateName);
     addAndMakeVisible (parameterView);
+    addAndMakeVisible (rangeStrip);
+    addAndMakeVisible (keyboard);
+    followSelectedPart();
 
     vesk.openTemplateFileCallback = [this] (const juce::File& file) { onLoadTemplateRequest (file); };
     vesk.stateChangedCallback = [this] { refresh(); };
@@ -112,9 +121,16 @@ void VeskSamplerAudioProcessorEditor::refresh()
     playButton.setButtonText (vesk.isPlaying() ? "Stop" : "Play");
 }
 
+void VeskSamplerAudioProcessorEditor::followSelectedPart()
+{
+    // Keys played here sound on the selected part's channel.
+    keyboard.setMidiChannel (vesk.getSelectedPartIndex() + 1);
+}
+
 void VeskSamplerAudioProcessorEditor::timerCallback()
 {
     refresh();
+    followSelectedPart();
 }
 
 void VeskSamplerAudioProcessorEditor::paint (juce::Graphics& g)
@@ -132,5 +148,8 @@ void VeskSamplerAudioProcessorEditor::resized()
     top.removeFromLeft (12);
     templateName.setBounds (top);
     area.removeFromTop (8);
+    keyboard.setBounds (area.removeFromBottom (72));
+    rangeStrip.setBounds (area.removeFromBottom (4 * PartRangeStrip::rowPitch));
+    area.removeFromBottom (4);
     parameterView.setBounds (area);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ProcessorPartBindings.h"
 #include "editor/tools/ModelessToolWindow.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/VeskLookAndFeel.h"
@@ -8,7 +9,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The processor's window: a play/stop button, the template's name and every host parameter.
+// The processor's window: a play/stop button, the template's name, every host parameter, and
+// along the bottom the parts' range strip over the on-screen keyboard.
 class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -37,12 +39,16 @@ public:
 private:
     void timerCallback() override;
     void refresh();
+    void followSelectedPart();
 
     VeskSamplerAudioProcessor& vesk;
     juce::TextButton playButton { "Play" };
     juce::TextButton openButton { "Open Template..." };
     juce::Label templateName;
     juce::GenericAudioProcessorEditor parameterView;
+    VeskKeyboardComponent keyboard;
+    ProcessorPartRangeModel rangeModel;
+    PartRangeStrip rangeStrip;
     std::unique_ptr<juce::FileChooser> chooser;
     // Declared last: the skin manager goes first, then the look, after the window has dropped it.
     VeskLookAndFeel lookAndFeel;
