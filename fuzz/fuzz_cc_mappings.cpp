@@ -7,6 +7,7 @@
 #include "control/OscPacket.h"
 
 #include "FuzzTarget.h"
+#include "../tests/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +19,7 @@
 namespace
 {
 // A processor with the parameters the default mappings drive.
-struct Parameters : juce::AudioProcessor
+struct Parameters : TestSupport::BareProcessor
 {
     Parameters() : tree (*this, nullptr, "PARAMETERS", layout()) {}
 
@@ -30,23 +31,6 @@ struct Parameters : juce::AudioProcessor
                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
         return l;
     }
-
-    const juce::String getName() const override { return "fuzz"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };

@@ -156,7 +156,7 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (const Entry* entries, in
         for (int h = 0; h < 2; ++h)
         {
             auto p = pos[h];
-            I4 end;
+            I4 end {};
 
             for (int j = 0; j < H; ++j)
                 end[j] = last[h * H + j];

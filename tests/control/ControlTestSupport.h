@@ -2,11 +2,12 @@
 
 #include "control/ExternalControlMappings.h"
 #include "control/ExternalControlSettings.h"
+#include "BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A processor with nothing but float parameters 0..1 of the given IDs, for the mapping tests.
-struct ParameterHolder : juce::AudioProcessor
+struct ParameterHolder : TestSupport::BareProcessor
 {
     explicit ParameterHolder (const juce::StringArray& ids) : tree (*this, nullptr, "PARAMETERS", layout (ids)) {}
 
@@ -19,23 +20,6 @@ struct ParameterHolder : juce::AudioProcessor
     }
 
     float value (const juce::String& id) const { return tree.getParameter (id)->getValue(); }
-
-    const juce::String getName() const override { return "holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };

@@ -1,4 +1,5 @@
 #include "processor/UndoHistory.h"
+#include "BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace
 {
 // The smallest processor with parameters: what the history listens to and sets.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public TestSupport::BareProcessor
 {
 public:
     ParameterHost()
@@ -19,23 +20,6 @@ public:
         addParameter (gain = new juce::AudioParameterFloat ({ "gain", 1 }, "Master Gain", 0.0f, 1.0f, 0.5f));
         addParameter (selected = new juce::AudioParameterFloat ({ "selected", 1 }, "Gen. Selected Part", 0.0f, 1.0f, 0.0f));
     }
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorParameter *cutoff, *chance, *gain, *selected;
 };

@@ -27,7 +27,7 @@ juce::String quoted (const juce::String& s)
 // where no letter outside ASCII counts. A locale object of its own answers for every script.
 locale_t unicodeLocale()
 {
-    static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) 0);
+    static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", locale_t {});
     return locale;
 }
 } // namespace
