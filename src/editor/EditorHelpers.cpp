@@ -92,7 +92,7 @@ int instrumentCategoryFromName (const juce::String& name)
 }
 
 //==================================================================================================
-ChooserSpec chooserSpec (ChooserKind kind, const juce::String& saveTitle)
+ChooserTexts chooserTexts (ChooserKind kind, const juce::String& saveTitle)
 {
     switch (kind)
     {
@@ -109,8 +109,8 @@ namespace
 {
 std::unique_ptr<juce::FileChooser> chooser (ChooserKind kind, const juce::File& start, const juce::String& saveTitle = {})
 {
-    const auto spec = chooserSpec (kind, saveTitle);
-    return std::make_unique<juce::FileChooser> (spec.title, start, spec.patterns, true);
+    const auto texts = chooserTexts (kind, saveTitle);
+    return std::make_unique<juce::FileChooser> (texts.title, start, texts.patterns, true);
 }
 } // namespace
 

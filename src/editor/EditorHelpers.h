@@ -64,13 +64,13 @@ enum class ChooserKind
     replaceMidi
 };
 
-struct ChooserSpec
+struct ChooserTexts
 {
     juce::String title, patterns;
 };
 
 // The title and patterns of each chooser; the save chooser's title is the caller's.
-ChooserSpec chooserSpec (ChooserKind kind, const juce::String& saveTitle = {});
+ChooserTexts chooserTexts (ChooserKind kind, const juce::String& saveTitle = {});
 
 std::unique_ptr<juce::FileChooser> makeInstrumentMappingChooser (const juce::File& start);
 std::unique_ptr<juce::FileChooser> makeTemplateOpenChooser (const juce::File& start);

@@ -66,9 +66,9 @@ TEST (EditorHelpers, ChooserTitlesAndPatterns)
     };
     for (const auto& c : cases)
     {
-        const auto spec = chooserSpec (c.kind, "Save Generative Template as...");
-        EXPECT_EQ (spec.title, c.title);
-        EXPECT_EQ (spec.patterns, c.patterns) << c.title;
+        const auto texts = chooserTexts (c.kind, "Save Generative Template as...");
+        EXPECT_EQ (texts.title, c.title);
+        EXPECT_EQ (texts.patterns, c.patterns) << c.title;
     }
     EXPECT_NE (makeTemplateSaveChooser ("Save Generative Template as...", juce::File ("/tmp")), nullptr);
 }
