@@ -3,6 +3,7 @@
 // check_take.py), and its edge cases, failures and the audio thread's side.
 
 #include "AllocationCounter.h"
+#include "AudioFiles.h"
 #include "TestSupport.h"
 #include "processor/AudioRecorder.h"
 
@@ -104,18 +105,6 @@ void writeInterleavedFloats (const juce::AudioBuffer<float>& signal, const juce:
     for (int i = 0; i < signal.getNumSamples(); ++i)
         for (int c = 0; c < signal.getNumChannels(); ++c)
             out.writeFloat (signal.getSample (c, i));
-}
-
-juce::AudioBuffer<float> readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
 }
 
 // The input with the take's fades: sample j of the first d times j / d, sample n-1-k of the last
@@ -241,7 +230,7 @@ TEST (RecorderFades, LengthIsFiftyMillisecondsOrHalfTheTake)
                 ASSERT_TRUE (record (*rig.recorder, file, AudioRecorder::wav, c.rate, input));
             }
 
-            const auto take = readAudio (file);
+            const auto take = TestSupport::readAudioFile (file);
             ASSERT_EQ (take.getNumSamples(), c.length) << c.length << (viaRewrite ? " rewrite" : " recorder");
             EXPECT_LE (worstFadeError (take, input, c.fade), step24) << c.length << (viaRewrite ? " rewrite" : " recorder");
             if (c.fade == 0)
@@ -297,7 +286,7 @@ TEST (RecorderTakes, StartDuringATakeFinishesTheFirstBeforeTheSecondOpens)
     ASSERT_TRUE (recorder.start (folder / "two.aif", AudioRecorder::aiff, 44100.0, 1, error)) << error;
 
     // The first take is complete and faded by the time the second has started.
-    const auto one = readAudio (folder / "one.flac");
+    const auto one = TestSupport::readAudioFile (folder / "one.flac");
     ASSERT_EQ (one.getNumSamples(), 30000);
     EXPECT_LE (worstFadeError (one, first, 2400), step24);
     EXPECT_FALSE ((folder / "two.aif").exists());
@@ -305,7 +294,7 @@ TEST (RecorderTakes, StartDuringATakeFinishesTheFirstBeforeTheSecondOpens)
 
     feedFromAudioThread (recorder, second);
     recorder.stop();
-    const auto two = readAudio (folder / "two.aif");
+    const auto two = TestSupport::readAudioFile (folder / "two.aif");
     ASSERT_EQ (two.getNumSamples(), 12000);
     EXPECT_LE (worstFadeError (two, second, 2205), step24);
     EXPECT_EQ (recorder.getFile(), folder / "two.aif");
@@ -325,7 +314,7 @@ TEST (RecorderTakes, StartOverAnExistingFileReplacesItWhenTheTakeIsComplete)
     EXPECT_EQ (file.loadFileAsString(), "an older file"); // until the take is complete
 
     rig.recorder->stop();
-    EXPECT_EQ (readAudio (file).getNumSamples(), 8000);
+    EXPECT_EQ (TestSupport::readAudioFile (file).getNumSamples(), 8000);
     EXPECT_EQ (filesIn (folder.dir), juce::StringArray ("take.wav"));
 }
 
@@ -435,7 +424,7 @@ TEST (RecorderAudioThread, BlocksItCannotTakeWholeAreSkippedAndCounted)
     recorder.stop();
     recorder.writeBlock (block, 1000); // no take: nothing happens, nothing counts
     EXPECT_EQ (recorder.getSkippedBlocks(), 11);
-    EXPECT_EQ (readAudio (folder / "take.wav").getNumSamples(), 32767);
+    EXPECT_EQ (TestSupport::readAudioFile (folder / "take.wav").getNumSamples(), 32767);
 }
 
 TEST (RecorderAudioThread, WriteBlockAllocatesNothing)

@@ -3,6 +3,7 @@
 // what a second processor, playing the same music without them, puts out.
 
 #include "AllocationCounter.h"
+#include "AudioFiles.h"
 #include "ProcessorTestSupport.h"
 #include "TestSupport.h"
 #include "processor/AudioRecorder.h"
@@ -102,18 +103,6 @@ juce::AudioBuffer<float> render (VeskSamplerAudioProcessor& p, int total)
     return out;
 }
 
-juce::AudioBuffer<float> readTake (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 // The largest difference between the take and the reference with the take's fades.
 double worstDifference (const juce::AudioBuffer<float>& take, const juce::AudioBuffer<float>& reference)
 {
@@ -178,7 +167,7 @@ TEST (ProcessorRecording, PostFxTakeIsTheOutputBeforeMetronomeLimiterAndPreview)
         else
             p->getRecorder().stop();
 
-        const auto take = readTake (file);
+        const auto take = TestSupport::readAudioFile (file);
         ASSERT_EQ (take.getNumSamples(), total) << destroy;
         EXPECT_LE (worstDifference (take, expected), step24) << destroy;
         EXPECT_EQ (take.getSample (0, total - 1), 0.0f);
@@ -213,7 +202,7 @@ TEST (ProcessorRecording, PreFxTakeIsTheSamplersDrySum)
 
     // Every short host block recorded its own samples only: the take has the rendered length and
     // nothing stale from the longer buffer.
-    const auto take = readTake (file);
+    const auto take = TestSupport::readAudioFile (file);
     ASSERT_EQ (take.getNumSamples(), total);
     EXPECT_LE (worstDifference (take, drySum), step24);
     EXPECT_GT (worstInTheMiddle (output, take), 0.05);
