@@ -227,7 +227,9 @@ TEST (ImportConfirmationBanner, ButtonsAndLayout)
 }
 
 // The live mouse is the test's: a press that opened the pop-up and is still held is no new press,
-// a later press inside the menu keeps it, one outside closes it.
+// a later press inside the menu keeps it, one outside closes it. The framework closes a menu of a
+// program that loses focus, so this runs alone (see the tests' CMake list): another test's window
+// opening on the same display would take the focus.
 TEST (ClickAwayComboBox, ANewPressOutsideTheMenuClosesIt)
 {
     juce::Component parent;
@@ -252,7 +254,7 @@ TEST (ClickAwayComboBox, ANewPressOutsideTheMenuClosesIt)
     pump (5);
     ASSERT_TRUE (box.isPopupActive());
     EXPECT_TRUE (box.buttonWasDown);
-    auto* menu = juce::Component::getCurrentlyModalComponent();
+    const juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (menu, nullptr);
 
     struct Step
@@ -271,6 +273,7 @@ TEST (ClickAwayComboBox, ANewPressOutsideTheMenuClosesIt)
     };
     for (const auto& s : steps)
     {
+        ASSERT_NE (menu, nullptr) << "the menu went before: " << s.what;
         down = s.down;
         at = s.insideMenu ? menu->getScreenBounds().getCentre() : menu->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40);
         box.checkForClickAway();
