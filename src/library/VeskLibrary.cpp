@@ -141,10 +141,34 @@ namespace
     }
 
     //==============================================================================================
-    // One seeding job at a time in the process; the flag is true while one runs. The thread is
-    // kept so that it can be joined, and the holder's destructor (at exit, or when a plug-in's
-    // module is unloaded) stops and joins it before the job's code goes away.
+    // One seeding job at a time in the process; the flag is true while one runs. A request made
+    // while it runs is noted, and when the job ends for a root that is no longer the stored one it
+    // runs once more for the root stored then, so a library chosen mid-job is seeded as well. The
+    // flag and the note change together under their own lock. The thread is kept so that it can
+    // be joined, and the holder's destructor (at exit, or when a plug-in's module is unloaded)
+    // stops and joins it before the job's code goes away.
     std::atomic<bool> seeding { false };
+    bool requestedWhileSeeding = false;
+
+    std::mutex& requestLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    std::mutex hookLock;
+    std::function<void (const juce::File&, const juce::File&)> beforeEachItem;
+
+    void callItemHook (const juce::File& root, const juce::File& item)
+    {
+        std::function<void (const juce::File&, const juce::File&)> hook;
+        {
+            const std::lock_guard<std::mutex> guard (hookLock);
+            hook = beforeEachItem;
+        }
+        if (hook)
+            hook (root, item);
+    }
 
     struct SeedingThread
     {
@@ -186,6 +210,7 @@ namespace
             if (seedingThread().stopRequested.load())
                 return;
 
+            callItemHook (root, item);
             const auto key = seedingKey (item, root);
             if (list.contains (key))
                 continue;
@@ -199,9 +224,8 @@ namespace
         }
     }
 
-    void seedBundledContentJob()
+    void seedBundledContent (const juce::File& root)
     {
-        const auto root = getRoot();
         const auto instruments = root.getChildFile ("VESK Sample Libraries").getChildFile ("Instruments");
         const auto starter = starterContentFolder();
 
@@ -221,8 +245,25 @@ namespace
                 seedItems (starterTemplates.findChildFiles (juce::File::findDirectories, false), root, templates,
                            seededTemplatesKey, [] (const juce::File& target) { return target.exists(); });
         }
+    }
 
-        seeding = false;
+    void seedBundledContentJob()
+    {
+        for (;;)
+        {
+            // Each run reads the root once; all keys of the run use it.
+            const auto root = getRoot();
+            seedBundledContent (root);
+
+            const std::lock_guard<std::mutex> guard (requestLock());
+            const auto again = requestedWhileSeeding && ! seedingThread().stopRequested.load() && getRoot() != root;
+            requestedWhileSeeding = false;
+            if (! again)
+            {
+                seeding = false;
+                return;
+            }
+        }
     }
 } // namespace
 
@@ -312,9 +353,17 @@ juce::StringArray bundledInstrumentNames()
 
 void installBundledInstrumentsInBackground()
 {
-    if (seeding.exchange (true))
-        return;
+    {
+        const std::lock_guard<std::mutex> guard (requestLock());
+        if (seeding.exchange (true))
+        {
+            requestedWhileSeeding = true;
+            return;
+        }
+    }
 
+    // The request lock is free again before the thread's lock is taken: a job that ends takes
+    // the first while a wait for it holds the second.
     auto& holder = seedingThread();
     const std::lock_guard<std::mutex> guard (holder.lock);
     // The previous job has cleared the flag, so its thread is at its end.
@@ -326,6 +375,12 @@ void installBundledInstrumentsInBackground()
 void waitForSeeding (bool stopFirst)
 {
     seedingThread().stopAndJoin (stopFirst);
+}
+
+void setBeforeEachSeedingItem (std::function<void (const juce::File& root, const juce::File& item)> hook)
+{
+    const std::lock_guard<std::mutex> guard (hookLock);
+    beforeEachItem = std::move (hook);
 }
 
 void installBundledSkins()

@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 /*  The user's library on disk: where it is, its sub-folders, the small settings file that
@@ -62,9 +63,16 @@ namespace VeskLibrary
     juce::StringArray bundledInstrumentNames();
 
     /** Starts the seeding job on its own thread unless one is running. The job copies starter
-        instruments (and extra instruments) and templates not yet placed in this library.
+        instruments (and extra instruments) and templates not yet placed in this library. A
+        request while a job runs starts no second one; when the stored root has changed by the
+        time the job ends, the same job runs once more for the new root.
     */
     void installBundledInstrumentsInBackground();
+
+    /** Called on the seeding thread before each starter item is considered, with the run's root
+        and the item; empty by default. Lets a caller watch or hold the job between items.
+    */
+    void setBeforeEachSeedingItem (std::function<void (const juce::File& root, const juce::File& item)> hook);
 
     /** Waits for a running seeding job to end; with stopFirst it asks the job to stop after the
         item it is copying. The module's own unload and exit do this with stopFirst, so the job

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -330,4 +332,98 @@ TEST_F (LibraryFixture, EachProcessorStartsTheSeedingAndASecondCopiesNothingAgai
         VeskLibrary::waitForSeeding (false);
     }
     EXPECT_FALSE (instruments.getChildFile ("Demo Pad.vin").exists());
+}
+
+// A library chosen while the job still seeds the one before is seeded too, by the same job once it
+// is done with the first: both end with every starter item, and no two runs ever overlap.
+TEST_F (LibraryFixture, ANewRootChosenWhileSeedingIsSeededAfterTheRunningJob)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool heldOnce = false, released = false;
+    int inside = 0, mostInside = 0;
+    StringArray itemRoots;   // the run's root at each item, in order
+
+    VeskLibrary::setBeforeEachSeedingItem ([&] (const File& root, const File&)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        mostInside = std::max (mostInside, ++inside);
+        itemRoots.add (root.getFullPathName());
+        if (! heldOnce)
+        {
+            heldOnce = true;
+            changed.notify_all();
+            changed.wait (guard, [&] { return released; });
+        }
+        --inside;
+    });
+    struct Unhook { ~Unhook() { VeskLibrary::setBeforeEachSeedingItem (nullptr); } } unhook;
+
+    String error;
+    const auto a = parent ("A").getChildFile ("VESK");
+    const auto b = parent ("B").getChildFile ("VESK");
+    ASSERT_TRUE (VeskLibrary::setRoot (a.getParentDirectory(), error)) << error;
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        ASSERT_TRUE (changed.wait_for (guard, std::chrono::seconds (30), [&] { return heldOnce; })) << "the job never reached an item";
+    }
+
+    // The job waits on its first item of A; B is chosen now, and once more for good measure.
+    ASSERT_TRUE (VeskLibrary::setRoot (b.getParentDirectory(), error)) << error;
+    VeskLibrary::installBundledInstrumentsInBackground();
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));   // room for a second job to show itself
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        released = true;
+        changed.notify_all();
+    }
+    VeskLibrary::waitForSeeding (false);
+
+    EXPECT_EQ (mostInside, 1) << "two seeding runs overlapped";
+    // One pass over every starter item for A, then one for B.
+    const auto itemsPerRun = starterInstruments().size() + starter.getChildFile ("Templates").findChildFiles (File::findDirectories, false).size();
+    const auto runsOver = [&] (std::initializer_list<File> roots)
+    {
+        StringArray expected;
+        for (const auto& root : roots)
+            for (int i = 0; i < itemsPerRun; ++i)
+                expected.add (root.getFullPathName());
+        return expected;
+    };
+    EXPECT_EQ (itemRoots, runsOver ({ a, b }));
+    EXPECT_EQ (VeskLibrary::getRoot(), b);
+
+    StringArray keys;
+    for (const auto& root : { a, b })
+    {
+        for (const auto& name : starterInstruments())
+        {
+            const auto from = starter.getChildFile (name.startsWith ("Extra") ? "Extra Instruments" : "Instruments").getChildFile (name);
+            EXPECT_TRUE (sameBytes (from, root.getChildFile ("VESK Sample Libraries/Instruments").getChildFile (name)))
+                << name << " in " << root.getFullPathName();
+            keys.add (name + "@" + root.getFullPathName());
+        }
+        EXPECT_TRUE (sameBytes (starter.getChildFile ("Templates/VESK Starter/VESK Starter.vtp"),
+                                root.getChildFile ("Templates/VESK Starter/VESK Starter.vtp")));
+    }
+    EXPECT_EQ (list ("seededInstruments"), keys);
+    EXPECT_EQ (list ("seededTemplates"), StringArray ("VESK Starter@" + a.getFullPathName(), "VESK Starter@" + b.getFullPathName()));
+
+    // A request for the root the job already runs for adds no run.
+    itemRoots.clear();
+    heldOnce = released = false;
+    const auto c = parent ("C").getChildFile ("VESK");
+    ASSERT_TRUE (VeskLibrary::setRoot (c.getParentDirectory(), error)) << error;
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        ASSERT_TRUE (changed.wait_for (guard, std::chrono::seconds (30), [&] { return heldOnce; }));
+    }
+    VeskLibrary::installBundledInstrumentsInBackground();
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        released = true;
+        changed.notify_all();
+    }
+    VeskLibrary::waitForSeeding (false);
+    EXPECT_EQ (itemRoots, runsOver ({ c }));
 }

@@ -14,46 +14,15 @@ set -u
 
 mode="$1"
 program="$2"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-widgets.XXXXXX")
-pids=()
-
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -window root "$PWD/${mode}_failure.png" 2> /dev/null && echo "screen: $PWD/${mode}_failure.png"
-    [ -s "$scratch/program.log" ] && { echo "--- the program's output"; tail -n 40 "$scratch/program.log"; }
-    exit 1
-}
-
-wait_for() {
-    local seconds="$1" what="$2" i
-    shift 2
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "no $what after $seconds s"
-}
+failure_shot="${mode}_failure"
+source "$(dirname "$0")/on_screen.sh"
 
 for tool in Xvfb xdotool import convert; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -x "$program" ] || fail "no program at $program"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 20 "X display" test -s "$scratch/display"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_display 1280x1024
 
 # A press, a drag of 30 pixels up in steps and a release at a point of the screen.
 drag_up() {
