@@ -233,6 +233,7 @@ TEST_F (InstrumentDeleteFlowTest, AnswersAfterTheFlowWentDoNothing)
 
     flow = nullptr;
     EXPECT_TRUE (seam.alerts[0].dismissed);
+    library.processor = nullptr;
     seam.answerMenu (0, 1);
     seam.answerAlert (0, 1);
     EXPECT_EQ (seam.alerts.size(), 1u);

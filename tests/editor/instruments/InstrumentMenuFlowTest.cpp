@@ -257,7 +257,8 @@ TEST_F (InstrumentMenuFlowTest, PickerAndChooser)
 }
 
 // Closing the editor (the flow goes) with a menu, the picker, the chooser, an alert or a load
-// under way: the answers that come later do nothing, and the open alert is dismissed.
+// under way, then the processor: the answers that come later do nothing, and the open alert is
+// dismissed.
 TEST_F (InstrumentMenuFlowTest, AnswersAfterTheFlowWentDoNothing)
 {
     library.addInstrument ("Piano");
@@ -274,6 +275,7 @@ TEST_F (InstrumentMenuFlowTest, AnswersAfterTheFlowWentDoNothing)
     const auto texts = host.shownTexts.size();
     flow = nullptr;
     EXPECT_TRUE (seam.alerts[0].dismissed);
+    library.processor = nullptr; // the plug-in unloaded too
 
     seam.answerMenu (0, 1);
     seam.answerMenu (1, 1000);
