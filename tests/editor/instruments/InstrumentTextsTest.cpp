@@ -266,6 +266,8 @@ TEST (InstrumentTexts, RecentLabels)
         { "/Libs/Grand Piano/instrument.json", "Grand Piano" },
         { "/Libs/Choir/Instrument.SFZ", "Choir" },
         { "/x/Strings.sfz", "Strings" },
+        { "D:\\Libs\\Grand Piano\\instrument.json", "Grand Piano" },
+        { "C:\\x\\Strings.sfz", "Strings" },
         { in ("Gone.vin"), "Gone" },
         { in ("Unnamed.vin"), "Unnamed" },
         { in ("Other Tag.vin"), "Other Tag" },
@@ -274,6 +276,7 @@ TEST (InstrumentTexts, RecentLabels)
         { in ("Folder.vin"), "Folder" },
         { "Relative/Thing.vin", "Thing" },
         { "instrument.sfz", "" },
+        { "", "" },
         { "/" + longName + ".vin", longName },
         { "/tmp/bad\x01name\t.sfz", "bad\x01name\t" },
     };
