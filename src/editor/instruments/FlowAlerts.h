@@ -2,6 +2,7 @@
 
 #include "editor/DialogSeam.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 

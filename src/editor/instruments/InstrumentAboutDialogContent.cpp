@@ -5,6 +5,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/Palette.h"
 
+#include <algorithm>
 InstrumentAboutDialogContent::InstrumentAboutDialogContent (const juce::String& name, const juce::String& about,
                                                             const SamplerEngine::InstrumentStats& stats)
 {

@@ -7,6 +7,7 @@
 #include "sampler/InstrumentContainer.h"
 #include "ui/look/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 juce::String instrumentNoteName (int note)
