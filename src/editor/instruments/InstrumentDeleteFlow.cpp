@@ -58,7 +58,7 @@ void InstrumentDeleteFlow::deleteInstrument()
     if (instruments.empty())
     {
         alerts.tell (juce::MessageBoxIconType::InfoIcon, "No Instruments", "Your VESK Library has no instruments to delete.",
-                     host.instrumentMenuButton());
+                     host.menuAnchor());
         return;
     }
 
@@ -66,7 +66,7 @@ void InstrumentDeleteFlow::deleteInstrument()
     juce::PopupMenu menu;
     addLibraryInstrumentsToMenu (menu, instruments, 1);
 
-    seam.showMenu (menu, juce::PopupMenu::Options().withTargetComponent (host.instrumentMenuButton()),
+    seam.showMenu (menu, juce::PopupMenu::Options().withTargetComponent (host.menuAnchor()),
                    [token = std::weak_ptr<bool> (alive), this, instruments, folderRealPath] (int result)
     {
         if (token.lock() == nullptr || ! juce::isPositiveAndBelow (result - 1, (int) instruments.size()))
@@ -83,7 +83,7 @@ void InstrumentDeleteFlow::confirm (const juce::File& file, const juce::String& 
     request.title = "Delete Instrument?";
     request.message = "This permanently deletes \"" + name + "\" from your VESK Library. This cannot be undone.";
     request.buttons = { vesk::returnButton ("Delete", deleteButton), vesk::escapeButton ("Cancel", cancelButton) };
-    request.associatedComponent = host.instrumentMenuButton();
+    request.associatedComponent = host.menuAnchor();
 
     alerts.show (request, [token = std::weak_ptr<bool> (alive), this, file, name, folderRealPath] (int result)
     {
@@ -92,7 +92,7 @@ void InstrumentDeleteFlow::confirm (const juce::File& file, const juce::String& 
 
         if (deleteListedFile (file, folderRealPath) == Outcome::refused)
             alerts.tell (juce::MessageBoxIconType::WarningIcon, "Couldn't delete instrument", "\"" + name + "\" couldn't be deleted.",
-                         host.instrumentMenuButton());
+                         host.menuAnchor());
 
         removeRecentsThatAreGone();
     });

@@ -24,7 +24,7 @@ public:
     {
         virtual ~Host() = default;
         // The instrument menu button: the picker opens at it.
-        virtual juce::Component* instrumentMenuButton() = 0;
+        virtual juce::Component* menuAnchor() = 0;
     };
 
     InstrumentDeleteFlow (VeskSamplerAudioProcessor& processor, vesk::DialogSeam& seam, Host& host);

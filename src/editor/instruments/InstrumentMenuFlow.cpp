@@ -28,7 +28,7 @@ std::function<void (int)> InstrumentMenuFlow::whileAlive (std::function<void (in
 
 juce::PopupMenu::Options InstrumentMenuFlow::menuOptions()
 {
-    return juce::PopupMenu::Options().withTargetComponent (host.instrumentMenuButton());
+    return juce::PopupMenu::Options().withTargetComponent (host.menuAnchor());
 }
 
 void InstrumentMenuFlow::showInstrumentMenu()
@@ -85,7 +85,7 @@ void InstrumentMenuFlow::chooseInstrumentFile()
     request.patterns = texts.patterns;
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    seam.launchChooser (host.fileChooser(), request,
+    seam.launchChooser (host.chooserHolder(), request,
                         [token = std::weak_ptr<bool> (alive), this] (const juce::Array<juce::File>& results)
     {
         if (token.lock() == nullptr || results.isEmpty() || results.getFirst() == juce::File() || results.getFirst().isDirectory())
@@ -105,7 +105,7 @@ void InstrumentMenuFlow::loadInstrumentFileWithFeedback (const juce::File& file)
         if (token.lock() == nullptr)
             return;
         if (! ok)
-            alerts.tell (juce::MessageBoxIconType::WarningIcon, "Couldn't load instrument", error, host.instrumentMenuButton());
+            alerts.tell (juce::MessageBoxIconType::WarningIcon, "Couldn't load instrument", error, host.menuAnchor());
         host.updateInstrumentStatusLabel();
     });
 }
@@ -122,6 +122,6 @@ void InstrumentMenuFlow::loadRecentWithFeedback (const juce::String& path)
     // file class doesn't take one.
     host.setInstrumentStatusText (instrumentLoadingText (path), instrumentAlertColour);
     alerts.tell (juce::MessageBoxIconType::WarningIcon, "Couldn't load instrument", "Instrument file not found: " + path,
-                 host.instrumentMenuButton());
+                 host.menuAnchor());
     host.updateInstrumentStatusLabel();
 }

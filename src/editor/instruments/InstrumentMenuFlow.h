@@ -26,9 +26,9 @@ public:
     {
         virtual ~Host() = default;
         // The instrument menu button: the menus open at it.
-        virtual juce::Component* instrumentMenuButton() = 0;
+        virtual juce::Component* menuAnchor() = 0;
         // The editor's one chooser holder; each chooser replaces the one before.
-        virtual std::unique_ptr<juce::FileChooser>& fileChooser() = 0;
+        virtual std::unique_ptr<juce::FileChooser>& chooserHolder() = 0;
         // Makes sure the library has a location, prompting for one; false ends the flow silently.
         virtual bool requireVeskLibrary() = 0;
         // Shows a text on the instrument status label in a colour, without notification.

@@ -19,7 +19,7 @@ namespace
 {
 struct FakeHost : InstrumentDeleteFlow::Host
 {
-    juce::Component* instrumentMenuButton() override { return &button; }
+    juce::Component* menuAnchor() override { return &button; }
     juce::TextButton button;
 };
 

@@ -22,8 +22,8 @@ struct FakeHost : InstrumentMenuFlow::Host
 {
     explicit FakeHost (VeskSamplerAudioProcessor& p) : processor (p) {}
 
-    juce::Component* instrumentMenuButton() override { return &button; }
-    std::unique_ptr<juce::FileChooser>& fileChooser() override { return chooser; }
+    juce::Component* menuAnchor() override { return &button; }
+    std::unique_ptr<juce::FileChooser>& chooserHolder() override { return chooser; }
     bool requireVeskLibrary() override
     {
         ++libraryAsks;
