@@ -246,10 +246,12 @@ void InstrumentLoader::cancelAutoMapImport()
 
 void InstrumentLoader::unloadSelectedInstrument()
 {
-    const auto channel = channelOf (selectedIndex());
+    const auto channel = partCount() == 0 ? 1 : channelOf (selectedIndex());
     if (! isChannel (channel))
         return;
 
+    // A load still running for the channel would bring the instrument back.
+    sampler.supersedeLoadsOnChannel (channel);
     sampler.clearChannel (channel);
     session.setChannelInstrumentPath (channel, {});
     session.setMissingInstrumentPath (channel, {});

@@ -260,6 +260,11 @@ public:
     */
     void supersedeLoads() noexcept    { ++loadTicket; }
 
+    /** The same when the latest asynchronous load (a file or a folder) was started for this
+        channel: what the channel was emptied of does not come back when that load ends.
+    */
+    void supersedeLoadsOnChannel (int channel) noexcept;
+
     /** Auto-Maps a folder onto the channel at once, names deciding the notes: on success the
         instrument becomes the auto-mapped one of the channel (with no per-file results) and is
         installed. False, leaving the channel as it was, for a channel outside 1..16 or when the
@@ -369,6 +374,7 @@ private:
 
     juce::ThreadPool pool;
     std::atomic<juce::int64> loadTicket { 0 };
+    int latestLoadChannel = 0; // of the load holding the current ticket; message thread
     std::atomic<bool> shuttingDown { false };
     std::shared_ptr<int> lifetime = std::make_shared<int> (0);
     PolySynth synth;

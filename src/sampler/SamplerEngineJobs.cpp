@@ -103,6 +103,12 @@ SamplerEngine::SoundList SamplerEngine::decodeZones (const Instrument& instrumen
     return sounds;
 }
 
+void SamplerEngine::supersedeLoadsOnChannel (int channel) noexcept
+{
+    if (channel == latestLoadChannel)
+        supersedeLoads();
+}
+
 void SamplerEngine::loadInstrumentForChannelAsync (int channel, const juce::File& file, LoadCallback onDone)
 {
     if (! isChannel (channel))
@@ -114,6 +120,7 @@ void SamplerEngine::loadInstrumentForChannelAsync (int channel, const juce::File
     }
 
     const auto ticket = ++loadTicket;
+    latestLoadChannel = channel;
 
     pool.addJob ([this, channel, file, onDone, ticket]
     {
@@ -203,6 +210,7 @@ void SamplerEngine::loadInstrumentFromFolderForChannelAsync (int channel, const 
     }
 
     const auto ticket = ++loadTicket;
+    latestLoadChannel = channel;
 
     pool.addJob ([this, channel, folder, pitchSource, mode, onDone, ticket, mapper = autoMappingRules]
     {

@@ -386,6 +386,66 @@ TEST_F (InstrumentLoading, OnlyTheNewestLoadReportsAndAReplacedPartGetsNothing)
     }
 }
 
+// Unloading a part drops a load or Auto-Map of its channel still running, so the instrument does
+// not come back afterwards; a load running for another part's channel still lands.
+TEST_F (InstrumentLoading, UnloadingDropsALoadStillRunningForThatChannel)
+{
+    const auto keys = instrument ("Keys", { { 0, 127 } });
+    const auto folder = scratch / "Tones";
+    folder.createDirectory();
+    hit.copyFileTo (folder.getChildFile ("Tone_A4.wav"));
+
+    struct Case
+    {
+        const char* what;
+        int loadOnPart;      // the part selected when the load starts; part 0 is unloaded
+        bool folderLoad;
+        bool lands;
+    };
+
+    const Case cases[] {
+        { "a file on the unloaded part", 0, false, false },
+        { "a folder on the unloaded part", 0, true, false },
+        { "a file on another part", 1, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p.newTemplate();
+        ASSERT_TRUE (p.addPart());
+        ASSERT_TRUE (p.addPart());
+        p.selectPart (c.loadOnPart);
+        const auto channel = part (c.loadOnPart).midiChannel;
+
+        Outcome running;
+        if (c.folderLoad)
+            p.loadInstrumentFromFolderAsync (folder, AutoMapping::fileName, AutoMapping::melodic, running.callback());
+        else
+            p.loadInstrumentAsync (keys, running.callback());
+        p.selectPart (0);
+        p.unloadSelectedInstrument();
+
+        if (c.lands)
+            ASSERT_TRUE (pumpUntil ([&] { return running.calls > 0; }));
+        else
+            pumpFor (400);
+
+        EXPECT_EQ (running.calls, c.lands ? 1 : 0);
+        EXPECT_EQ (p.getSampler().hasChannelInstrument (channel), c.lands);
+        EXPECT_EQ (pathOn (channel).isNotEmpty(), c.lands);
+        EXPECT_FALSE (p.getSampler().hasChannelInstrument (part (0).midiChannel));
+    }
+
+    // With no parts the unload acts on channel 1.
+    p.newTemplate();
+    String error;
+    ASSERT_TRUE (p.getSampler().loadInstrumentForChannel (1, keys, error)) << error;
+    ASSERT_TRUE (p.getSampler().hasChannelInstrument (1));
+    p.unloadSelectedInstrument();
+    EXPECT_FALSE (p.getSampler().hasChannelInstrument (1));
+}
+
 TEST_F (InstrumentLoading, AnAutoMapImportCancelledPutsBackWhatWasThere)
 {
     ASSERT_TRUE (p.addPart());
