@@ -352,3 +352,84 @@ TEST (TemplateLoadFlow, TheOpenChooserStartsInTheLibrary)
     r.f.seam.answerChooser (1, { file });
     EXPECT_EQ (r.current(), "Dawn");
 }
+
+// The output around a faded switch, rendered block by block with the seam's clock moving 10 ms
+// per 480-sample block, so that the waiter sees the time the audio took. A key held on a part that
+// plays nothing of its own gives a steady tone; it is struck again once the new template is open.
+TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
+{
+    LoadRun r;
+    auto& p = *r.f.processor;
+    const auto sine = sineInstrument (r.instruments.dir, "Tone", 12.0).getFullPathName();
+    const auto drone = [&] (const juce::String& path)
+    {
+        const auto file = templateWith (r.lib, path, 1, { sine });
+        juce::String error;
+        auto t = GenerativeTemplate::loadFromFile (file, error);
+        t->parts[0].kind = PartKind::Drum;   // no lanes: it plays nothing of its own
+        t->parts[0].drumLanes.clear();
+        EXPECT_TRUE (t->saveToFile (file, error)) << error;
+        return file;
+    };
+    const auto dawn = drone ("Dawn/Dawn.vtp"), dusk = drone ("Dusk/Dusk.vtp");
+    juce::String error;
+    ASSERT_TRUE (p.openTemplateFile (dawn, error, true)) << error;
+    p.prepareToPlay (48000.0, 480);
+    p.setTemplateFadeSeconds (2.0f);
+    p.setPlaying (true);
+
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> take (1, 48000 * 12);
+    int written = 0, switchedAt = -1;
+    const auto render = [&]
+    {
+        midi.clear();
+        p.processBlock (block, midi);
+        if (written + 480 <= take.getNumSamples())
+        {
+            take.copyFrom (0, written, block, 0, 0, 480);
+            written += 480;
+        }
+        r.f.seam.advance (10.0);
+        ToolWindowTest::pumpPending();
+    };
+
+    p.keyboardState.noteOn (1, 69, 0.8f);
+    for (int i = 0; i < 100; ++i)
+        render();
+    r.f.flow->loadTemplateFile (dusk, true);
+    EXPECT_EQ (r.f.flow->getPendingTemplateName(), "Dusk");
+    for (int i = 0; i < 900 && written < take.getNumSamples() - 480; ++i)
+    {
+        render();
+        if (switchedAt < 0 && r.current() == "Dusk")
+        {
+            switchedAt = written;
+            p.keyboardState.noteOff (1, 69, 0.0f);
+            p.keyboardState.noteOn (1, 69, 0.8f);
+        }
+        if (switchedAt >= 0 && written - switchedAt >= 48000 * 3)
+            break;
+    }
+    ASSERT_GT (switchedAt, 0) << "the new template never opened";
+    p.keyboardState.allNotesOff (1);
+
+    const auto wav = r.instruments / "switch.wav";
+    {
+        auto stream = wav.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.release(), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (take, 0, written));
+    }
+    const auto run = TestSupport::runPythonTool ("fade_envelope.py", { wav.getFullPathName(), juce::String (switchedAt) });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto result = juce::JSON::parse (run.output);
+    EXPECT_GT ((double) result["steady"], 0.05) << run.output;
+    EXPECT_NEAR ((double) result["fadeOut"], 2.0 * 0.94, 0.05) << run.output;   // 97 % to 3 % of a linear 2 s ramp
+    EXPECT_NEAR ((double) result["outMiddle"], 0.5, 0.06) << run.output;
+    EXPECT_LT ((double) result["silence"], 0.003) << run.output;
+    EXPECT_NEAR ((double) result["fadeIn"], 2.0 * 0.97, 0.05) << run.output;
+    EXPECT_NEAR ((double) result["inMiddle"], 0.5, 0.06) << run.output;
+}
