@@ -258,10 +258,19 @@ TEST (TemplateMenuFlow, OpensTheRecentAndMoodEntriesItShowed)
     s.f.flow->showTemplateMenu();
     s.f.seam.answerMenu (1, TemplateMenu::clearRecents);
     EXPECT_TRUE (p.getRecentTemplates().isEmpty());
+    const auto recentEnabled = [&s] (size_t menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (s.f.seam.menus.at (menu).menu); it.next();)
+            if (it.getItem().text == "Recent")
+                return it.getItem().isEnabled;
+        return true;
+    };
+    EXPECT_TRUE (recentEnabled (1));
 
     // Calm lists Dawn (5000) and Dusk (5001); with changes the guard asks first.
     edit (p);
     s.f.flow->showTemplateMenu();
+    EXPECT_FALSE (recentEnabled (2)) << "the next opening after Clear Recents";
     s.f.seam.answerMenu (2, TemplateMenu::firstMood);
     EXPECT_EQ (s.titles(), "Unsaved changes");
     EXPECT_EQ (p.getCurrentTemplateFile(), dusk);
