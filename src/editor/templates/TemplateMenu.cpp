@@ -2,6 +2,7 @@
 
 #include "editor/templates/MoodChecklist.h"
 #include "engine/TemplateMoods.h"
+#include "processor/TemplateFolderSave.h"
 
 #include <algorithm>
 #include <map>
@@ -97,10 +98,11 @@ Built build (const Inputs& inputs)
     }
     menu.addSubMenu ("Browse by Mood", byMood, byMood.getNumItems() > 0);
 
+    // A restored host state may hold paths written on another system: the name is read as text.
     juce::PopupMenu recent;
     built.recentFiles = inputs.recentTemplates;
     for (int j = 0; j < built.recentFiles.size() && firstRecent + j <= lastRecent; ++j)
-        recent.addItem (firstRecent + j, juce::File (built.recentFiles[j]).getFileNameWithoutExtension());
+        recent.addItem (firstRecent + j, TemplateFolderSave::fileNameWithoutExtensionOf (built.recentFiles[j]));
     if (recent.getNumItems() > 0)
     {
         recent.addSeparator();

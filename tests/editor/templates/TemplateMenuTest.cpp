@@ -69,9 +69,9 @@ TEST (TemplateMenu, EnablesWhatThePartsAllow)
 TEST (TemplateMenu, ListsRecentTemplatesWithClearRecents)
 {
     TemplateMenu::Inputs inputs;
-    inputs.recentTemplates = { "/tmp/a/Dawn/Dawn.vtp", "/tmp/b/Night.vtp" };
+    inputs.recentTemplates = { "/tmp/a/Dawn/Dawn.vtp", "/tmp/b/Night.vtp", "C:\\Songs\\Noon.vtp" };
     const auto built = TemplateMenu::build (inputs);
-    EXPECT_EQ (submenu (built.menu, "Recent"), "1000 Dawn\n1001 Night\n--\n4 Clear Recents");
+    EXPECT_EQ (submenu (built.menu, "Recent"), "1000 Dawn\n1001 Night\n1002 Noon\n--\n4 Clear Recents");
     EXPECT_EQ (built.recentFiles, inputs.recentTemplates);
 }
 
