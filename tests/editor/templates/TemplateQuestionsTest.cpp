@@ -149,3 +149,29 @@ TEST (TemplateSaveQuestion, AnswersWhatTheUserSetEvenOnCancel)
         EXPECT_EQ (choice.gameAudioAnswer, c.gameAudioAnswer);
     }
 }
+
+// The save question as drawn: the default button carries the deep accent, and the parts sit in
+// the window's layout. The picture is left in the temporary folder to look at.
+TEST (TemplateSaveQuestion, DrawsTheDefaultButtonInTheAccent)
+{
+    FlowFixture f;
+    TemplateQuestions::showMoodsDialog (f.seam, &f.host.window, *f.processor, "Save \"Dawn\"", "",
+                                        { { "Save", 1 }, { "Cancel", 0 } }, {}, true);
+    auto& alert = *f.seam.lastAlert().window;
+    ASSERT_GT (alert.getHeight(), 82 + 118 + 64);
+    const auto shot = alert.createComponentSnapshot (alert.getLocalBounds());
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-save-question.png"));
+    if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        png.writeImageToStream (shot, out);
+
+    for (auto* c : alert.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (c))
+        {
+            const auto centre = shot.getPixelAt (b->getBounds().getCentreX(), b->getBounds().getCentreY() - b->getHeight() / 4);
+            if (b->getButtonText() == "Save")
+                EXPECT_GT (centre.getBlue(), centre.getRed() + 60) << centre.toString();
+            else
+                EXPECT_LT (std::abs (centre.getBlue() - centre.getRed()), 40) << centre.toString();
+        }
+}
