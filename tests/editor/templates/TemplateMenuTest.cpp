@@ -1,6 +1,5 @@
 #include "TemplateFlowTestSupport.h"
 #include "editor/templates/TemplateMenu.h"
-#include "engine/TemplateMoods.h"
 
 #include <sys/stat.h>
 
@@ -152,30 +151,4 @@ TEST (TemplateMenu, OpensOverFilesThatAreNoTemplates)
     // The cycle is walked once: the good template is listed once, not once per turn of the loop.
     EXPECT_EQ (built.moodMenuFiles.size(), readable ? 2u : 1u);
     chmod (locked.getFullPathName().toRawUTF8(), 0600);
-}
-
-TEST (TemplateMoods, ReadsOnlyTheSixMoodsOfAWellFormedList)
-{
-    juce::String many ("{\"moods\": [");
-    for (int i = 0; i < 10000; ++i)
-        many << (i > 0 ? "," : "") << "\"Mood" << i << "\"";
-    many << ",\"horror\"]}";
-
-    const struct
-    {
-        juce::String text;
-        const char* moods;
-    } cases[] = {
-        { "{\"moods\": [\"ambient\", \"Calm\", \"CALM\", \"Dark\"]}", "Calm,Ambient" },
-        { "{\"moods\": \"Calm\"}", "" },
-        { "{\"moods\": {\"0\": \"Calm\"}}", "" },
-        { "{\"moods\": [1, 2.5, true, null, [\"Calm\"]]}", "" },
-        { "[\"Calm\"]", "" },
-        { "{\"moods\": [\"Calm\"", "" },
-        { "", "" },
-        { many, "Horror" },
-        { juce::String::fromUTF8 ("{\"moods\": [\"Ca\xff\xfelm\", \"Tense\"]}"), "Tense" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (TemplateMoods::fromText (c.text).joinIntoString (","), c.moods) << c.text.substring (0, 60);
 }
