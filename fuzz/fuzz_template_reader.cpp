@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the template reader, both as the bytes of a template file (plain or
 // locked) and as plain text locked by the program itself, so that the deciphered path and the
 // JSON reader behind it both see hostile input. What it reads is then checked as a live template,
-// with notes made of the same bytes in its MIDI parts.
+// with notes made of the same bytes in its MIDI parts. The mood reading of the template menu reads
+// the same texts on its own.
 #include "engine/GenerativeTemplate.h"
 #include "engine/TemplateContainer.h"
+#include "engine/TemplateMoods.h"
 #include "processor/LoudnessFitter.h"
 #include "processor/TemplateCheck.h"
 #include "processor/VeskSamplerAudioProcessor.h"
@@ -48,10 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::String error;
 
     if (auto text = TemplateContainer::unlock (bytes))
+    {
+        TemplateMoods::fromText (*text);
         if (auto t = GenerativeTemplate::fromJsonText (*text, folder, "Fuzz", error))
             checkAsLiveTemplate (*t, data, size);
+    }
 
     const auto asText = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    TemplateMoods::fromText (asText);
     if (auto text = TemplateContainer::unlock (TemplateContainer::lock (asText)))
         if (auto t = GenerativeTemplate::fromJsonText (*text, folder, "Fuzz", error))
         {

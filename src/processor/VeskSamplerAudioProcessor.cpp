@@ -233,6 +233,16 @@ void VeskSamplerAudioProcessor::setTemplateGameAudio (bool isGameAudio)
     session->markGameAudioAnswered();
 }
 
+void VeskSamplerAudioProcessor::setTemplateKindSettled (bool settled)
+{
+    session->setGameAudioAnswered (settled);
+}
+
+bool VeskSamplerAudioProcessor::isTemplateKindSettled() const
+{
+    return session->isGameAudioAnswered();
+}
+
 void VeskSamplerAudioProcessor::setTemplateMoods (const juce::StringArray& moods)
 {
     const EngineEditScope scope (*this);

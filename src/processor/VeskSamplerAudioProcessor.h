@@ -151,6 +151,9 @@ public:
 
     void setKeyScaleSchedule (KeyScaleList schedule);
     void setTemplateGameAudio (bool isGameAudio);
+    // Whether the template's kind (sampler or VESK Core) is known: answered, or set by an open.
+    void setTemplateKindSettled (bool settled);
+    bool isTemplateKindSettled() const;
     void setTemplateMoods (const juce::StringArray& moods);
 
     // After the tempo parameter was set: keeps the template's tempo over the host's when they
