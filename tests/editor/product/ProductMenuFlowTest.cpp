@@ -306,3 +306,31 @@ TEST (ProductMenuFlow, ClosingTheEditorClosesWhatIsOpen)
     seam.answerMenu (0, 1);   // the flow is gone: no About box
     EXPECT_EQ (seam.alerts.size(), 1u);
 }
+
+// Shown for real, the About box sits over the editor with the badge below its message, inside it.
+TEST (ProductMenuFlow, AboutBoxSitsOverTheEditorWithTheBadgeBelowTheText)
+{
+    EditorWindow editor;
+    ProductMenuFlow flow (vesk::realDialogSeam(), editor);
+    flow.showAboutDialog();
+    pumpFor (50);
+    auto* box = flow.getAboutBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_NEAR (box->getScreenBounds().getCentreX(), editor.getScreenBounds().getCentreX(), 2);
+    EXPECT_NEAR (box->getScreenBounds().getCentreY(), editor.getScreenBounds().getCentreY(), 2);
+
+    auto* logo = box->getCustomComponent (0);
+    ASSERT_NE (logo, nullptr);
+    EXPECT_TRUE (logo->isVisible());
+    EXPECT_TRUE (box->getLocalBounds().contains (logo->getBounds()));
+    // Below the seven lines of the message (name, version, build, blank, description, blank, notice).
+    EXPECT_GT (logo->getY(), 7 * 14);
+    if (const auto* dir = std::getenv ("VESK_SNAPSHOT_DIR"))
+    {
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("about-box.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (box->createComponentSnapshot (box->getLocalBounds()), out);
+    }
+    flow.closeAll();
+}
