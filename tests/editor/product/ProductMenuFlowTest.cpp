@@ -177,6 +177,14 @@ TEST (ProductMenuFlow, CreditsWindowShowsTheWholeTextUnwrappedInTheScreensMiddle
     EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 10);
     EXPECT_NEAR (window->getBounds().getCentreY(), screen.getCentreY(), 40);   // the title bar's height aside
 
+    if (const auto* dir = std::getenv ("VESK_SNAPSHOT_DIR"))
+    {
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("instrument-credits.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (window->createComponentSnapshot (window->getLocalBounds()), out);
+    }
+
     // Escape closes it, and it deletes itself and its content.
     juce::Component::SafePointer<juce::TextEditor> content (view);
     window->escapeKeyPressed();
