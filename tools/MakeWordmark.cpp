@@ -6,6 +6,8 @@
 // The program embeds the picture written by this tool; a test checks that the embedded copy is
 // still what the tool draws.
 
+#include "ToolOutput.h"
+
 #include "ui/look/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -105,21 +107,9 @@ int main (int argc, char* argv[])
     }
 
     const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
-    output.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (output);
+    return ToolOutput::writeAtomically (output, [&picture] (juce::OutputStream& stream)
     {
-        juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (picture, stream))
-        {
-            std::cerr << "could not write " << output.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        std::cerr << "could not write " << output.getFullPathName() << "\n";
-        return 1;
-    }
-    return 0;
+        return png.writeImageToStream (picture, stream);
+    }) ? 0 : 1;
 }

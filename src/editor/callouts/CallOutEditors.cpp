@@ -1,0 +1,76 @@
+#include "CallOutEditors.h"
+
+#include "CallOutStandIns.h"
+
+#include "processor/VeskSamplerAudioProcessor.h"
+
+namespace
+{
+// A call-out box that owns its content and is itself on the heap, modal, deleted when dismissed.
+// The framework's own launcher keeps the box inside a helper that only it may delete; this one can
+// be deleted at once when the editor goes.
+class OwningCallOutBox final : public juce::CallOutBox
+{
+public:
+    OwningCallOutBox (std::unique_ptr<juce::Component> c, juce::Rectangle<int> area, juce::Component* parent)
+        : juce::CallOutBox (*c, area, parent), content (std::move (c))
+    {
+    }
+
+private:
+    std::unique_ptr<juce::Component> content;
+};
+} // namespace
+
+CallOutEditors::CallOutEditors (VeskSamplerAudioProcessor& p, juce::Component& window)
+    : processor (p), mainWindow (window)
+{
+}
+
+CallOutEditors::~CallOutEditors()
+{
+    closeAll();
+}
+
+juce::Rectangle<int> CallOutEditors::targetArea (juce::Component& anchor, juce::Component& window)
+{
+    return window.getLocalArea (&anchor, anchor.getLocalBounds());
+}
+
+void CallOutEditors::showKeyScaleArrangementEditor (juce::Component& keyScaleArrangementButton)
+{
+    launch (std::make_unique<KeyScaleArrangementStandIn> (processor), keyScaleArrangementButton);
+}
+
+void CallOutEditors::showAutomationLaneEditor (AutomationTarget lane, juce::Component& anchor)
+{
+    if (processor.getPartCount() == 0)
+        return;
+    launch (std::make_unique<AutomationLaneStandIn> (processor, processor.getSelectedPartIndex(), lane), anchor);
+}
+
+void CallOutEditors::launch (std::unique_ptr<juce::Component> content, juce::Component& anchor)
+{
+    boxes.removeIf ([] (const auto& box) { return box == nullptr; });
+    auto* box = new OwningCallOutBox (std::move (content), targetArea (anchor, mainWindow), &mainWindow);
+    box->setVisible (true);
+    box->enterModalState (true, nullptr, true);
+    boxes.add (box);
+}
+
+void CallOutEditors::closeAll()
+{
+    // Deleted at once: a dismissed box would go later, on the message loop, still polling.
+    for (auto& box : boxes)
+        delete box.getComponent();
+    boxes.clear();
+}
+
+juce::Array<juce::CallOutBox*> CallOutEditors::getOpenBoxes() const
+{
+    juce::Array<juce::CallOutBox*> open;
+    for (const auto& box : boxes)
+        if (auto* b = box.getComponent())
+            open.add (b);
+    return open;
+}
