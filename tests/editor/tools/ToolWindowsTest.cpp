@@ -145,3 +145,31 @@ TEST (ToolWindows, CheckTemplateChecksAgainWhenAskedForAgain)
     EXPECT_EQ (limits->getMaximumWidth(), 1600);
     EXPECT_EQ (limits->getMaximumHeight(), 1000);
 }
+
+// Windows closed with a copy button's reset (the real delayed call) or the CC list's rebuild
+// still to come, and the owner gone too: nothing of theirs runs later.
+TEST (ToolWindows, ClosingWithWorkPendingRunsNothingLater)
+{
+    auto processor = ProcessorTest::withParts (1);
+    {
+        Owner owner;
+        ToolWindows::showOscMappingWindow (*processor, &owner.window, owner.kept);
+        ASSERT_NE (owner.kept, nullptr);
+        for (const auto* id : { "copyListButton", "copyAddressButton" })
+            if (auto* button = dynamic_cast<juce::Button*> (owner.kept->getContentComponent()->findChildWithID (id)))
+                button->triggerClick();
+        pumpPending();
+        owner.kept->closeButtonPressed();
+    }
+    {
+        Owner owner;
+        ToolWindows::showCcMappingsWindow (*processor, &owner.window, owner.kept);
+        ASSERT_NE (owner.kept, nullptr);
+        auto* clear = dynamic_cast<juce::Button*> (owner.kept->getContentComponent()->findChildWithID ("clear0"));
+        ASSERT_NE (clear, nullptr);
+        clear->triggerClick();
+        pumpPending(); // the click posts the rebuild
+    }
+    pumpFor (1700);
+    EXPECT_EQ (countDesktopWindows<ModelessToolWindow>(), 0);
+}
