@@ -218,7 +218,6 @@ TEST (LoudnessDialogContent, AFinishedMeasurementSetsTheGainAsOneStep)
         }
     }
     ASSERT_FALSE (window.content->isMeasuring());
-    EXPECT_GT (lastPercent, 0);
 
     EXPECT_EQ (window.button().getButtonText(), idleText);
     EXPECT_TRUE (window.slider().isEnabled());
@@ -261,9 +260,20 @@ TEST (LoudnessDialogContent, WhatAMeasurementLeavesUnchanged)
 
     ProcessorTest::SineInstruments sines (1);
     {
+        // Long passes: the percentage moves on while they play, then Cancel.
         LoudnessWindow window (audibleProcessor (sines), { 600.0, 3 });
         window.clickMeasure();
-        pumpFor (100);
+        const auto shownPercent = [&] { return window.result().fromFirstOccurrenceOf ("Measuring... ", false, false).getIntValue(); };
+        int last = 0;
+        for (int i = 0; i < 300 && shownPercent() == 0; ++i)
+            pumpFor (100);
+        for (int i = 0; i < 3; ++i, pumpFor (150))
+        {
+            EXPECT_GE (shownPercent(), last);
+            last = shownPercent();
+        }
+        EXPECT_GT (last, 0);
+        EXPECT_LT (last, 100);
         window.clickMeasure();
         EXPECT_FALSE (window.content->isMeasuring());
         EXPECT_EQ (window.result(), "Cancelled. The gain was not changed.");

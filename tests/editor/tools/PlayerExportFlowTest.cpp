@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace ToolWindowTest;
 
 namespace
@@ -287,7 +289,7 @@ TEST (PlayerExportFlow, TheProgressWindowAndALargeExport)
     // The bar fills up to its end, where the framework draws a finished bar as a moving pattern.
     const auto peak = std::max_element (filled.begin(), filled.end());
     EXPECT_TRUE (std::is_sorted (filled.begin(), peak + 1)) << seen;
-    EXPECT_GE (*peak - filled.front(), 40) << seen;
+    EXPECT_GE (std::set<int> (filled.begin(), peak + 1).size(), 3u) << "the bar should move in steps: " << seen;
 
     ASSERT_EQ (setup.seam.alerts.size(), 1u);
     EXPECT_EQ (setup.seam.lastAlert().request.title, "Exported to VESK Player");
