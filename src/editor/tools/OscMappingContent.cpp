@@ -136,17 +136,16 @@ OscMappingContent::~OscMappingContent()
 
 juce::String OscMappingContent::oneLine (const juce::String& text, int maxCharacters)
 {
-    // Cut first, so a long text costs no more than a short one.
-    const auto cut = text.length() > maxCharacters;
+    // Only the characters shown are read, so a long text costs no more than a short one.
     juce::String line;
     line.preallocateBytes ((size_t) maxCharacters * 4 + 4);
-    int count = 0;
-    for (auto t = text.getCharPointer(); ! t.isEmpty() && count < maxCharacters; ++count)
+    auto t = text.getCharPointer();
+    for (int count = 0; ! t.isEmpty() && count < maxCharacters; ++count)
     {
         const auto c = t.getAndAdvance();
         line += (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) ? (juce::juce_wchar) ' ' : c;
     }
-    return cut ? line + "..." : line;
+    return t.isEmpty() ? line : line + "...";
 }
 
 juce::StringArray OscMappingContent::shownAddresses() const
