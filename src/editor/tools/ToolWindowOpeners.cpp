@@ -76,11 +76,11 @@ void showCheckTemplateWindow (VeskSamplerAudioProcessor& processor, juce::Compon
 }
 
 void showOscMappingWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
-                           juce::Component::SafePointer<ModelessToolWindow>& window)
+                           juce::Component::SafePointer<ModelessToolWindow>& window, vesk::DialogSeam& seam)
 {
     if (frontKept (window))
         return;
-    launch (new OscMappingContent (processor), { "OSC Mapping", externalControlBackground, true }, centreAround, window);
+    launch (new OscMappingContent (processor, seam), { "OSC Mapping", externalControlBackground, true }, centreAround, window);
 }
 
 void showCcMappingsWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DialogSeam.h"
 #include "editor/tools/ModelessToolWindow.h"
 
 class VeskSamplerAudioProcessor;
@@ -18,9 +19,11 @@ void showLoudnessWindow (VeskSamplerAudioProcessor& processor, juce::Component* 
 // comes to the front. Nothing while the template has no parts.
 void showCheckTemplateWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
                               juce::Component::SafePointer<ModelessToolWindow>& window);
-// "OSC Mapping", with an OscMappingContent, resizable.
+// "OSC Mapping", with an OscMappingContent whose save dialog and delayed calls use the seam,
+// resizable.
 void showOscMappingWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
-                           juce::Component::SafePointer<ModelessToolWindow>& window);
+                           juce::Component::SafePointer<ModelessToolWindow>& window,
+                           vesk::DialogSeam& seam = vesk::realDialogSeam());
 
 // "MIDI CC Mappings", with a CcMappingsListContent sized by its rows when it opens.
 void showCcMappingsWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,

@@ -16,7 +16,7 @@ using namespace ToolWindowTest;
 
 namespace
 {
-using Opener = void (*) (VeskSamplerAudioProcessor&, juce::Component*, juce::Component::SafePointer<ModelessToolWindow>&);
+using Opener = std::function<void (VeskSamplerAudioProcessor&, juce::Component*, juce::Component::SafePointer<ModelessToolWindow>&)>;
 
 struct Kind
 {
@@ -40,7 +40,10 @@ std::vector<Kind> kinds()
         { "Loudness", ToolWindows::showLoudnessWindow, true, false, Palette::window, contentIs<LoudnessDialogContent>() },
         { "Check Template", ToolWindows::showCheckTemplateWindow, true, true, Palette::window,
           contentIs<CheckTemplateDialogContent>() },
-        { "OSC Mapping", ToolWindows::showOscMappingWindow, false, true, juce::Colour (0xff1a1a1a), contentIs<OscMappingContent>() },
+        { "OSC Mapping",
+          [] (VeskSamplerAudioProcessor& p, juce::Component* c, juce::Component::SafePointer<ModelessToolWindow>& w)
+          { ToolWindows::showOscMappingWindow (p, c, w); },
+          false, true, juce::Colour (0xff1a1a1a), contentIs<OscMappingContent>() },
         { "MIDI CC Mappings", ToolWindows::showCcMappingsWindow, false, false, juce::Colour (0xff1a1a1a),
           contentIs<CcMappingsListContent>() },
     };
