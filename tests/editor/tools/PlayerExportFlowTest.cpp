@@ -319,3 +319,18 @@ TEST (PlayerExportFlow, EndingTheModalStateCancelsTheExport)
     EXPECT_FALSE (target.exists());
     EXPECT_FALSE (target.getSiblingFile ("Cancelled.veskpack.partial").exists());
 }
+
+// The editor (and its flow) gone while the save dialog is open: its answer starts nothing.
+TEST (PlayerExportFlow, AnAnswerAfterTheFlowIsGoneStartsNothing)
+{
+    TestSupport::TempFolder temp;
+    ExportSetup setup ({ instrumentFile (temp / "Piano.vin") }, "Song");
+    const auto target = desktop().getChildFile ("Orphan.veskpack");
+    setup.flow->exportToVeskPlayer();
+    setup.flow = nullptr;
+    setup.seam.answerChooser (0, { target });
+    pumpFor (50);
+    EXPECT_EQ (PlayerExportJob::runningJobs(), 0);
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (setup.seam.alerts.empty());
+}
