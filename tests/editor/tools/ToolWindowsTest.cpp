@@ -125,6 +125,17 @@ TEST (ToolWindows, OnlyTheTemplatesWindowsNeedParts)
     }
 }
 
+// Shown, the Loudness content takes the keyboard focus, so that Ctrl+Z reaches it.
+TEST (ToolWindows, TheLoudnessContentTakesTheFocus)
+{
+    auto processor = ProcessorTest::withParts (1);
+    Owner owner;
+    ToolWindows::showLoudnessWindow (*processor, &owner.window, owner.kept);
+    ASSERT_NE (owner.kept, nullptr);
+    pumpFor (100);
+    EXPECT_TRUE (owner.kept->getContentComponent()->hasKeyboardFocus (false));
+}
+
 // Asked for again, the open Check Template window checks at once; it keeps to its size limits.
 TEST (ToolWindows, CheckTemplateChecksAgainWhenAskedForAgain)
 {
