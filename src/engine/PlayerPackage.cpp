@@ -48,6 +48,66 @@ bool fail (juce::String& error, const juce::String& message)
     error = message;
     return false;
 }
+
+// The bytes of every entry read so far against the bytes of all entries, published to the
+// watcher; and the watcher's stop.
+struct ReadCounter
+{
+    PackageWriting* writing = nullptr;
+    juce::int64 total = 0, done = 0;
+
+    bool stopped() const { return writing != nullptr && writing->stop.load(); }
+
+    void add (int bytes)
+    {
+        done += bytes;
+        if (writing != nullptr)
+            writing->progress.store (juce::jlimit (0.0, 0.99, (double) done / (double) std::max<juce::int64> (total, 1)));
+    }
+};
+
+// An entry's source as the archive reads it: counted, and failing once a stop is asked for. A
+// source that could not be opened fails its first read, as an unreadable file does.
+class CountedSource final : public juce::InputStream
+{
+public:
+    CountedSource (std::unique_ptr<juce::InputStream> s, ReadCounter& c) : source (std::move (s)), counter (c) {}
+
+    juce::int64 getTotalLength() override { return source != nullptr ? source->getTotalLength() : -1; }
+    bool isExhausted() override { return source != nullptr && source->isExhausted(); }
+    juce::int64 getPosition() override { return source != nullptr ? source->getPosition() : 0; }
+    bool setPosition (juce::int64 position) override { return source != nullptr && source->setPosition (position); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (source == nullptr || counter.stopped())
+            return -1;
+        const auto n = source->read (destination, maxBytes);
+        if (n > 0)
+            counter.add (n);
+        return n;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    ReadCounter& counter;
+};
+
+// The package file as the archive writes it: nothing more is written once a stop is asked for.
+class StoppableOutput final : public juce::OutputStream
+{
+public:
+    StoppableOutput (juce::OutputStream& o, const ReadCounter& c) : out (o), counter (c) {}
+
+    void flush() override { out.flush(); }
+    bool setPosition (juce::int64 position) override { return out.setPosition (position); }
+    juce::int64 getPosition() override { return out.getPosition(); }
+    bool write (const void* data, size_t bytes) override { return ! counter.stopped() && out.write (data, bytes); }
+
+private:
+    juce::OutputStream& out;
+    const ReadCounter& counter;
+};
 } // namespace
 
 namespace PlayerPackage
@@ -59,10 +119,10 @@ juce::String folderNameFor (const juce::String& templateName)
 } // namespace PlayerPackage
 
 bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray& starterInstrumentNames,
-                            const juce::File& target, double* progress, juce::String& error)
+                            const juce::File& target, PackageWriting* writing, juce::String& error)
 {
-    if (progress != nullptr)
-        *progress = 0.0;
+    if (writing != nullptr)
+        writing->progress.store (0.0);
 
     if (t.gameAudio)
         return fail (error, "This is a Game Audio template, made for a game, and Game Audio templates never go to VESK Player.");
@@ -132,15 +192,27 @@ bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray
     const auto lockedTemplate = TemplateContainer::lock (juce::JSON::toString (json, false));
     const auto templateFolder = FileConstants::packageTemplatesFolder + folder + "/";
 
+    ReadCounter counter { writing };
     juce::ZipFile::Builder builder;
-    builder.addEntry (new juce::MemoryInputStream (manifestText.toRawUTF8(), manifestText.getNumBytesAsUTF8(), true),
-                      9, FileConstants::packageManifestName, now);
-    builder.addEntry (new juce::MemoryInputStream (lockedTemplate, true), 9, templateFolder + folder + ".vtp", now);
+    const auto addEntry = [&] (std::unique_ptr<juce::InputStream> source, juce::int64 size, int compression,
+                               const juce::String& path, juce::Time time)
+    {
+        counter.total += size;
+        builder.addEntry (new CountedSource (std::move (source), counter), compression, path, time);
+    };
+    const auto addFile = [&] (const juce::File& file, int compression, const juce::String& path)
+    {
+        addEntry (file.createInputStream(), file.getSize(), compression, path, file.getLastModificationTime());
+    };
+    addEntry (std::make_unique<juce::MemoryInputStream> (manifestText.toRawUTF8(), manifestText.getNumBytesAsUTF8(), true),
+              (juce::int64) manifestText.getNumBytesAsUTF8(), 9, FileConstants::packageManifestName, now);
+    addEntry (std::make_unique<juce::MemoryInputStream> (lockedTemplate, true), (juce::int64) lockedTemplate.getSize(), 9,
+              templateFolder + folder + ".vtp", now);
     for (const auto& name : midiFiles.namesInOrder)
-        builder.addFile (midiFiles.fileByName[name], 9, templateFolder + "MIDI/" + name);
+        addFile (midiFiles.fileByName[name], 9, templateFolder + "MIDI/" + name);
     for (const auto& [name, file] : instruments.fileByName)
         if (! starterInstrumentNames.contains (name, false))
-            builder.addFile (file, 0, FileConstants::packageInstrumentsFolder + name);
+            addFile (file, 0, FileConstants::packageInstrumentsFolder + name);
 
     const auto partial = target.getSiblingFile (target.getFileName() + ".partial");
     partial.deleteFile();
@@ -150,16 +222,24 @@ bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray
         if (! out.openedOk())
             return fail (error, "Couldn't write to " + target.getFullPathName());
 
-        const bool written = builder.writeToStream (out, progress);
+        StoppableOutput stoppable (out, counter);
+        const bool written = builder.writeToStream (stoppable, nullptr);
         out.flush();
         const auto length = out.getPosition();
 
         // The stream's buffer can hide a short write, so the file's size on disk is checked too.
-        if (! written || out.getStatus().failed() || partial.getSize() != length)
+        if (! counter.stopped() && (! written || out.getStatus().failed() || partial.getSize() != length))
         {
             partial.deleteFile();
             return fail (error, "Couldn't finish writing the file (is the disk full?).");
         }
+    }
+
+    if (counter.stopped())
+    {
+        partial.deleteFile();
+        error = {};
+        return false;
     }
 
     // A rename: the old package stays whole until the new one takes its place.
@@ -169,7 +249,7 @@ bool exportTemplatePackage (const GenerativeTemplate& t, const juce::StringArray
         return fail (error, "Couldn't save to " + target.getFullPathName());
     }
 
-    if (progress != nullptr)
-        *progress = 1.0;
+    if (writing != nullptr)
+        writing->progress.store (1.0);
     return true;
 }

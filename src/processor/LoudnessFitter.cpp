@@ -75,14 +75,14 @@ LoudnessFitter::~LoudnessFitter()
     waitForThreadToExit (-1);
 }
 
-void LoudnessFitter::start (const GenerativeTemplate& t, double seconds)
+void LoudnessFitter::start (const GenerativeTemplate& t, double seconds, int passCount)
 {
     if (isThreadRunning())
         return;
 
     templateToMeasure = t;
     secondsToRender = seconds;
-    passes = defaultPasses;
+    passes = passCount;
     finished.store (false);
     progress.store (0.0);
     {

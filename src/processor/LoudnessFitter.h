@@ -48,7 +48,7 @@ public:
 
     // Starts measuring a copy of the template for seconds of audio per pass; ignored while a
     // measurement runs.
-    void start (const GenerativeTemplate& t, double seconds);
+    void start (const GenerativeTemplate& t, double seconds, int passCount = defaultPasses);
 
     // Asks the measurement to stop and waits up to 30 seconds; true when it has ended.
     bool stop();

@@ -180,6 +180,10 @@ public:
         juce::String error;
     };
     const TemplateOpenOutcome& getLastTemplateOpen() const noexcept { return lastTemplateOpen; }
+
+    // Counts the times the live template was replaced as a whole (opened, reset, new, restored by
+    // the host), so that work started on one template can tell it is no longer the one loaded.
+    juce::uint32 getTemplateGeneration() const noexcept { return templateGeneration; }
     void forgetLastTemplateOpen() { lastTemplateOpen = {}; }
 
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
@@ -570,6 +574,7 @@ private:
     std::unique_ptr<TemplatePreloadCache> preloadCache;
     std::unique_ptr<TemplatePreloader> preloader;
     TemplateOpenOutcome lastTemplateOpen;
+    juce::uint32 templateGeneration = 0; // message thread
     juce::CriticalSection diagnosticLock;
 
     // MIDI import into parts (VeskSamplerAudioProcessorImport.cpp).

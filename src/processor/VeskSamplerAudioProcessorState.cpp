@@ -126,6 +126,7 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
     {
         const EngineEditScope scope (*this);
         engine.installTemplate (std::move (*restoredTemplate));
+        ++templateGeneration;
         templateLoaded = true;
 
         if (xml->hasAttribute ("generativeTemplateName"))

@@ -22,6 +22,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
         return false;
     }
     lastTemplateOpen.opened = true;
+    ++templateGeneration;
 
     sampler.supersedeLoads(); // loads under way were for the parts of the template replaced
 
@@ -78,6 +79,7 @@ void VeskSamplerAudioProcessor::newTemplate()
     namedStates->clearRamps();
     namedStates->clearCurrentStateName();
     engine.clearTemplate();
+    ++templateGeneration;
     sampler.supersedeLoads();
     session->setCurrentFile ({});
     session->setGameAudioAnswered (false);

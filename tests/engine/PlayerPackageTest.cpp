@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 using TestSupport::TempFolder;
 
 namespace
@@ -65,10 +68,11 @@ TEST (PlayerPackage, WritesTheLayoutThePlayerReads)
 
     const auto target = folder / "out/song.veskpack";
     target.getParentDirectory().createDirectory();
-    double progress = -1.0;
+    PackageWriting writing;
+    writing.progress = -1.0;
     juce::String error;
-    ASSERT_TRUE (exportTemplatePackage (t, { "Starter Kit.vin" }, target, &progress, error)) << error;
-    EXPECT_EQ (progress, 1.0);
+    ASSERT_TRUE (exportTemplatePackage (t, { "Starter Kit.vin" }, target, &writing, error)) << error;
+    EXPECT_EQ (writing.progress.load(), 1.0);
     EXPECT_FALSE (target.getSiblingFile ("song.veskpack.partial").exists());
 
     const auto unpacked = folder / "unpacked";
@@ -209,4 +213,70 @@ TEST (PlayerPackage, AFullDiskLeavesNoPartialFileAndTheOldPackageWhole)
     EXPECT_EQ (error, "Couldn't finish writing the file (is the disk full?).");
     EXPECT_EQ (target.loadFileAsString(), "old package");
     EXPECT_FALSE (target.getSiblingFile ("song.veskpack.partial").exists());
+}
+
+// The progress a watcher reads moves on while the entries are read and ends at 1; a stop asked
+// for before the start or while a large entry is read ends the writer with an empty error, no
+// half-written file and the old package untouched.
+TEST (PlayerPackage, ReportsProgressAndStopsWhenAsked)
+{
+    TempFolder folder;
+    juce::Random random (11);
+    juce::MemoryBlock noise (24 * 1024 * 1024);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::MemoryOutputStream bytes;
+    bytes.write ("VESKGIN1", 8);
+    bytes.write (noise.getData(), noise.getSize());
+    const auto big = folder / "Big.vin";
+    ASSERT_TRUE (big.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    const auto small = makeInstrument (folder / "Small.vin");
+
+    GenerativeTemplate t;
+    t.name = "Big";
+    t.parts = { partWith (PartKind::Generative, small), partWith (PartKind::Generative, big) };
+    const auto target = folder / "Big.veskpack";
+
+    // The whole run, watched from this thread.
+    {
+        PackageWriting writing;
+        std::vector<double> seen;
+        juce::String error;
+        bool ok = false;
+        std::atomic<bool> finished { false };
+        std::thread writer ([&] { ok = exportTemplatePackage (t, {}, target, &writing, error); finished = true; });
+        while (! finished)
+        {
+            seen.push_back (writing.progress.load());
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        writer.join();
+        ASSERT_TRUE (ok) << error;
+        EXPECT_EQ (writing.progress.load(), 1.0);
+        EXPECT_TRUE (std::is_sorted (seen.begin(), seen.end()));
+        EXPECT_TRUE (std::any_of (seen.begin(), seen.end(), [] (double p) { return p > 0.05 && p < 0.95; }))
+            << "the progress should move within the large entry";
+    }
+
+    ASSERT_TRUE (target.replaceWithText ("old package"));
+    for (const bool stopFirst : { true, false })
+    {
+        SCOPED_TRACE (stopFirst ? "stopped first" : "stopped while writing");
+        PackageWriting writing;
+        writing.stop = stopFirst;
+        juce::String error = "unchanged";
+        bool ok = true;
+        std::atomic<bool> finished { false };
+        std::thread writer ([&] { ok = exportTemplatePackage (t, {}, target, &writing, error); finished = true; });
+        if (! stopFirst)
+        {
+            while (writing.progress.load() < 0.2 && ! finished)
+                std::this_thread::yield();
+            writing.stop = true;
+        }
+        writer.join();
+        EXPECT_FALSE (ok);
+        EXPECT_EQ (error, "");
+        EXPECT_EQ (target.loadFileAsString(), "old package");
+        EXPECT_FALSE (target.getSiblingFile ("Big.veskpack.partial").exists());
+    }
 }

@@ -613,3 +613,42 @@ TEST (TemplateOperations, AFadedSwitchToAPreloadedTemplate)
     const auto middle = fadeStart + (size_t) (fadeTime * 0.5 * rate);
     EXPECT_GT (measure (recorded, middle - step / 2, middle + step / 2, rate).peak, before.peak * 0.3);
 }
+
+// Work started on one template (a loudness measurement) tells that it was replaced: opening,
+// resetting, a new template and the host's restore count; edits and saves do not.
+TEST (TemplateOperations, TheGenerationCountsWholeReplacements)
+{
+    TestSupport::TempFolder temp;
+    const auto file = saved (templateWith (2), temp / "Song.vtp");
+    auto p = withParts (1);
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    juce::String error;
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+        bool replaces;
+    } steps[] {
+        { "open", [&] { ASSERT_TRUE (p->openTemplateFile (file, error, false)) << error; }, true },
+        { "gain", [&] { p->setTemplateGainDb (3.0f); }, false },
+        { "add part", [&] { ASSERT_TRUE (p->addPart()); }, false },
+        { "save", [&]
+          {
+              ASSERT_TRUE (p->saveTemplateToFolder (temp / "Song/Song.vtp", error)) << error;
+              p->markTemplateSaved(); // as the editor does after a save
+          },
+          false },
+        { "reset", [&] { ASSERT_TRUE (p->resetTemplate (error)) << error; }, true },
+        { "failed open", [&] { EXPECT_FALSE (p->openTemplateFile (temp / "missing.vtp", error, false)); }, false },
+        { "new", [&] { p->newTemplate(); }, true },
+        { "restore", [&] { p->setStateInformation (state.getData(), (int) state.getSize()); }, true },
+    };
+    for (const auto& step : steps)
+    {
+        const auto before = p->getTemplateGeneration();
+        step.action();
+        EXPECT_EQ (p->getTemplateGeneration() != before, step.replaces) << step.what;
+    }
+}

@@ -29,6 +29,11 @@ def padded(text):
     return data + b"\0" * (-len(data) % 4)
 
 
+def padded_bytes(data):
+    data += b"\0"
+    return data + b"\0" * (-len(data) % 4)
+
+
 def message(address, tags="", data=b""):
     return padded(address) + (padded("," + tags) if tags or data else b"") + data
 
@@ -68,6 +73,9 @@ DATAGRAMS = {
     "size-7fffffff": bundle(message("/first"), b"", sizes=[None, 0x7FFFFFFF]),
     "size-80000000": bundle(message("/first"), b"", sizes=[None, 0x80000000]),
     "empty": b"",
+    # A 60 kB address with control characters, an escape sequence and bytes that are no UTF-8.
+    "messy-address": padded_bytes(b"/vesk/" + b"x" * 60000 + b"\x01\x1b[31m\xff\xfe\x7f\r\nend") + padded(",i")
+    + struct.pack(">i", 1),
     # The largest datagram IPv4 carries, in 8-byte messages.
     "tiny-elements": tiny_bundle(65504),
 }
