@@ -170,7 +170,7 @@ TEST (ProcessorPartBindings, TheEditorShowsTheKeyboardAndTheStrip)
     EXPECT_TRUE (keyboard->isVisible() && strip->isVisible());
 
     p->selectPart (0);
-    pump (250);
+    pump (600); // the window's poll runs every 250 ms
     EXPECT_EQ (keyboard->getMidiChannel(), 1) << "follows the selection";
 
     play->triggerClick();

@@ -270,8 +270,9 @@ TEST (Vst3Plugin, TheEditorOpensAtItsFixedSizeAndReopens)
         EXPECT_EQ ((int) o["width"], 1240);
         EXPECT_EQ ((int) o["height"], 1000);
         EXPECT_FALSE ((bool) o["resizable"]);
-        EXPECT_EQ ((int) o["widthAfterResize"], 1240);
-        EXPECT_EQ ((int) o["heightAfterResize"], 1000);
+        // The host's own window may grow; the plug-in's view inside it keeps its size.
+        EXPECT_EQ ((int) o["viewWidthAfterResize"], 1240);
+        EXPECT_EQ ((int) o["viewHeightAfterResize"], 1000);
     }
     const auto* ranges = (*opened)[0]["delayTimeRanges"].getArray();
     ASSERT_NE (ranges, nullptr);

@@ -16,6 +16,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cmath>
 #include <iostream>
 
@@ -168,6 +170,35 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
     result->setProperty ("finite", finite);
     return resultVar;
 }
+// The size of the innermost X window under the editor's window: the plug-in's own view, which the
+// host's wrapper embeds. 0 x 0 when there is none.
+std::pair<int, int> pluginViewSize (juce::AudioProcessorEditor& editor)
+{
+    auto* peer = editor.getPeer();
+    auto* display = XOpenDisplay (nullptr);
+    if (peer == nullptr || display == nullptr)
+        return { 0, 0 };
+    auto window = (::Window) peer->getNativeHandle();
+    std::pair<int, int> size { 0, 0 };
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, window, &root, &parent, &children, &count);
+        const auto next = count > 0 ? children[0] : (::Window) 0;
+        if (children != nullptr)
+            XFree (children);
+        if (next == 0)
+            break;
+        window = next;
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        size = { attributes.width, attributes.height };
+    }
+    XCloseDisplay (display);
+    return size;
+}
+
 // A parameter of the plug-in by its name, as hosts list it.
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -200,8 +231,9 @@ juce::var openEditor (juce::AudioPluginInstance& plugin)
             o->setProperty ("resizable", editor->isResizable());
             editor->setSize (1300, 1100);
             pumpMessages (300);
-            o->setProperty ("widthAfterResize", editor->getWidth());
-            o->setProperty ("heightAfterResize", editor->getHeight());
+            const auto [viewWidth, viewHeight] = pluginViewSize (*editor);
+            o->setProperty ("viewWidthAfterResize", viewWidth);
+            o->setProperty ("viewHeightAfterResize", viewHeight);
 
             // The delay type changes while the editor is open; the host reads the time's range.
             if (round == 0)
