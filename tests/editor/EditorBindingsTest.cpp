@@ -220,10 +220,11 @@ TEST (EditorBindings, ControlsFollowTheHostFromAnotherThread)
 TEST (EditorBindings, TheDelayTypeNarrowsTheKnobButNotTheParameter)
 {
     auto processor = demoProcessor();
-    HostListener opening (*processor);
+    auto opening = std::make_unique<HostListener> (*processor);
     Window w (std::move (processor));
     WidgetTest::pump (50);
-    EXPECT_EQ (opening.total(), 0) << "opening the window wrote a parameter";
+    EXPECT_EQ (opening->total(), 0) << "opening the window wrote a parameter";
+    opening = nullptr; // before the processor goes
 
     auto& time = parameter (w, "generativeDelayTime");
     auto& type = parameter (w, "generativeDelayType");
