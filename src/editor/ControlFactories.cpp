@@ -221,13 +221,13 @@ void VeskSamplerAudioProcessorEditor::wireRingDisplay (AutomationChanceRingSlide
         if (display.showingRing)
             showRingValue();
     };
-    ring.onDragEnd = [this, &display, &knob]
+    ring.onDragEnd = [&display, &knob]
     {
+        // The wait belongs to the display, so it ends with the window.
         const auto generation = ++display.generation;
-        juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
-        juce::Timer::callAfterDelay (1000, [safe, &display, &knob, generation]
+        display.restore.start (1000, [&display, &knob, generation]
         {
-            if (safe == nullptr || display.generation != generation)
+            if (display.generation != generation)
                 return;
             display.showingRing = false;
             knob.textFromValueFunction = display.savedTextFromValue;

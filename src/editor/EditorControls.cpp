@@ -108,19 +108,17 @@ void VeskSamplerAudioProcessorEditor::scheduleMidiReimport()
 {
     // The new quantise, triplet and melody options apply once the selected MIDI part's file is
     // read again, a moment after the change.
-    juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
-    juce::Timer::callAfterDelay (400, [safe]
+    midiReimportCall.start (400, [this]
     {
-        if (safe == nullptr)
+        const auto index = processor.getSelectedPartIndex();
+        if (partViewForPart (index) != 1)
             return;
-        auto& p = safe->processor;
-        const auto index = p.getSelectedPartIndex();
-        if (safe->partViewForPart (index) != 1)
-            return;
-        const juce::File file (p.getEngine().getImportedMidiPath (index));
+        const juce::File file (processor.getEngine().getImportedMidiPath (index));
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return;
-        p.loadImportedMidiAsync (file, [safe] (bool, const juce::String&, const juce::String&, int, bool)
+        // The import reports back later; the window may be gone by then.
+        juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
+        processor.loadImportedMidiAsync (file, [safe] (bool, const juce::String&, const juce::String&, int, bool)
         {
             if (safe == nullptr)
                 return;

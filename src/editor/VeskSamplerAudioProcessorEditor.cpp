@@ -152,14 +152,7 @@ void VeskSamplerAudioProcessorEditor::buildHeader()
     if (VeskLibrary::hasValidRoot())
         logoButton.setTooltip (VeskLibrary::getRoot().getFullPathName());
     else
-    {
-        juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
-        juce::Timer::callAfterDelay (700, [safe]
-        {
-            if (safe != nullptr)
-                safe->requireVeskLibrary();
-        });
-    }
+        libraryPromptCall.start (700, [this] { requireVeskLibrary(); });
 
     // 6
     updateInstrumentStatusLabel();

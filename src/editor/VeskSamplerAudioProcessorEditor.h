@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OneShotCall.h"
 #include "editor/ProcessorPartBindings.h"
 #include "editor/tools/ModelessToolWindow.h"
 #include "engine/AutomationLane.h"
@@ -113,12 +114,14 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
-    // While showingRing, the knob inside an automation ring shows the ring's value.
+    // While showingRing, the knob inside an automation ring shows the ring's value; restore puts
+    // the knob's own text back a second after the last touch.
     struct RingDisplay
     {
         int generation = 0;
         bool showingRing = false;
         std::function<juce::String (double)> savedTextFromValue;
+        OneShotCall restore;
     };
 
 private:
@@ -493,6 +496,9 @@ private:
     // 36
     ImportConfirmationBanner importBanner;
     juce::Label nonFiniteLabel;
+    // The delayed library question and the MIDI re-import after an option change; they go before
+    // anything they touch.
+    OneShotCall libraryPromptCall, midiReimportCall;
     // 37
     NonFiniteDiagnosticTimer uiPollTimer { *this };
     AutomationKnobAnimationTimer knobAnimationTimer { *this };

@@ -37,38 +37,44 @@ juce::File writeMidiFile (const juce::File& folder)
 }
 } // namespace
 
-// Closing the window while its timers still wait (the MIDI re-import's 400 ms after an option
-// change, the library question's 700 ms, a ring's one-second text) runs nothing of it later; then
-// the processor goes too.
-TEST (EditorLifetime, ClosingDuringTheWaitsRunsNothingLater)
+// A change of an import option reads the selected MIDI part's file again 400 ms later; closing
+// the window within that wait (or within the library question's 700 ms, or a ring's one-second
+// text) runs nothing of it later. Then the processor goes too.
+TEST (EditorLifetime, TheReimportRunsOnlyWhileTheWindowLives)
 {
     TestSupport::TempFolder folder;
     const auto midi = writeMidiFile (folder.dir);
     for (const auto* option : { "generativeMidiSnapTriplets", "generativeMidiMelodyOnly", "generativeMidiNoteLengthQuantize" })
-    {
-        auto p = ProcessorTest::withParts (2);
+        for (const auto closeEarly : { false, true })
         {
-            const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
-            p->getEngine().setPartKind (1, PartKind::Midi, midi);
-        }
-        p->selectPart (1);
-        auto editor = std::make_unique<VeskSamplerAudioProcessorEditor> (*p);
-        if (auto* box = [&]() -> juce::ComboBox* {
-                for (auto& [c, id] : editor->getControlParameterIds())
-                    if (id == option)
-                        return dynamic_cast<juce::ComboBox*> (const_cast<juce::Component*> (c));
-                return nullptr; }())
-            box->setSelectedItemIndex (2, juce::sendNotificationSync);
-        else
+            auto p = ProcessorTest::withParts (2);
+            {
+                const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
+                p->getEngine().setPartKind (1, PartKind::Midi, midi);
+            }
+            p->selectPart (1);
+            auto notes = [&] { return p->getEngine().transposedPartNotes (1, -1, -1000).size(); };
+            ASSERT_EQ (notes(), 0u);
+            auto editor = std::make_unique<VeskSamplerAudioProcessorEditor> (*p);
             for (auto& [c, id] : editor->getControlParameterIds())
                 if (id == option)
-                    dynamic_cast<juce::Button*> (const_cast<juce::Component*> (c))->setToggleState (true, juce::sendNotificationSync);
-        WidgetTest::pump (100);
-        editor = nullptr;
-        WidgetTest::pump (1200);
-        p = nullptr;
-        WidgetTest::pump (50);
-    }
+                {
+                    auto* control = const_cast<juce::Component*> (c);
+                    if (auto* box = dynamic_cast<juce::ComboBox*> (control))
+                        box->setSelectedItemIndex (2, juce::sendNotificationSync);
+                    else
+                        dynamic_cast<juce::Button*> (control)->setToggleState (true, juce::sendNotificationSync);
+                }
+            WidgetTest::pump (100);
+            if (closeEarly)
+                editor = nullptr;
+            for (int waited = 0; waited < 3000 && notes() == 0; waited += 50)
+                WidgetTest::pump (50);
+            EXPECT_EQ (notes(), closeEarly ? 0u : 8u) << option << (closeEarly ? " closed early" : "");
+            editor = nullptr;
+            p = nullptr;
+            WidgetTest::pump (50);
+        }
 }
 
 // Closing the window with its States window open deletes that window with it, and nothing of
