@@ -5,6 +5,7 @@
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
 #include "control/ExternalControlMappings.h"
+#include "editor/EditorHelpers.h"
 #include "library/VeskLibrary.h"
 
 //==================================================================================================
@@ -55,6 +56,19 @@ void VeskSamplerAudioProcessorEditor::showSettingsMenu()
         }
 }
 
+void VeskSamplerAudioProcessorEditor::showTemplateMenu()
+{
+    // Until the template menu exists, the button opens a template file, as the window always could.
+    fileChooser = makeTemplateOpenChooser (processor.getCurrentTemplateFile());
+    juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr && chooser.getResult() != juce::File())
+                                      safe->loadTemplateFile (chooser.getResult(), true);
+                              });
+}
+
 //==================================================================================================
 // The poll and the labels it keeps current.
 
@@ -96,7 +110,6 @@ void VeskSamplerAudioProcessorEditor::refreshPartSelector()
 void VeskSamplerAudioProcessorEditor::animateKnobs() {}
 void VeskSamplerAudioProcessorEditor::nudgeMasterGain (float) {}
 void VeskSamplerAudioProcessorEditor::showVeskMenu() {}
-void VeskSamplerAudioProcessorEditor::showTemplateMenu() {}
 void VeskSamplerAudioProcessorEditor::showInstrumentMenu() {}
 void VeskSamplerAudioProcessorEditor::showTempoBlinkMenu() {}
 void VeskSamplerAudioProcessorEditor::recordButtonClicked() {}
