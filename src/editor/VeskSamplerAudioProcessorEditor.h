@@ -235,9 +235,7 @@ private:
 
     //==============================================================================================
     // Tabs, sections and visibility (EditorVisibility.cpp).
-public:
     void updatePanelVisibility();
-private:
     void selectTab (int tab); // 0 Generative, 1 MIDI, 2 Drums, 3 Arrange
     void refreshTabButtons();
     void selectGenerativeSection (int section);
