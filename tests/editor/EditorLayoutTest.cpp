@@ -312,3 +312,47 @@ TEST (EditorLayout, PaintsTheBackgroundPanelAndSeparators)
     EXPECT_TRUE (WidgetTest::near (WidgetTest::at (skinned, 2, 998), juce::Colour (0xff208040), 3));
     look->setSkin (nullptr);
 }
+
+// The header after the key box: each slot follows the one before by its fixed gap, and what the
+// fixed widths leave is shared by the five separator gaps, equally, the remainder to the first.
+TEST (EditorLayout, TheHeaderSharesItsSpareWidthBetweenTheSeparators)
+{
+    Window w (demoProcessor());
+    auto* key = w.boundAs<juce::Component> ("generativeKeyRoot");
+    auto* meter = w.boundAs<juce::Component> ("generativeMeter");
+    juce::Component* scale = nullptr;
+    for (auto* box : w.every<juce::ComboBox>())
+        if (box->getItemText (0) == "Major (Ionian)")
+            scale = box;
+    ASSERT_NE (scale, nullptr);
+    auto* metronome = w.first<MetronomeIconButton>();
+    auto* counter = w.first<MeasureCounterDisplay>();
+    auto* automation = w.first<AutomationRecordButton>();
+    auto* learn = w.button ("CC");
+    auto* record = w.first<RecordIconButton>();
+    auto* preFx = w.first<SquareCheckboxButton>();
+    auto* format = w.first<juce::ComboBox> ([] (juce::ComboBox& b) { return b.getItemText (0) == "WAV"; });
+    auto* settings = w.button (emoji (gear));
+    auto* menu = w.button (emoji (guitar));
+
+    EXPECT_GE (scale->getWidth(), 120);
+    EXPECT_EQ (scale->getX(), key->getRight() + 8);
+    EXPECT_EQ (meter->getX(), scale->getRight() + 8);
+    EXPECT_EQ (metronome->getX(), meter->getRight() + 8);
+    EXPECT_EQ (counter->getX(), metronome->getRight() + 8);
+    EXPECT_EQ (counter->getBounds().withX (0), Rect (0, 27, 92, 51));
+    EXPECT_EQ (preFx->getX(), record->getRight() + 10 + 8);
+    EXPECT_EQ (format->getX(), record->getRight() + 10 + 44 + 10);
+    EXPECT_EQ (settings->getRight(), 1225);
+
+    const int gaps[] = { key->getX() - menu->getRight(), automation->getX() - counter->getRight(),
+                         learn->getX() - automation->getRight(), record->getX() - learn->getRight(),
+                         settings->getX() - format->getRight() };
+    const auto spare = 1210 - scale->getWidth() - 799;
+    EXPECT_EQ (gaps[0] + gaps[1] + gaps[2] + gaps[3] + gaps[4], spare);
+    for (int k = 1; k < 5; ++k)
+    {
+        EXPECT_LE (gaps[k], gaps[k - 1]);
+        EXPECT_GE (gaps[k], gaps[0] - 1);
+    }
+}
