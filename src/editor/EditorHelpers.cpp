@@ -127,9 +127,9 @@ std::unique_ptr<juce::FileChooser> makeTemplateSaveChooser (const juce::String& 
 //==================================================================================================
 int VeskSamplerAudioProcessorEditor::partViewForPart (int index) const
 {
-    if (vesk.isMidiPart (index))
+    if (processor.isMidiPart (index))
         return 1;
-    return vesk.isDrumPart (index) ? 2 : 0;
+    return processor.isDrumPart (index) ? 2 : 0;
 }
 
 void VeskSamplerAudioProcessorEditor::disableScrollWheelRecursively (juce::Component& component)

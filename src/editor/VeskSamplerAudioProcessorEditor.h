@@ -1,17 +1,43 @@
 #pragma once
 
+#include "editor/OneShotCall.h"
 #include "editor/ProcessorPartBindings.h"
 #include "editor/tools/ModelessToolWindow.h"
+#include "engine/AutomationLane.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/VeskLookAndFeel.h"
 #include "ui/skins/SkinManager.h"
+#include "ui/widgets/AutomationChanceRingSlider.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/KnobSliders.h"
+#include "ui/widgets/SmallDisplays.h"
+#include "ui/widgets/VelocityRangeKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The processor's window: a play/stop button, the template's name, every host parameter, and
-// along the bottom the parts' range strip over the on-screen keyboard.
-class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+
+/*  The one main window, 1240 x 1000 and not resizable: the header strip (menus, key, scale and
+    meter, transport, recording), the centre column (play/stop word-mark, template title, envelope
+    arcs around the master gain, the part row), the three effect columns, four folder tabs whose
+    section sub-tabs hold the selected part's controls, the filter, glide and tempo knobs, and the
+    part range strip over the on-screen keyboard.
+
+    Every control is a direct member, declared in the order the window is built; each attachment
+    follows the control it drives, so it goes first. The editor never listens to the model: it is
+    told through the processor's two callbacks and otherwise polls on its timers.
+
+    The class is split by concern over several files: construction (this header's .cpp), layout
+    and painting (EditorLayout.cpp), the combo and toggle helpers and the MIDI re-import
+    (EditorControls.cpp), the knob factories (ControlFactories.cpp), tabs and visibility
+    (EditorVisibility.cpp), keys and the window hook-up (EditorKeys.cpp), and the handlers whose
+    flows come later (EditorHandlers.cpp).
+*/
+class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -33,30 +59,452 @@ public:
     // No slider on or under the component answers the mouse wheel.
     static void disableScrollWheelRecursively (juce::Component& component);
 
-    void paint (juce::Graphics& g) override;
+    // The body of the processor's state-changed callback.
+    void onProcessorStateChanged();
+
+    // The hint a tab shows instead of controls (tab kind 0 Generative, 1 MIDI, 2 Drums).
+    juce::String updateTabHint (int tabKind) const;
+    static juce::String partKindName (int kind);
+
+    // Each bound control and the ID of the host parameter it drives.
+    const std::map<const juce::Component*, juce::String>& getControlParameterIds() const noexcept { return controlParameterIds; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
-private:
-    void timerCallback() override;
-    void refresh();
-    void followSelectedPart();
+    //==============================================================================================
+    // The knob records the factories fill.
+    struct KnobControl
+    {
+        KnobControl();
+        ~KnobControl();
+        juce::Slider slider;
+        juce::Label caption { {}, {} };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
 
-    VeskSamplerAudioProcessor& vesk;
-    juce::TextButton playButton { "Play" };
-    juce::TextButton openButton { "Open Template..." };
-    juce::Label templateName;
-    juce::GenericAudioProcessorEditor parameterView;
+    struct TickKnobControl
+    {
+        TickKnobControl();
+        ~TickKnobControl();
+        VelocityInnerKnobSlider slider;
+        juce::Label caption { {}, {} };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    struct ArcKnobControl
+    {
+        ArcKnobControl (float radius, float innerRadius, float outerRadius, float startAngle, float endAngle);
+        ~ArcKnobControl();
+        ArcSlider slider;
+        juce::Label caption { {}, {} };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    struct CircularKnobControl
+    {
+        CircularKnobControl();
+        ~CircularKnobControl();
+        CircularHitTestSlider slider;
+        juce::Label caption { {}, {} };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    // While showingRing, the knob inside an automation ring shows the ring's value; restore puts
+    // the knob's own text back a second after the last touch.
+    struct RingDisplay
+    {
+        int generation = 0;
+        bool showingRing = false;
+        std::function<juce::String (double)> savedTextFromValue;
+        OneShotCall restore;
+    };
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    // Waits for a template change's output fade; the template-change flow fills it in.
+    class TemplateFadeWaiter : private juce::Timer
+    {
+    public:
+        explicit TemplateFadeWaiter (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
+        bool isWaiting() const noexcept { return isTimerRunning(); }
+        void cancel();
+
+    private:
+        void timerCallback() override {}
+        VeskSamplerAudioProcessorEditor& editor;
+        std::function<void()> pending;
+    };
+
+    // Right-click on the six knobs of the automation targets.
+    class AutomationRightClickListener : public juce::MouseListener
+    {
+    public:
+        explicit AutomationRightClickListener (VeskSamplerAudioProcessorEditor& e) : editor (&e) {}
+        void addControl (juce::Component& control, AutomationTarget target);
+        void mouseDown (const juce::MouseEvent&) override;
+        const std::map<const juce::Component*, AutomationTarget>& controls() const noexcept { return targets; }
+
+    private:
+        VeskSamplerAudioProcessorEditor* editor;
+        std::map<const juce::Component*, AutomationTarget> targets;
+    };
+
+    // Clicks on the tempo knob tap in a tempo.
+    class TapTempoListener : public juce::MouseListener
+    {
+    public:
+        explicit TapTempoListener (VeskSamplerAudioProcessorEditor& e) : editor (&e) {}
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        VeskSamplerAudioProcessorEditor* editor;
+    };
+
+    // The 250 ms poll of the processor.
+    class NonFiniteDiagnosticTimer : public juce::Timer
+    {
+    public:
+        explicit NonFiniteDiagnosticTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.pollProcessor(); }
+
+    private:
+        VeskSamplerAudioProcessorEditor& editor;
+    };
+
+    // The 33 ms animation of automated knobs and the metronome flash.
+    class AutomationKnobAnimationTimer : public juce::Timer
+    {
+    public:
+        explicit AutomationKnobAnimationTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.animateKnobs(); }
+
+    private:
+        VeskSamplerAudioProcessorEditor& editor;
+    };
+
+    //==============================================================================================
+    // Construction helpers (EditorControls.cpp, ControlFactories.cpp).
+    void registerControlParameter (juce::Component* control, const juce::String& parameterId);
+    void addChoiceCombo (juce::ComboBox& box, const juce::String& parameterId, std::unique_ptr<ComboAttachment>& slot,
+                         const juce::StringArray& items);
+    void addChoiceCombo (juce::ComboBox& box, juce::Label& label, const juce::String& caption, const juce::String& parameterId,
+                         std::unique_ptr<ComboAttachment>& slot, const juce::StringArray& items);
+    void addToggleButton (juce::Button& button, juce::Label& label, const juce::String& parameterId,
+                          std::unique_ptr<ButtonAttachment>& slot, juce::Colour onColour, std::function<void()> onClick);
+    void fillScaleBox();
+    void scheduleMidiReimport();
+
+    void addKnob (KnobControl&, const juce::String& parameterId, const juce::String& caption, juce::Colour colour);
+    void addTickKnob (TickKnobControl&, const juce::String& parameterId, const juce::String& caption);
+    void addArcKnob (ArcKnobControl&, const juce::String& parameterId, const juce::String& caption, juce::Colour colour,
+                     bool arcOnLeft, bool pointerOnRight);
+    void addCircularKnob (CircularKnobControl&, const juce::String& parameterId, const juce::String& caption,
+                          juce::Colour colour, float hitRadius);
+    void addVelocityRangeKnob (VelocityRangeKnob&, const juce::String& minimumId, const juce::String& maximumId,
+                               const juce::String& caption);
+    void addAutomationRing (AutomationChanceRingSlider& ring, TickKnobControl& inner, AutomationTarget target,
+                            std::unique_ptr<SliderAttachment>& slot, RingDisplay& display);
+    void wireRingDisplay (AutomationChanceRingSlider& ring, TickKnobControl& inner, RingDisplay& display);
+    void armMidiLearn (const juce::String& parameterId);
+    void showEnvelopeBubble (ArcSlider& knob, bool arcOnLeft, bool pointerOnRight);
+    void hideEnvelopeBubble();
+    static juce::String arcValueText (juce::Slider& knob);
+
+    void buildHeader();
+    void buildEffectSwitches();
+    void buildTabsAndPartRow();
+    void buildKnobs();
+    void buildBottom();
+
+    //==============================================================================================
+    // Layout (EditorLayout.cpp).
+    void placeKnobWithRing (juce::Slider& knob, VelocityInnerKnobSlider* innerKnob, AutomationChanceRingSlider& ring,
+                            juce::Rectangle<int> box);
+    void placeEffectColumn (int x, int width, int top, juce::Component& switchButton, juce::Component& typeBox,
+                            juce::Component& leftKnob, juce::Component& rightKnob, juce::Component& bottomKnob,
+                            juce::Component* toggle, juce::Component* toggleLabel);
+    void placeTabPanel (juce::Rectangle<int> middle, int rightX, int rightWidth, int bottomS);
+
+    //==============================================================================================
+    // Tabs, sections and visibility (EditorVisibility.cpp).
+    void updatePanelVisibility();
+    void selectTab (int tab); // 0 Generative, 1 MIDI, 2 Drums, 3 Arrange
+    void refreshTabButtons();
+    void selectGenerativeSection (int section);
+    void selectMidiSection (int section);
+    void selectDrumSection (int section);
+    juce::String keyScaleSummaryText() const;
+    void delayTypeChosen();
+    void delaySyncToggled();
+    void modulationSyncToggled();
+    float parameterValue (const juce::String& parameterId) const;
+
+    //==============================================================================================
+    // Handlers whose flows are built elsewhere or later (EditorHandlers.cpp).
+    void playStopClicked();
+    void midiLearnToggled();
+    void masterFxClicked();
+    void nudgeMasterGain (float stepDb);
+    void showVeskMenu();
+    void showTemplateMenu();
+    void showInstrumentMenu();
+    void showSettingsMenu();
+    void showTempoBlinkMenu();
+    void recordButtonClicked();
+    void finishAutomationRecording();
+    void showInstrumentAboutWindow();
+    void checkMeterChange();
+    void scaleChosen();
+    void selectPartRelative (int delta);
+    void toggleMute();
+    void toggleSolo();
+    void showMuteMenu();
+    void showSoloMenu();
+    void showAddPartMenu();
+    void showRemovePartDialog();
+    void showPartActionsMenu();
+    void showKeyScaleArrangementEditor();
+    void showArrangementGrid();
+    void showAutomationLaneEditor (AutomationTarget target);
+    void saveTemplateShortcut();
+    bool requireVeskLibrary();
+    void updateInstrumentStatusLabel();
+    void positionInstrumentInfoIcon();
+    void syncKeyboardToSelectedPart();
+    void updateWindowTitle();
+    void syncMasterFxButton();
+    void refreshPartSelector();
+    void applyPartColour();
+    void updateRecordingControls();
+    void syncAutomationRecordButton();
+    void applyControlHelp();
+    void setControlHelpShown (bool shown);
+    void installKnobValueTexts();
+    void tapTempoClicked();
+    void pollProcessor();
+    void animateKnobs();
+
+    //==============================================================================================
+    // 1
+    juce::String pendingTemplateName;
+    TemplateFadeWaiter templateFadeWaiter { *this };
+    // 2
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    // 3
+    InfoIconButton instrumentInfoButton;
+    // 4
+    juce::Component::SafePointer<juce::Component> importResultsWindow;
+    int autoMapPitchShift = 0;
+    juce::Component::SafePointer<juce::Component> savingProgressWindow;
+    // 5
+    AutomationRightClickListener automationRightClickListener { *this };
+    TapTempoListener tapTempoListener { *this };
+    // 6
+    std::deque<double> tapTimes;
+    bool tapGestureOpen = false;
+    juce::uint32 lastTapTimeMs = 0;
+    // 7
+    std::map<const juce::Component*, juce::String> controlParameterIds;
+    // 9
+    bool libraryPromptOpen = false;
+    // 10
+    juce::Component::SafePointer<juce::DialogWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
+        ccMappingsWindow, statesWindow, arrangementGridWindow;
+    // 11
+    VeskSamplerAudioProcessor& processor;
+    // 12
+    juce::ImageButton logoButton;
+    juce::TextButton templateMenuButton, instrumentMenuButton, settingsMenuButton;
+    // 13
+    WordmarkImageButton playStopButton;
+    MetronomeIconButton metronomeButton;
+    MeasureCounterDisplay measureCounter;
+    std::unique_ptr<ButtonAttachment> metronomeAttachment;
+    // 14
+    juce::TextButton midiLearnButton { "CC" };
+    juce::Label midiLearnBanner;
+    // 15
+    juce::ComboBox recordFormatBox;
+    juce::Label preFxLabel;
+    SquareCheckboxButton preFxToggle { "Pre FX" };
+    RecordIconButton recordButton;
+    juce::File recordingFile;
+    std::unique_ptr<juce::FileChooser> recordingChooser;
+    // 16
+    AutomationRecordButton automationRecordButton;
+    // 17
+    std::array<float, 5> headerSeparatorX {};
+    juce::Rectangle<int> headerBounds;
+    // 18
+    juce::Label templateTitleLabel;
+    juce::TextButton masterFxButton { "Master FX" };
+    // 19
+    juce::ComboBox keyRootBox;
+    std::unique_ptr<ComboAttachment> keyRootAttachment;
+    juce::ComboBox scaleBox;
+    juce::ComboBox meterBox;
+    std::unique_ptr<ComboAttachment> meterAttachment;
+    // 20
+    juce::TextButton previousPartButton { "<" }, nextPartButton { ">" };
+    PartReadoutLabel partReadout;
+    juce::Label instrumentStatusLabel, midiFileStatusLabel;
+    juce::File lastReplacedMidiFile;
+    RightClickTextButton soloButton { "Solo" }, muteButton { "Mute" };
+    juce::TextButton addPartButton { "+ Part" }, removePartButton { "- Part" };
+    juce::ComboBox clockDivisionBox;
+    std::unique_ptr<ComboAttachment> clockDivisionAttachment;
+    // 21
+    ArcKnobControl attackKnob, decayKnob, sustainKnob, releaseKnob;
+    TickKnobControl cutoffKnob, resonanceKnob;
+    CircularKnobControl masterGainKnob;
+    AutomationChanceRingSlider cutoffChanceRing, resonanceChanceRing;
+    std::unique_ptr<SliderAttachment> cutoffChanceAttachment, resonanceChanceAttachment;
+    RingDisplay cutoffRingDisplay, resonanceRingDisplay;
+    ArcValueBubble envelopeValueBubble;
+    ArcSlider* envelopeBubbleOwner = nullptr;
+    juce::TextButton gainDownButton { "-dB" }, gainUpButton { "+dB" };
+    KnobControl glideKnob, tempoKnob;
+    // 22
+    juce::TextButton performanceSectionButton { "Performance" }, runsSectionButton { "Runs" },
+        chordsSectionButton { "Chords" }, lookAheadSectionButton { "Look Ahead" }, rulesSectionButton { "Rules" };
+    int generativeSection = 0;
+    int partView = 0;
+    int drumSection = 0;
+    juce::TextButton patternSectionButton { "Pattern" }, mixSectionButton { "Mix" };
+    // 23: the places of the drum pattern and rule table editors
+    juce::Component drumPatternPanel, ruleTablePanel;
+    bool arrangeView = false;
+    // 24
+    KnobControl midiPlayPercentKnob;
+    juce::Label snapToLabel;
+    juce::ComboBox noteLengthQuantizeBox;
+    std::unique_ptr<ComboAttachment> noteLengthQuantizeAttachment;
+    juce::TextButton tripletsToggle;
+    juce::Label tripletsLabel { {}, "Triplets" };
+    std::unique_ptr<ButtonAttachment> tripletsAttachment;
+    juce::TextButton snapToScaleToggle;
+    juce::Label snapToScaleLabel { {}, "Snap To Scale" };
+    std::unique_ptr<ButtonAttachment> snapToScaleAttachment;
+    juce::TextButton melodyOnlyToggle;
+    juce::Label melodyOnlyLabel { {}, "Melody Only" };
+    std::unique_ptr<ButtonAttachment> melodyOnlyAttachment;
+    TickKnobControl midiVolumeKnob;
+    VelocityRangeKnob midiVelocityRangeKnob;
+    KnobControl midiMicroDelayKnob, midiArticulationKnob;
+    TickKnobControl midiPanKnob;
+    // 25
+    int midiSection = 0;
+    juce::TextButton midiPerformanceSectionButton { "Performance" }, midiMelodySectionButton { "Melody" };
+    // 26
+    juce::Label midiEmptyHint, drumEmptyHint, generativeEmptyHint;
+    // 27
+    KnobControl restKnob, articulationKnob, microDelayKnob;
+    TickKnobControl partVolumeKnob, partPanKnob;
+    AutomationChanceRingSlider partVolumeChanceRing, partPanChanceRing, midiVolumeChanceRing, midiPanChanceRing;
+    std::unique_ptr<SliderAttachment> partVolumeChanceAttachment, partPanChanceAttachment, midiVolumeChanceAttachment,
+        midiPanChanceAttachment;
+    RingDisplay partVolumeRingDisplay, partPanRingDisplay, midiVolumeRingDisplay, midiPanRingDisplay;
+    VelocityRangeKnob velocityRangeKnob;
+    // 28
+    KnobControl phraseLengthKnob, phraseLengthRangeKnob, runChanceKnob, repeatGapKnob, enterAtMeasureKnob, playForKnob,
+        restForKnob;
+    // 29
+    juce::TextButton keyScaleArrangementButton { "Key/Scale Arrangement..." }, arrangementGridButton { "Arrangement Grid..." };
+    juce::Label keyScaleSummaryLabel;
+    // 30
+    juce::TextButton chordsButton { "Chords: OFF" };
+    std::unique_ptr<ButtonAttachment> chordsAttachment;
+    juce::Label chordTypeLabel;
+    juce::ComboBox chordTypeBox;
+    std::unique_ptr<ComboAttachment> chordTypeAttachment;
+    juce::Label arpTypeLabel;
+    juce::ComboBox arpTypeBox;
+    std::unique_ptr<ComboAttachment> arpTypeAttachment;
+    juce::Label holdLengthLabel;
+    juce::ComboBox holdLengthBox;
+    std::unique_ptr<ComboAttachment> holdLengthAttachment;
+    juce::Label voicingLabel;
+    juce::ComboBox voicingBox;
+    std::unique_ptr<ComboAttachment> voicingAttachment;
+    KnobControl arpChanceKnob;
+    juce::Label runNoteLengthLabel;
+    juce::ComboBox runNoteLengthBox;
+    std::unique_ptr<ComboAttachment> runNoteLengthAttachment;
+    juce::TextButton randomLengthToggle;
+    juce::Label randomLengthLabel { {}, "Random Length" };
+    std::unique_ptr<ButtonAttachment> randomLengthAttachment;
+    // 31
+    juce::Label watchPartLabel;
+    juce::ComboBox watchPartBox;
+    std::unique_ptr<ComboAttachment> watchPartAttachment;
+    juce::Label lookAheadModeLabel;
+    juce::ComboBox lookAheadModeBox;
+    std::unique_ptr<ComboAttachment> lookAheadModeAttachment;
+    juce::TextButton lookAheadSyncButton { "Sync: OFF" };
+    std::unique_ptr<ButtonAttachment> lookAheadSyncAttachment;
+    juce::Label lookAheadMeasuresLabel;
+    juce::ComboBox lookAheadMeasuresBox;
+    std::unique_ptr<ComboAttachment> lookAheadMeasuresAttachment;
+    KnobControl watchChanceKnob;
+    juce::Label generativePauseLabel;
+    juce::ComboBox generativePauseBox;
+    std::unique_ptr<ComboAttachment> generativePauseAttachment;
+    juce::Label midiPauseLabel;
+    juce::ComboBox midiPauseBox;
+    std::unique_ptr<ComboAttachment> midiPauseAttachment;
+    juce::Label drumPauseLabel;
+    juce::ComboBox drumPauseBox;
+    std::unique_ptr<ComboAttachment> drumPauseAttachment;
+    // 32
+    RightClickTextButton modulationButton { "Modulation" }, delayButton { "Delay" }, reverbButton { "Reverb" };
+    std::unique_ptr<ButtonAttachment> modulationAttachment, delayAttachment, reverbAttachment;
+    KnobControl modRateKnob, modDepthKnob, modMixKnob, delayTimeKnob, delayFeedbackKnob, delayMixKnob, reverbSizeKnob,
+        reverbDampingKnob, reverbMixKnob;
+    juce::ComboBox modulationTypeBox, delayTypeBox, reverbTypeBox;
+    std::unique_ptr<ComboAttachment> modulationTypeAttachment, delayTypeAttachment, reverbTypeAttachment;
+    juce::TextButton delaySyncToggle, modulationSyncToggle;
+    juce::Label delaySyncLabel { {}, "Sync" }, modulationSyncLabel { {}, "Sync" };
+    std::unique_ptr<ButtonAttachment> delaySyncAttachment, modulationSyncAttachment;
+    KnobControl delaySyncDivisionKnob, modulationSyncDivisionKnob;
+    juce::TextButton diffuseToggle, freezeToggle, reverbBeforeDelayToggle;
+    juce::Label diffuseLabel { {}, "Diffuse" }, freezeLabel { {}, "Freeze" }, reverbBeforeDelayLabel { {}, "Rev > Delay" };
+    std::unique_ptr<ButtonAttachment> diffuseAttachment, freezeAttachment, reverbBeforeDelayAttachment;
+    // 33
+    FolderTabButton generativeTabButton { "Generative" }, midiTabButton { "MIDI" }, arrangeTabButton { "Arrange" },
+        drumsTabButton { "Drums" };
+    // 34: the range strip sees the parts through its model
     VeskKeyboardComponent keyboard;
-    ProcessorPartRangeModel rangeModel;
-    PartRangeStrip rangeStrip;
-    std::unique_ptr<juce::FileChooser> chooser;
-    // Declared last: the skin manager goes first, then the look, after the window has dropped it.
+    ProcessorPartRangeModel partRangeModel;
+    PartRangeStrip partRangeStrip;
+    // 35
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::Component> midiImportOptions, autoMapOptions;
+    bool midiKeyTaken = false;
+    int lastPlayingState = -1;
+    int lastScaleMode = -1;
+    bool wasFollowingHostTempo = false, wasFollowingHostMeter = false;
+    // 36
+    ImportConfirmationBanner importBanner;
+    juce::Label nonFiniteLabel;
+    // The delayed library question and the MIDI re-import after an option change; they go before
+    // anything they touch.
+    OneShotCall libraryPromptCall, midiReimportCall;
+    // 37
+    NonFiniteDiagnosticTimer uiPollTimer { *this };
+    AutomationKnobAnimationTimer knobAnimationTimer { *this };
+    // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
-
-    // The tool windows kept one of a kind; the destructor deletes those still open.
-    juce::Component::SafePointer<ModelessToolWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
-        ccMappingsWindow, statesWindow, arrangementGridWindow;
+    // 39
+    juce::Rectangle<int> panelFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

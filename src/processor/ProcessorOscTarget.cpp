@@ -34,12 +34,12 @@ juce::File ProcessorOscTarget::getTemplatesFolder() { return VeskLibrary::templa
 
 bool ProcessorOscTarget::loadTemplate (const juce::File& file, juce::String& error)
 {
-    if (processor.openTemplateFileCallback)
+    if (processor.onLoadTemplateFile)
     {
         // The editor loads through its own steps and shows its own alerts; what happened is
         // read from the processor's record of its last open.
         processor.forgetLastTemplateOpen();
-        processor.openTemplateFileCallback (file);
+        processor.onLoadTemplateFile (file);
         const auto& last = processor.getLastTemplateOpen();
         if (last.file == file && last.opened)
             return true;

@@ -67,8 +67,8 @@ public:
 
     //==============================================================================================
     // Set by the open editor (empty while none is open); each call site checks for emptiness.
-    std::function<void (const juce::File&)> openTemplateFileCallback;
-    std::function<void()> stateChangedCallback;
+    std::function<void (const juce::File&)> onLoadTemplateFile;
+    std::function<void()> onStateChanged;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;

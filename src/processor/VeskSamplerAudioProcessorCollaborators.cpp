@@ -37,8 +37,8 @@ void VeskSamplerAudioProcessor::createCollaborators()
     };
     undo.onChange = [this]
     {
-        if (stateChangedCallback)
-            stateChangedCallback();
+        if (onStateChanged)
+            onStateChanged();
     };
     undoHistory->setCallbacks (std::move (undo));
     // Nobody edits the loudness measurement's own instance, so neither gestures nor automation

@@ -17,8 +17,8 @@ void VeskSamplerAudioProcessor::createInstrumentLoader()
     hooks.setPartPitchRange = [this] (int partIndex, int low, int high) { setPartPitchRange (partIndex, low, high); };
     hooks.stateChanged = [this]
     {
-        if (stateChangedCallback)
-            stateChangedCallback();
+        if (onStateChanged)
+            onStateChanged();
     };
     instrumentLoader = std::make_unique<InstrumentLoader> (engine, sampler, *session, *undoHistory, std::move (hooks));
 }

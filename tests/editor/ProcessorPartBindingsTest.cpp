@@ -150,26 +150,27 @@ TEST (ProcessorPartBindings, TheEditorShowsTheKeyboardAndTheStrip)
     VeskSamplerAudioProcessorEditor editor (*p);
     VeskKeyboardComponent* keyboard = nullptr;
     PartRangeStrip* strip = nullptr;
-    juce::TextButton* play = nullptr;
+    juce::Button* play = nullptr;
     for (auto* child : editor.getChildren())
     {
         keyboard = keyboard != nullptr ? keyboard : dynamic_cast<VeskKeyboardComponent*> (child);
         strip = strip != nullptr ? strip : dynamic_cast<PartRangeStrip*> (child);
-        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Play")
+        if (auto* b = dynamic_cast<WordmarkImageButton*> (child))
             play = b;
     }
     ASSERT_NE (keyboard, nullptr);
     ASSERT_NE (strip, nullptr);
     ASSERT_NE (play, nullptr);
     EXPECT_EQ (keyboard->getMidiChannel(), 3);
-    EXPECT_EQ (keyboard->getBottom(), editor.getHeight() - 8);
-    EXPECT_EQ (strip->getBottom(), keyboard->getY());
+    // The strip over the keyboard along the bottom of the window.
+    EXPECT_EQ (keyboard->getBottom(), editor.getHeight() - 42);
+    EXPECT_LT (strip->getBottom(), keyboard->getY());
     EXPECT_EQ (strip->getX(), keyboard->getX());
     EXPECT_EQ (strip->getWidth(), keyboard->getWidth());
     EXPECT_TRUE (keyboard->isVisible() && strip->isVisible());
 
     p->selectPart (0);
-    pump (250);
+    pump (600); // the window's poll runs every 250 ms
     EXPECT_EQ (keyboard->getMidiChannel(), 1) << "follows the selection";
 
     play->triggerClick();

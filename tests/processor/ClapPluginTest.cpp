@@ -274,8 +274,10 @@ TEST (ClapPlugin, TheEditorOpensInsideTheHostsX11WindowAndCloses)
     EXPECT_TRUE ((bool) view["preferred"]);
     ASSERT_TRUE ((bool) view["created"]);
     EXPECT_FALSE ((bool) view["createdTwice"]);
-    EXPECT_GT ((int) view["width"], 100);
-    EXPECT_GT ((int) view["height"], 100);
+    // The window has one fixed size, and the host cannot change it.
+    EXPECT_EQ ((int) view["width"], 1240);
+    EXPECT_EQ ((int) view["height"], 1000);
+    EXPECT_FALSE ((bool) view["canResize"]);
     EXPECT_GT ((int) view["registeredFds"], 0); // the framework's event loop runs on the host's
     EXPECT_EQ ((int) view["timers"], 1);
     EXPECT_TRUE ((bool) view["parented"]);
@@ -285,9 +287,6 @@ TEST (ClapPlugin, TheEditorOpensInsideTheHostsX11WindowAndCloses)
     EXPECT_EQ ((int) view["childHeight"], (int) view["height"]);
     EXPECT_TRUE ((bool) view["childMapped"]);
     EXPECT_GT ((int) view["colours"], 16); // the editor painted its controls
-    EXPECT_TRUE ((bool) view["adjusted"]);
-    EXPECT_TRUE ((bool) view["resized"]);
-    EXPECT_TRUE ((bool) view["resizedToAdjusted"]);
     EXPECT_TRUE ((bool) view["hidden"]);
     EXPECT_EQ ((int) view["childWindowsAfterDestroy"], 0);
     EXPECT_EQ ((int) view["fdsAfterDestroy"], 0);

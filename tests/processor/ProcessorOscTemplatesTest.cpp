@@ -32,7 +32,7 @@ TEST (OscReplyPort, ALoadIsAnsweredOnlyWhenTheTemplateOpened)
         SCOPED_TRACE (throughEditor ? "through the editor's callback" : "without an editor");
         auto p = withParts (0);
         if (throughEditor)
-            p->openTemplateFileCallback = [&p] (const juce::File& file)
+            p->onLoadTemplateFile = [&p] (const juce::File& file)
             {
                 // What the editor's loading does; it shows its problems itself.
                 juce::String error;

@@ -77,7 +77,7 @@ TEST (ProcessorUndo, AStepMadeOnTheMasterEffectsReturnsToThemFirst)
     p->setMasterFxEditing (false);
     const auto partMix = part (*p, 0).reverbMix;
     int refreshes = 0;
-    p->stateChangedCallback = [&] { ++refreshes; };
+    p->onStateChanged = [&] { ++refreshes; };
 
     ASSERT_TRUE (p->getUndoHistory().undo());
     EXPECT_TRUE (p->isMasterFxEditing());

@@ -249,4 +249,38 @@ TEST (Vst3Plugin, SeedsTheLibraryFromItsBundle)
     }
 }
 
+// A host opens the editor at its one size, cannot make it larger, closes it and opens it again;
+// while it is open, a change of the delay type leaves the delay time's range as the host knows it.
+TEST (Vst3Plugin, TheEditorOpensAtItsFixedSizeAndReopens)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { VESK_VST3_HOST, VESK_VST3_BUNDLE, "--editor" }, juce::ChildProcess::wantStdOut));
+    const auto output = host.readAllProcessOutput();
+    host.waitForProcessToFinish (60000);
+    ASSERT_EQ (host.getExitCode(), 0u) << output;
+    const auto view = juce::JSON::parse (output);
+    const auto* opened = view["opened"].getArray();
+    ASSERT_NE (opened, nullptr) << output;
+    ASSERT_EQ (opened->size(), 2);
+    for (const auto& o : *opened)
+    {
+        ASSERT_TRUE ((bool) o["created"]);
+        EXPECT_EQ ((int) o["width"], 1240);
+        EXPECT_EQ ((int) o["height"], 1000);
+        EXPECT_FALSE ((bool) o["resizable"]);
+        // The host's own window may grow; the plug-in's view inside it keeps its size.
+        EXPECT_EQ ((int) o["viewWidthAfterResize"], 1240);
+        EXPECT_EQ ((int) o["viewHeightAfterResize"], 1000);
+    }
+    const auto* ranges = (*opened)[0]["delayTimeRanges"].getArray();
+    ASSERT_NE (ranges, nullptr);
+    ASSERT_EQ (ranges->size(), 4);
+    for (const auto& r : *ranges)
+        EXPECT_EQ (r.toString(), (*ranges)[0].toString());
+    EXPECT_TRUE ((*ranges)[0].toString().startsWith ("12")) << (*ranges)[0].toString();
+    EXPECT_TRUE ((*ranges)[0].toString().contains ("2000")) << (*ranges)[0].toString();
+}
+
 #endif

@@ -998,8 +998,10 @@ std::string gui (const Module& module, const char* imagePath)
         XDestroyImage (image);
     }
 
-    // The host makes its window larger; the editor follows.
-    if (g->can_resize (p))
+    // The host makes its window larger; a resizable editor follows.
+    const auto canResize = g->can_resize (p);
+    j.flag ("canResize", canResize);
+    if (canResize)
     {
         uint32_t w = 800, h = 700;
         j.flag ("adjusted", g->adjust_size (p, &w, &h));

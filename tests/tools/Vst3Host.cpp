@@ -10,8 +10,13 @@
 // typed into the parameter's field (a normalised value; a value that is not finite as its text).
 // With "--round-trip OUT", the state file goes into one instance, that instance's saved state
 // into a fresh second one, and the second one's own state is written to OUT; nothing is printed.
+// With "--editor", the plug-in's editor is opened, asked to grow, closed and opened again, and
+// the delay time's range is read as a host reads it after each delay type: "editor" holds what
+// was seen.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
 
 #include <cmath>
 #include <iostream>
@@ -165,17 +170,110 @@ juce::var describe (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& 
     result->setProperty ("finite", finite);
     return resultVar;
 }
+// The size of the innermost X window under the editor's window: the plug-in's own view, which the
+// host's wrapper embeds. 0 x 0 when there is none.
+std::pair<int, int> pluginViewSize (juce::AudioProcessorEditor& editor)
+{
+    auto* peer = editor.getPeer();
+    auto* display = XOpenDisplay (nullptr);
+    if (peer == nullptr || display == nullptr)
+        return { 0, 0 };
+    auto window = (::Window) peer->getNativeHandle();
+    std::pair<int, int> size { 0, 0 };
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, window, &root, &parent, &children, &count);
+        const auto next = count > 0 ? children[0] : (::Window) 0;
+        if (children != nullptr)
+            XFree (children);
+        if (next == 0)
+            break;
+        window = next;
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        size = { attributes.width, attributes.height };
+    }
+    XCloseDisplay (display);
+    return size;
+}
+
+// A parameter of the plug-in by its name, as hosts list it.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (200) == name)
+            return p;
+    return nullptr;
+}
+
+juce::var openEditor (juce::AudioPluginInstance& plugin)
+{
+    auto* result = new juce::DynamicObject();
+    juce::var resultVar (result);
+    plugin.setPlayConfigDetails (0, 2, 48000.0, 512);
+    plugin.prepareToPlay (48000.0, 512);
+
+    juce::Array<juce::var> opened;
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* o = new juce::DynamicObject();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        o->setProperty ("created", editor != nullptr);
+        if (editor != nullptr)
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (300);
+            o->setProperty ("width", editor->getWidth());
+            o->setProperty ("height", editor->getHeight());
+            o->setProperty ("resizable", editor->isResizable());
+            editor->setSize (1300, 1100);
+            pumpMessages (300);
+            const auto [viewWidth, viewHeight] = pluginViewSize (*editor);
+            o->setProperty ("viewWidthAfterResize", viewWidth);
+            o->setProperty ("viewHeightAfterResize", viewHeight);
+
+            // The delay type changes while the editor is open; the host reads the time's range.
+            if (round == 0)
+            {
+                auto* type = parameterNamed (plugin, "Delay Type");
+                auto* time = parameterNamed (plugin, "Delay Time");
+                juce::Array<juce::var> ranges;
+                if (type != nullptr && time != nullptr)
+                    for (const auto t : { 0.0f, 1.0f, 0.5f, 0.0f })
+                    {
+                        type->setValueNotifyingHost (t);
+                        pumpMessages (200);
+                        ranges.add (time->getText (0.0f, 200) + " .. " + time->getText (1.0f, 200) + " | "
+                                    + time->getText (0.5f, 200));
+                    }
+                o->setProperty ("delayTimeRanges", ranges);
+            }
+            editor->removeFromDesktop();
+            editor = nullptr;
+            pumpMessages (300);
+        }
+        opened.add (juce::var (o));
+    }
+    result->setProperty ("opened", opened);
+    return resultVar;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::String statePath, roundTripPath;
     juce::StringArray texts;
+    bool editorMode = false;
     bool usable = argc >= 2;
     for (int i = 2; i < argc; ++i)
     {
         if (juce::String (argv[i]) == "--text" && i + 1 < argc)
             texts.add (juce::String::fromUTF8 (argv[++i]));
+        else if (juce::String (argv[i]) == "--editor")
+            editorMode = true;
         else if (juce::String (argv[i]) == "--round-trip" && i + 1 < argc)
             roundTripPath = juce::String::fromUTF8 (argv[++i]);
         else if (statePath.isEmpty())
@@ -186,7 +284,7 @@ int main (int argc, char** argv)
 
     if (! usable)
     {
-        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]... [--round-trip OUT]\n";
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]... [--round-trip OUT] [--editor]\n";
         return 2;
     }
 
@@ -238,6 +336,14 @@ int main (int argc, char** argv)
         fresh = nullptr;
         plugin = nullptr;
         return second.getSize() > 0 && juce::File (roundTripPath).replaceWithData (second.getData(), second.getSize()) ? 0 : 1;
+    }
+
+    if (editorMode)
+    {
+        const auto seen = openEditor (*plugin);
+        plugin = nullptr;
+        std::cout << juce::JSON::toString (seen, true) << std::endl;
+        return 0;
     }
 
     auto description = describe (*plugin, state, texts);

@@ -6,9 +6,13 @@
 # must run side by side, and a launch without a display must keep running.
 program="$1"
 template="$2"
+close_window="$3" # asks a window to close, as a window manager's close button does
 tools="$(cd "$(dirname "$0")" && pwd)"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+"$close_window" --prepare > "$scratch/prepare.log" 2>&1 &
+prepare=$!
+trap 'kill "$prepare" 2> /dev/null; wait "$prepare" 2> /dev/null; rm -rf "$scratch"' EXIT
+for _ in $(seq 1 50); do grep -q ready "$scratch/prepare.log" && break; sleep 0.1; done
 failures=0
 
 files="$scratch/My Templates"
@@ -45,8 +49,7 @@ run() {
     sleep 4 # the template opens through the editor's preload
     local others
     others=$(xdotool search --pid "$pid" --onlyvisible --name "." 2> /dev/null | grep -v -x "$window" | wc -l)
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" $((WIDTH - 12)) 12 click 1
+    "$close_window" "$window"
     for _ in $(seq 1 40); do
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.25

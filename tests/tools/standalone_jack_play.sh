@@ -12,11 +12,12 @@
 # Every process the test starts is ended by its PID when the test ends, whether it passes or not.
 # Waits poll for what they wait for, each with a time limit.
 #
-# Usage: standalone_jack_play.sh PROGRAM TEMPLATE
+# Usage: standalone_jack_play.sh PROGRAM TEMPLATE CLOSE_WINDOW_TOOL
 set -u
 
 program="$1"
 template="$2"
+close_window="$3" # asks a window to close, as a window manager's close button does
 
 ports=("VESK Sampler:out_1" "VESK Sampler:out_2")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-jack-play.XXXXXX")
@@ -175,6 +176,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "
 pids+=($!)
 wait_for 20 "X display" test -s "$scratch/display"
 export DISPLAY=":$(head -n 1 "$scratch/display")"
+"$close_window" --prepare > "$scratch/prepare.log" 2>&1 &
+pids+=($!)
+wait_for 10 "close requests on the display" grep -q ready "$scratch/prepare.log"
 
 "$program" "$template" > "$scratch/program.log" 2>&1 &
 program_pid=$!
@@ -182,11 +186,12 @@ pids+=("$program_pid")
 wait_for 90 "output ports of the program on the JACK server" has_ports "${ports[@]}"
 wait_for 30 "program window" xdotool search --onlyvisible --name '^VESK Sampler$'
 window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
+xdotool windowmove "$window" 0 0 # all of it on the screen
 
-# The window's own frame is 4 pixels wide with a 26-pixel title bar above the editor; the Play
-# button sits 8 pixels in from the editor's top left corner and is 90 by 36 pixels.
-play_x=$((4 + 8 + 45))
-play_y=$((4 + 26 + 8 + 18))
+# The window has the system's title bar, which this display without a window manager does not
+# draw: the editor fills the window, and the play word-mark is 185 by 45 pixels at (528, 120).
+play_x=$((528 + 92))
+play_y=$((120 + 22))
 
 record "$scratch/before.wav" 1
 above "$(stats "$scratch/before.wav" "Pk lev dB")" -60 && fail "the program makes sound before Play is pressed"
@@ -211,9 +216,8 @@ done
 [ -n "$silent_after" ] || fail "still sounding 15 seconds after Stop: peak $(stats "$scratch/stopped.wav" "Pk lev dB") dBFS"
 echo "silent (peak below -60 dBFS) within $silent_after s after Stop"
 
-# The close button, at the right end of the title bar.
-eval "$(xdotool getwindowgeometry --shell "$window" | grep '^WIDTH=')"
-click_at $((WIDTH - 21)) 16
+# Closed as the window manager's close button would.
+"$close_window" "$window" || fail "could not ask the window to close"
 for ((i = 0; i < 300; i++)); do
     running "$program_pid" || break
     sleep 0.1

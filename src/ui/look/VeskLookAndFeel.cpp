@@ -1,5 +1,7 @@
 #include "ui/look/VeskLookAndFeel.h"
 
+#include "ui/look/EmojiGlyphs.h"
+
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "ui/widgets/KnobSliders.h"
 
@@ -256,6 +258,14 @@ void VeskLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
         outline = Palette::dimText.withAlpha ((juce::uint8) 153);
     g.setColour (outline);
     g.drawRoundedRectangle (r, 6.0f, 1.0f);
+}
+
+void VeskLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+{
+    const auto area = button.getLocalBounds().toFloat().reduced (juce::jmax (4.0f, (float) button.getHeight() * 0.22f));
+    if (EmojiGlyphs::draw (g, button.getButtonText(), area))
+        return;
+    juce::LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
 }
 
 void VeskLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool buttonDown, int buttonX, int buttonY,
