@@ -266,18 +266,8 @@ VESK_HOT_LOOP int DelayStage::fillVaryingDelays (int numSamples, size_t side, co
 
     if (b.isTape)
     {
-        auto wow = wowPhase[side], flutter = flutterPhase[side];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            wowRun[(size_t) i] = wow;
-            flutterRun[(size_t) i] = flutter;
-            wow = EffectMath::advancePhase (wow, b.wowIncrement);
-            flutter = EffectMath::advancePhase (flutter, b.flutterIncrement);
-        }
-
-        wowPhase[side] = wow;
-        flutterPhase[side] = flutter;
+        wowPhase[side] = EffectMath::fillPhaseRun (wowPhase[side], b.wowIncrement, wowRun.data(), numSamples);
+        flutterPhase[side] = EffectMath::fillPhaseRun (flutterPhase[side], b.flutterIncrement, flutterRun.data(), numSamples);
         addWobble (timeRun.data(), wowRun.data(), flutterRun.data(), numSamples);
     }
 
@@ -289,7 +279,7 @@ float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
     if (b.isDigital)
         return b.feedback * wet;
 
-    tone[side] = 0.65f * wet + 0.35f * tone[side];
+    tone[side] = 0.35f * tone[side] + 0.65f * wet;
     return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) / 1.6f);
 }
 
@@ -300,12 +290,21 @@ namespace
     forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
 }
 
-// The one-pole low-pass of the recirculating signal; a recursion, so sample by sample.
+[[gnu::noinline]] VESK_HOT_LOOP void scaled (const float* __restrict x, float gain, float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = gain * x[i]; });
+}
+
+// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet. The recursion
+// goes sample by sample; the wet share is taken first in a loop that vectorises, so that each
+// step of the recursion is a single multiply and add.
 float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
 {
+    scaled (wet, 0.65f, out, n);
+
     for (int i = 0; i < n; ++i)
     {
-        state = 0.65f * wet[i] + 0.35f * state;
+        state = 0.35f * state + out[i];
         out[i] = state;
     }
 

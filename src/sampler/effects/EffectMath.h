@@ -64,6 +64,36 @@ inline float advancePhase (float phase, float inc)
         phase -= 1.0f;
     return phase;
 }
+
+// Writes the phases of n steps of advancePhase from phase into out and returns the phase after
+// them, exactly as stepping advancePhase would. The wrap at 1 comes seldom, but a test for it on
+// every step would lengthen the chain of sums threefold; so the steps that certainly stay below 1
+// are plain sums, and only the one after them is tested.
+inline float fillPhaseRun (float phase, float increment, float* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        // Each sum below 1 rounds by at most 2^-25, which the 1e-7 added to the step covers.
+        const auto room = increment > 0.0f ? (1.0f - phase) / (increment + 1.0e-7f) - 1.0f : 0.0f;
+        const auto rest = (float) (n - i);
+        const auto plain = room >= 1.0f ? (int) (room < rest ? room : rest) : 0;
+
+        for (const auto end = i + plain; i < end; ++i)
+        {
+            out[i] = phase;
+            phase += increment;
+        }
+
+        if (i < n)
+        {
+            out[i++] = phase;
+            phase = advancePhase (phase, increment);
+        }
+    }
+
+    return phase;
+}
+
 // e to the power v for v in -30..0, within a few parts in 10 million: the power of two is built
 // in the exponent bits and the rest of the way, at most half a step either side, comes from a
 // short series. Without calls or branches, so loops that use it vectorise.

@@ -149,41 +149,13 @@ namespace
 }
 } // namespace
 
-// The phases of a run of LFO steps from phase, which is left at the step after the run. A float
-// sum sample by sample, as the phase has always been kept. The wrap at 1 comes seldom, but a test
-// for it on every step would lengthen the chain of sums threefold; so the steps that certainly
-// stay below 1 are plain sums, and only the one after them is tested.
-VESK_HOT_LOOP float ModulationUnit::fillPhases (float phase, float increment, int n)
-{
-    for (int i = 0; i < n;)
-    {
-        // Each sum below 1 rounds by at most 2^-25, which the 1e-7 added to the step covers.
-        const auto room = increment > 0.0f ? (1.0f - phase) / (increment + 1.0e-7f) - 1.0f : 0.0f;
-        const auto plain = room >= 1.0f ? (int) std::min (room, (float) (n - i)) : 0;
-
-        for (const auto end = i + plain; i < end; ++i)
-        {
-            phaseRun[(size_t) i] = phase;
-            phase += increment;
-        }
-
-        if (i < n)
-        {
-            phaseRun[(size_t) i++] = phase;
-            phase = EffectMath::advancePhase (phase, increment);
-        }
-    }
-
-    return phase;
-}
-
 VESK_HOT_LOOP void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
                                      float mixNow, float depthNow)
 {
     for (int start = 0; start < numSamples; start += maxRun)
     {
         const auto n = juce::jmin (numSamples - start, maxRun);
-        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
+        state.lfoPhase = EffectMath::fillPhaseRun (state.lfoPhase, increment, phaseRun.data(), n);
         applyTremolo (samples + start, phaseRun.data(), mixNow, depthNow, n);
     }
 }
@@ -205,7 +177,7 @@ VESK_HOT_LOOP void ModulationUnit::processSwept (float* samples, int numSamples,
         auto* x = samples + start;
         const auto n = juce::jmin (numSamples - start, longestRun);
 
-        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
+        state.lfoPhase = EffectMath::fillPhaseRun (state.lfoPhase, increment, phaseRun.data(), n);
         sweptDelays (phaseRun.data(), sweep, msToSamples, (float) maxDelaySamples, wholeRun.data(), fracRun.data(), n);
 
         // Read before write: d samples of delay give the input of d samples earlier.

@@ -85,7 +85,6 @@ private:
 
     void processTremolo (float* samples, int numSamples, Channel& state, float increment, float mixNow, float depthNow);
     void processSwept (float* samples, int numSamples, Channel& state, float increment, float mixNow, SweepParameters sweep);
-    float fillPhases (float phase, float increment, int numSamples);
 
     std::atomic<int> type { chorus };
     std::atomic<bool> enabled { false };
