@@ -36,9 +36,10 @@ TEST (EffectMath, TanhMatchesTheLibraryCurveEverywhere)
     EXPECT_TRUE (std::isnan (EffectMath::tanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
-// The LFOs fill their runs of phases with plain sums between the wraps; the phases and the phase
-// left after the run must be those of stepping advancePhase, bit for bit, also where a sum lands
-// just below or on 1 and for steps too small or too large to leave room for a plain sum.
+// The LFOs fill their runs of phases with plain sums between the wraps, one phase or two side by
+// side; the phases and the phase left after the run must be those of stepping advancePhase, bit
+// for bit, also where a sum lands just below or on 1 and for steps too small or too large to leave
+// room for a plain sum.
 TEST (EffectMath, PhaseRunsStepExactlyAsAdvancePhase)
 {
     struct Case { float phase, increment; int n; };
@@ -49,17 +50,30 @@ TEST (EffectMath, PhaseRunsStepExactlyAsAdvancePhase)
                            Case { 0.6f, 0.1f, 1 }, Case { 0.6f, 0.1f, 0 } })
     {
         SCOPED_TRACE ("from " + std::to_string (c.phase) + " by " + std::to_string (c.increment));
-        std::vector<float> run ((size_t) c.n + 1, -1.0f);
-        const auto end = EffectMath::fillPhaseRun (c.phase, c.increment, run.data(), c.n);
 
-        auto phase = c.phase;
-        for (int i = 0; i < c.n; ++i)
+        // The second phase of a pair wraps at other steps than the first.
+        const auto other = c.phase < 0.6f ? c.phase + 0.37f : c.phase - 0.6f;
+
+        auto expectStepped = [&] (float from, const std::vector<float>& run, float end)
         {
-            ASSERT_EQ (run[(size_t) i], phase) << "step " << i;
-            phase = EffectMath::advancePhase (phase, c.increment);
-        }
+            auto phase = from;
+            for (int i = 0; i < c.n; ++i)
+            {
+                ASSERT_EQ (run[(size_t) i], phase) << "step " << i << " from " << from;
+                phase = EffectMath::advancePhase (phase, c.increment);
+            }
 
-        EXPECT_EQ (end, phase);
-        EXPECT_EQ (run[(size_t) c.n], -1.0f) << "nothing is written past the run";
+            EXPECT_EQ (end, phase) << "from " << from;
+            EXPECT_EQ (run[(size_t) c.n], -1.0f) << "nothing is written past the run";
+        };
+
+        std::vector<float> run ((size_t) c.n + 1, -1.0f);
+        expectStepped (c.phase, run, EffectMath::fillPhaseRun (c.phase, c.increment, run.data(), c.n));
+
+        std::vector<float> runA ((size_t) c.n + 1, -1.0f), runB ((size_t) c.n + 1, -1.0f);
+        auto a = c.phase, b = other;
+        EffectMath::fillPhaseRuns (a, b, c.increment, runA.data(), runB.data(), c.n);
+        expectStepped (c.phase, runA, a);
+        expectStepped (other, runB, b);
     }
 }
