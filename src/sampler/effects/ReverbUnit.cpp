@@ -464,21 +464,23 @@ VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, 
     // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
     // bank reads the phase after that advance, one entry later. Without depth only the phase moves.
     const bool modulated = lfoDepth > 0.0f;
-    for (int side = 0; side < 2 && (modulated || lfoRate > 0.0f); ++side)
+
+    // The phases of both sides side by side, then their sines in a loop of their own.
+    if (lfoRate > 0.0f)
+        EffectMath::fillPhaseRuns (lfoPhase[0], lfoPhase[1], (float) (lfoRate / sampleRate), scratchModLeft.data(),
+                                   scratchModRight.data(), n);
+
+    for (int side = 0; side < 2 && modulated; ++side)
     {
         auto& mod = side == 0 ? scratchModLeft : scratchModRight;
-        auto& phase = lfoPhase[(size_t) side];
+        const auto phase = lfoPhase[(size_t) side];
 
-        // The phases one after another, then their sines in a loop of their own.
-        if (lfoRate > 0.0f)
-            phase = EffectMath::fillPhaseRun (phase, (float) (lfoRate / sampleRate), mod.data(), n);
-        else
+        if (! (lfoRate > 0.0f))
             std::fill_n (mod.data(), n, phase);
         mod[(size_t) n] = phase;
 
-        if (modulated)
-            for (int i = 0; i <= n; ++i)
-                mod[(size_t) i] = phaseSine (mod[(size_t) i]) * lfoDepth;
+        for (int i = 0; i <= n; ++i)
+            mod[(size_t) i] = phaseSine (mod[(size_t) i]) * lfoDepth;
     }
 
     const float* inL = channels[0] + start;
