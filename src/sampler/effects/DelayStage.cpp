@@ -158,6 +158,57 @@ inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
     const auto whole = (int) d;
     return { whole, d - (float) whole };
 }
+
+[[gnu::noinline]] VESK_HOT_LOOP void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
+}
+
+[[gnu::noinline]] VESK_HOT_LOOP void scaled (const float* __restrict x, float gain, float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = gain * x[i]; });
+}
+
+// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet. The recursion
+// goes sample by sample; the wet share is taken first in a loop that vectorises, so that each
+// step of the recursion is a single multiply and add.
+VESK_ALWAYS_INLINE float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
+{
+    scaled (wet, 0.65f, out, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        state = 0.35f * state + out[i];
+        out[i] = state;
+    }
+
+    return state;
+}
+
+// The same for both sides of a pair, their recursions side by side.
+VESK_ALWAYS_INLINE void lowPassPair (const float* __restrict wetL, const float* __restrict wetR, std::array<float, 2>& state,
+                                     float* __restrict outL, float* __restrict outR, int n)
+{
+    scaled (wetL, 0.65f, outL, n);
+    scaled (wetR, 0.65f, outR, n);
+
+    auto sL = state[0], sR = state[1];
+    for (int i = 0; i < n; ++i)
+    {
+        sL = 0.35f * sL + outL[i];
+        sR = 0.35f * sR + outR[i];
+        outL[i] = sL;
+        outR[i] = sR;
+    }
+
+    state = { sL, sR };
+}
+
+// x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
+[[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
+{
+    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) / 1.6f); });
+}
 } // namespace
 
 VESK_HOT_LOOP void DelayStage::process (float* const* channels, int numChannels, int numSamples)
@@ -171,7 +222,16 @@ VESK_HOT_LOOP void DelayStage::process (float* const* channels, int numChannels,
     const auto blockTimeMs = playableTimeMs (getTimeMs());
     channelsProcessed = juce::jmin (numChannels, lineChannels);
 
-    for (int c = 0; c < channelsProcessed; ++c)
+    int c = 0;
+    if (channelsProcessed >= 2)
+    {
+        for (auto& smoother : timeSmoother)
+            smoother.setTargetValue (blockTimeMs);
+        processPair (channels[0], channels[1], numSamples, b);
+        c = 2;
+    }
+
+    for (; c < channelsProcessed; ++c)
     {
         const auto side = (size_t) juce::jmin (c, 1);
         timeSmoother[side].setTargetValue (blockTimeMs);
@@ -182,47 +242,83 @@ VESK_HOT_LOOP void DelayStage::process (float* const* channels, int numChannels,
 // The block goes in runs no longer than the shortest delay they read at, so every read of a run
 // lies before the run's first write: all its reads come first, then the tone filter, the
 // recirculation, the writes and the mix, each a loop of its own that the compiler can vectorise.
+// A run's length changes none of that arithmetic, so the two sides of a pair go in runs they both
+// allow, and their tone filters, each a recursion, step side by side.
+int DelayStage::longestRun (size_t side, int n, const BlockSettings& b) const
+{
+    const auto& smoother = timeSmoother[side];
+
+    // A steady time: one delay for the whole block, read from contiguous stretches.
+    if (! b.isTape && ! smoother.isSmoothing())
+        return juce::jmin (n, splitDelay (smoother.getTargetValue(), b.msToSamples, maxDelaySamples).whole);
+
+    const auto lowestMs = juce::jmin (smoother.getCurrentValue(), smoother.getTargetValue())
+                          - (b.isTape ? wowMs + flutterMs : 0.0f);
+    return juce::jlimit (1, n, (int) (lowestMs * b.msToSamples) - 2);
+}
+
+VESK_HOT_LOOP bool DelayStage::readWet (float* x, int n, RingLine& line, size_t side, const BlockSettings& b, float* wet)
+{
+    const auto& smoother = timeSmoother[side];
+
+    if (! b.isTape && ! smoother.isSmoothing())
+    {
+        const auto d = splitDelay (smoother.getTargetValue(), b.msToSamples, maxDelaySamples);
+        line.readRun (d.whole, d.frac, wet, n);
+        return true;
+    }
+
+    if (fillVaryingDelays (n, side, b) < n)
+    {
+        // The float steps of a glide can land a little below the estimate; such a run is read
+        // and written sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto w = line.read (wholeRun[(size_t) i], fracRun[(size_t) i]);
+            line.write (x[i] + recirculate (w, side, b));
+            x[i] = (1.0f - b.mix) * x[i] + b.mix * w;
+        }
+
+        return false;
+    }
+
+    line.readRun (wholeRun.data(), fracRun.data(), wet, n);
+    return true;
+}
+
 VESK_HOT_LOOP void DelayStage::processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b)
 {
-    auto& smoother = timeSmoother[side];
-
     for (int start = 0; start < numSamples;)
     {
         auto* x = samples + start;
-        auto n = juce::jmin (numSamples - start, maxRun);
+        const auto n = longestRun (side, juce::jmin (numSamples - start, maxRun), b);
 
-        if (! b.isTape && ! smoother.isSmoothing())
-        {
-            // A steady time: one delay for the whole block, read from contiguous stretches.
-            const auto d = splitDelay (smoother.getTargetValue(), b.msToSamples, maxDelaySamples);
-            n = juce::jmin (n, d.whole);
-            line.readRun (d.whole, d.frac, wetRun.data(), n);
-        }
-        else
-        {
-            const auto lowestMs = juce::jmin (smoother.getCurrentValue(), smoother.getTargetValue())
-                                  - (b.isTape ? wowMs + flutterMs : 0.0f);
-            n = juce::jlimit (1, n, (int) (lowestMs * b.msToSamples) - 2);
+        if (readWet (x, n, line, side, b, wetRun[0].data()))
+            finishRun (x, n, line, side, b, 0, false);
 
-            if (fillVaryingDelays (n, side, b) < n)
-            {
-                // The float steps of a glide can land a little below the estimate; such a run
-                // is read and written sample by sample.
-                for (int i = 0; i < n; ++i)
-                {
-                    const auto wet = line.read (wholeRun[(size_t) i], fracRun[(size_t) i]);
-                    line.write (x[i] + recirculate (wet, side, b));
-                    x[i] = (1.0f - b.mix) * x[i] + b.mix * wet;
-                }
+        start += n;
+    }
+}
 
-                start += n;
-                continue;
-            }
+VESK_HOT_LOOP void DelayStage::processPair (float* left, float* right, int numSamples, const BlockSettings& b)
+{
+    for (int start = 0; start < numSamples;)
+    {
+        const auto most = juce::jmin (numSamples - start, maxRun);
+        const auto n = juce::jmin (longestRun (0, most, b), longestRun (1, most, b));
 
-            line.readRun (wholeRun.data(), fracRun.data(), wetRun.data(), n);
-        }
+        const auto readL = readWet (left + start, n, lines[0], 0, b, wetRun[0].data());
+        const auto readR = readWet (right + start, n, lines[1], 1, b, wetRun[1].data());
 
-        finishRun (x, n, line, side, b);
+        const auto together = readL && readR && ! b.isDigital;
+        if (together)
+            lowPassPair (wetRun[0].data(), wetRun[1].data(), tone, writeRun[0].data(), writeRun[1].data(), n);
+
+        if (readL)
+            finishRun (left + start, n, lines[0], 0, b, 0, together);
+        if (readR)
+            finishRun (right + start, n, lines[1], 1, b, 1, together);
+
         start += n;
     }
 }
@@ -266,18 +362,8 @@ VESK_HOT_LOOP int DelayStage::fillVaryingDelays (int numSamples, size_t side, co
 
     if (b.isTape)
     {
-        auto wow = wowPhase[side], flutter = flutterPhase[side];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            wowRun[(size_t) i] = wow;
-            flutterRun[(size_t) i] = flutter;
-            wow = EffectMath::advancePhase (wow, b.wowIncrement);
-            flutter = EffectMath::advancePhase (flutter, b.flutterIncrement);
-        }
-
-        wowPhase[side] = wow;
-        flutterPhase[side] = flutter;
+        wowPhase[side] = EffectMath::fillPhaseRun (wowPhase[side], b.wowIncrement, wowRun.data(), numSamples);
+        flutterPhase[side] = EffectMath::fillPhaseRun (flutterPhase[side], b.flutterIncrement, flutterRun.data(), numSamples);
         addWobble (timeRun.data(), wowRun.data(), flutterRun.data(), numSamples);
     }
 
@@ -289,52 +375,31 @@ float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
     if (b.isDigital)
         return b.feedback * wet;
 
-    tone[side] = 0.65f * wet + 0.35f * tone[side];
+    tone[side] = 0.35f * tone[side] + 0.65f * wet;
     return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) / 1.6f);
 }
 
-namespace
+// The rest of a run once its wet samples are in wetRun[run], and with filtered its tone filter's
+// output already in writeRun[run].
+VESK_HOT_LOOP void DelayStage::finishRun (float* x, int n, RingLine& line, size_t side, const BlockSettings& b, int run, bool filtered)
 {
-[[gnu::noinline]] VESK_HOT_LOOP void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
-{
-    forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
-}
+    const auto* wet = wetRun[(size_t) run].data();
+    auto* write = writeRun[(size_t) run].data();
 
-// The one-pole low-pass of the recirculating signal; a recursion, so sample by sample.
-float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        state = 0.65f * wet[i] + 0.35f * state;
-        out[i] = state;
-    }
-
-    return state;
-}
-
-// x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
-[[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
-{
-    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) / 1.6f); });
-}
-} // namespace
-
-// The rest of a run once its wet samples are in wetRun.
-VESK_HOT_LOOP void DelayStage::finishRun (float* x, int n, RingLine& line, size_t side, const BlockSettings& b)
-{
     if (b.isDigital)
     {
-        addScaled (x, wetRun.data(), b.feedback, writeRun.data(), n);
+        addScaled (x, wet, b.feedback, write, n);
     }
     else
     {
         // Analog and Tape darken what they feed back: a one-pole low-pass, then saturation.
-        tone[side] = lowPass (wetRun.data(), tone[side], writeRun.data(), n);
-        addSaturated (x, b.recirculationGain, writeRun.data(), n);
+        if (! filtered)
+            tone[side] = lowPass (wet, tone[side], write, n);
+        addSaturated (x, b.recirculationGain, write, n);
     }
 
-    line.writeRun (writeRun.data(), n);
-    mixInto (x, wetRun.data(), 1.0f - b.mix, b.mix, n);
+    line.writeRun (write, n);
+    mixInto (x, wet, 1.0f - b.mix, b.mix, n);
 }
 
 bool DelayStage::isSilent() const noexcept

@@ -93,8 +93,11 @@ private:
     void restartState (float playableMs);
     BlockSettings blockSettings() const;
     void processChannel (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b);
+    void processPair (float* left, float* right, int numSamples, const BlockSettings& b);
+    int longestRun (size_t side, int n, const BlockSettings& b) const;
+    bool readWet (float* samples, int n, RingLine& line, size_t side, const BlockSettings& b, float* wet);
     int fillVaryingDelays (int numSamples, size_t side, const BlockSettings& b);
-    void finishRun (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b);
+    void finishRun (float* samples, int numSamples, RingLine& line, size_t side, const BlockSettings& b, int run, bool filtered);
     float recirculate (float wet, size_t side, const BlockSettings& b);
 
     std::vector<RingLine> lines;
@@ -113,15 +116,15 @@ private:
     std::array<float, 2> flutterPhase {};
     int lineChannels = 0;
 
-    // The times, tape phases, delays and reads of the run being processed, and what it writes
-    // back.
+    // The times, tape phases and delays of the run being processed, and the reads and what they
+    // write back, of each side of a pair.
     std::array<float, maxRun> timeRun {};
     std::array<float, maxRun> wowRun {};
     std::array<float, maxRun> flutterRun {};
     std::array<int, maxRun> wholeRun {};
     std::array<float, maxRun> fracRun {};
-    std::array<float, maxRun> wetRun {};
-    std::array<float, maxRun> writeRun {};
+    std::array<std::array<float, maxRun>, 2> wetRun {};
+    std::array<std::array<float, maxRun>, 2> writeRun {};
 
     std::atomic<bool> clearRequested { false };
     std::atomic<bool> glideChangeRequested { false };

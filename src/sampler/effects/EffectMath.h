@@ -64,6 +64,72 @@ inline float advancePhase (float phase, float inc)
         phase -= 1.0f;
     return phase;
 }
+
+// How many of the next steps of advancePhase from phase certainly stay below 1, at most rest:
+// those are plain sums. Each sum below 1 rounds by at most 2^-25, which the 1e-7 added to the step
+// covers.
+inline int plainPhaseSteps (float phase, float increment, int rest)
+{
+    const auto room = increment > 0.0f ? (1.0f - phase) / (increment + 1.0e-7f) - 1.0f : 0.0f;
+    return room >= 1.0f ? (int) (room < (float) rest ? room : (float) rest) : 0;
+}
+
+// Writes the phases of n steps of advancePhase from phase into out and returns the phase after
+// them, exactly as stepping advancePhase would. The wrap at 1 comes seldom, but a test for it on
+// every step would lengthen the chain of sums threefold; so the steps that certainly stay below 1
+// are plain sums, and only the one after them is tested.
+inline float fillPhaseRun (float phase, float increment, float* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        for (const auto end = i + plainPhaseSteps (phase, increment, n - i); i < end; ++i)
+        {
+            out[i] = phase;
+            phase += increment;
+        }
+
+        if (i < n)
+        {
+            out[i++] = phase;
+            phase = advancePhase (phase, increment);
+        }
+    }
+
+    return phase;
+}
+
+// The same for two phases with one step, each exactly as fillPhaseRun fills it: their chains of
+// sums go side by side.
+inline void fillPhaseRuns (float& phaseA, float& phaseB, float increment, float* outA, float* outB, int n)
+{
+    auto a = phaseA, b = phaseB;
+
+    for (int i = 0; i < n;)
+    {
+        const auto plainA = plainPhaseSteps (a, increment, n - i);
+        const auto plainB = plainPhaseSteps (b, increment, n - i);
+
+        for (const auto end = i + (plainA < plainB ? plainA : plainB); i < end; ++i)
+        {
+            outA[i] = a;
+            outB[i] = b;
+            a += increment;
+            b += increment;
+        }
+
+        if (i < n)
+        {
+            outA[i] = a;
+            outB[i++] = b;
+            a = advancePhase (a, increment);
+            b = advancePhase (b, increment);
+        }
+    }
+
+    phaseA = a;
+    phaseB = b;
+}
+
 // e to the power v for v in -30..0, within a few parts in 10 million: the power of two is built
 // in the exponent bits and the rest of the way, at most half a step either side, comes from a
 // short series. Without calls or branches, so loops that use it vectorise.

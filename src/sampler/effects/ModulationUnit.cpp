@@ -106,14 +106,19 @@ VESK_HOT_LOOP void ModulationUnit::process (float* const* buffer, int numChannel
     const auto depthNow = getDepth();
     channelsProcessed = numChannels;
 
-    for (int c = 0; c < numChannels; ++c)
+    // The two sides go together, so that their LFOs step side by side; channels from the third on
+    // one by one, on the right side's state.
+    for (int c = 0; c < numChannels;)
     {
-        auto& state = channels[(size_t) juce::jmin (c, 1)];
+        const auto count = c == 0 && numChannels >= 2 ? 2 : 1;
+        std::array<Channel*, 2> states { &channels[(size_t) juce::jmin (c, 1)], &channels[1] };
 
         if (typeNow == tremoloBowing)
-            processTremolo (buffer[c], numSamples, state, increment, mixNow, depthNow);
+            processTremolo (buffer + c, states.data(), count, numSamples, increment, mixNow, depthNow);
         else
-            processSwept (buffer[c], numSamples, state, increment, mixNow, parametersForType (typeNow, depthNow));
+            processSwept (buffer + c, states.data(), count, numSamples, increment, mixNow, parametersForType (typeNow, depthNow));
+
+        c += count;
     }
 }
 
@@ -149,50 +154,33 @@ namespace
 }
 } // namespace
 
-// The phases of a run of LFO steps from phase, which is left at the step after the run. A float
-// sum sample by sample, as the phase has always been kept. The wrap at 1 comes seldom, but a test
-// for it on every step would lengthen the chain of sums threefold; so the steps that certainly
-// stay below 1 are plain sums, and only the one after them is tested.
-VESK_HOT_LOOP float ModulationUnit::fillPhases (float phase, float increment, int n)
+// The phases of the next n LFO steps of count sides into phaseRun.
+void ModulationUnit::fillPhases (Channel* const* states, int count, float increment, int n)
 {
-    for (int i = 0; i < n;)
-    {
-        // Each sum below 1 rounds by at most 2^-25, which the 1e-7 added to the step covers.
-        const auto room = increment > 0.0f ? (1.0f - phase) / (increment + 1.0e-7f) - 1.0f : 0.0f;
-        const auto plain = room >= 1.0f ? (int) std::min (room, (float) (n - i)) : 0;
-
-        for (const auto end = i + plain; i < end; ++i)
-        {
-            phaseRun[(size_t) i] = phase;
-            phase += increment;
-        }
-
-        if (i < n)
-        {
-            phaseRun[(size_t) i++] = phase;
-            phase = EffectMath::advancePhase (phase, increment);
-        }
-    }
-
-    return phase;
+    if (count == 2)
+        EffectMath::fillPhaseRuns (states[0]->lfoPhase, states[1]->lfoPhase, increment, phaseRun[0].data(), phaseRun[1].data(), n);
+    else
+        states[0]->lfoPhase = EffectMath::fillPhaseRun (states[0]->lfoPhase, increment, phaseRun[0].data(), n);
 }
 
-VESK_HOT_LOOP void ModulationUnit::processTremolo (float* samples, int numSamples, Channel& state, float increment,
-                                     float mixNow, float depthNow)
+VESK_HOT_LOOP void ModulationUnit::processTremolo (float* const* samples, Channel* const* states, int count, int numSamples,
+                                                   float increment, float mixNow, float depthNow)
 {
     for (int start = 0; start < numSamples; start += maxRun)
     {
         const auto n = juce::jmin (numSamples - start, maxRun);
-        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
-        applyTremolo (samples + start, phaseRun.data(), mixNow, depthNow, n);
+        fillPhases (states, count, increment, n);
+
+        for (int side = 0; side < count; ++side)
+            applyTremolo (samples[side] + start, phaseRun[(size_t) side].data(), mixNow, depthNow, n);
     }
 }
 
 // The block goes in runs no longer than the shortest delay the sweep can reach, so every read of
 // a run lies before the run's first write: the reads come first, then the writes and the mix,
 // each a loop of its own.
-VESK_HOT_LOOP void ModulationUnit::processSwept (float* samples, int numSamples, Channel& state, float increment,
-                                   float mixNow, SweepParameters sweep)
+VESK_HOT_LOOP void ModulationUnit::processSwept (float* const* samples, Channel* const* states, int count, int numSamples,
+                                                 float increment, float mixNow, SweepParameters sweep)
 {
     const auto msToSamples = (float) (0.001 * sampleRate);
 
@@ -202,27 +190,33 @@ VESK_HOT_LOOP void ModulationUnit::processSwept (float* samples, int numSamples,
 
     for (int start = 0; start < numSamples; start += longestRun)
     {
-        auto* x = samples + start;
         const auto n = juce::jmin (numSamples - start, longestRun);
+        fillPhases (states, count, increment, n);
 
-        state.lfoPhase = fillPhases (state.lfoPhase, increment, n);
-        sweptDelays (phaseRun.data(), sweep, msToSamples, (float) maxDelaySamples, wholeRun.data(), fracRun.data(), n);
-
-        // Read before write: d samples of delay give the input of d samples earlier.
-        state.line.readRun (wholeRun.data(), fracRun.data(), wetRun.data(), n);
-
-        // Without feedback the recirculating term is exactly 0, so its tanh can be skipped.
-        if (sweep.feedback != 0.0f)
+        for (int side = 0; side < count; ++side)
         {
-            addRecirculated (x, wetRun.data(), 0.5f * sweep.feedback, writeRun.data(), n);
-            state.line.writeRun (writeRun.data(), n);
-        }
-        else
-        {
-            state.line.writeRun (x, n);
-        }
+            auto* x = samples[side] + start;
+            auto& line = states[side]->line;
 
-        mixInto (x, wetRun.data(), 1.0f - mixNow, mixNow, n);
+            sweptDelays (phaseRun[(size_t) side].data(), sweep, msToSamples, (float) maxDelaySamples, wholeRun.data(),
+                         fracRun.data(), n);
+
+            // Read before write: d samples of delay give the input of d samples earlier.
+            line.readRun (wholeRun.data(), fracRun.data(), wetRun.data(), n);
+
+            // Without feedback the recirculating term is exactly 0, so its tanh can be skipped.
+            if (sweep.feedback != 0.0f)
+            {
+                addRecirculated (x, wetRun.data(), 0.5f * sweep.feedback, writeRun.data(), n);
+                line.writeRun (writeRun.data(), n);
+            }
+            else
+            {
+                line.writeRun (x, n);
+            }
+
+            mixInto (x, wetRun.data(), 1.0f - mixNow, mixNow, n);
+        }
     }
 }
 

@@ -83,9 +83,12 @@ private:
     // Samples a swept block is processed in at most: the length of the scratch runs.
     static constexpr int maxRun = 256;
 
-    void processTremolo (float* samples, int numSamples, Channel& state, float increment, float mixNow, float depthNow);
-    void processSwept (float* samples, int numSamples, Channel& state, float increment, float mixNow, SweepParameters sweep);
-    float fillPhases (float phase, float increment, int numSamples);
+    // count sides (1 or 2) of samples, each with its state.
+    void processTremolo (float* const* samples, Channel* const* states, int count, int numSamples, float increment,
+                         float mixNow, float depthNow);
+    void processSwept (float* const* samples, Channel* const* states, int count, int numSamples, float increment,
+                       float mixNow, SweepParameters sweep);
+    void fillPhases (Channel* const* states, int count, float increment, int n);
 
     std::atomic<int> type { chorus };
     std::atomic<bool> enabled { false };
@@ -99,7 +102,7 @@ private:
     int channelsProcessed = 2;
 
     // The LFO phases, delays and reads of the run being processed, and what it writes back.
-    std::array<float, maxRun> phaseRun {};
+    std::array<std::array<float, maxRun>, 2> phaseRun {};
     std::array<int, maxRun> wholeRun {};
     std::array<float, maxRun> fracRun {};
     std::array<float, maxRun> wetRun {};

@@ -5,6 +5,7 @@
 #include "sampler/effects/EffectMath.h"
 #include "sampler/effects/PhaseSine.h"
 #include "sampler/effects/RingLine.h"
+#include "sampler/effects/SampleLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,26 @@ void splitDelay (float delay, int size, int& whole, float& frac)
     const auto d = juce::jlimit (1.0f, (float) (size - 2), delay);
     whole = (int) d;
     frac = d - (float) whole;
+}
+
+// The largest magnitude of a run and peak: eight maxima side by side, which vectorise, where one
+// running maximum would be a chain as long as the run.
+[[gnu::noinline]] VESK_HOT_LOOP float peakOf (const float* __restrict x, float peak, int n)
+{
+    std::array<float, 8> lanes;
+    lanes.fill (peak);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            lanes[(size_t) j] = std::max (lanes[(size_t) j], std::abs (x[i + j]));
+
+    for (; i < n; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+
+    for (const auto lane : lanes)
+        peak = std::max (peak, lane);
+
+    return peak;
 }
 } // namespace
 
@@ -298,7 +319,7 @@ VESK_HOT_LOOP float ReverbUnit::processSample (Bank& bank, int ch, float x, floa
         const auto d = juce::jlimit (1.0f, (float) (comb.ring.size() - 2), comb.delay + mod);
         const auto v = comb.ring.readFromEarlier (d);
 
-        comb.filterState = (1.0f - comb.damping) * v + comb.damping * comb.filterState;
+        comb.filterState = comb.damping * comb.filterState + (1.0f - comb.damping) * v;
         const auto o = comb.filterState * (f + (frozenFeedback - f) * a);
 
         // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
@@ -443,53 +464,49 @@ VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, 
     // The comb modulation of each side, sample by sample as the main bank advances it; the frozen
     // bank reads the phase after that advance, one entry later. Without depth only the phase moves.
     const bool modulated = lfoDepth > 0.0f;
-    for (int side = 0; side < 2 && (modulated || lfoRate > 0.0f); ++side)
+
+    // The phases of both sides side by side, then their sines in a loop of their own.
+    if (lfoRate > 0.0f)
+        EffectMath::fillPhaseRuns (lfoPhase[0], lfoPhase[1], (float) (lfoRate / sampleRate), scratchModLeft.data(),
+                                   scratchModRight.data(), n);
+
+    for (int side = 0; side < 2 && modulated; ++side)
     {
         auto& mod = side == 0 ? scratchModLeft : scratchModRight;
-        auto& phase = lfoPhase[(size_t) side];
+        const auto phase = lfoPhase[(size_t) side];
 
-        // The phases one after another, then their sines in a loop of their own.
+        if (! (lfoRate > 0.0f))
+            std::fill_n (mod.data(), n, phase);
+        mod[(size_t) n] = phase;
+
         for (int i = 0; i <= n; ++i)
-        {
-            mod[(size_t) i] = phase;
-            if (i < n && lfoRate > 0.0f)
-                phase = EffectMath::advancePhase (phase, (float) (lfoRate / sampleRate));
-        }
-
-        if (modulated)
-            for (int i = 0; i <= n; ++i)
-                mod[(size_t) i] = phaseSine (mod[(size_t) i]) * lfoDepth;
+            mod[(size_t) i] = phaseSine (mod[(size_t) i]) * lfoDepth;
     }
 
     const float* inL = channels[0] + start;
     const float* inR = (numChannels > 1 ? channels[1] : channels[0]) + start;
 
-    auto run = [&] (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts, float* out)
-    {
-        runChannel (channel, input, modulated ? modulation : nullptr, freezeAmounts, out, n);
-    };
-
-    run (mainBank[0], inL, scratchModLeft.data(), nullptr, scratchLeft.data());
-    run (mainBank[1], inR, scratchModRight.data(), nullptr, scratchRight.data());
+    const auto* modL = modulated ? scratchModLeft.data() : nullptr;
+    const auto* modR = modulated ? scratchModRight.data() : nullptr;
+    runSides ({ SideRun { &mainBank[0], inL, modL, scratchLeft.data() }, SideRun { &mainBank[1], inR, modR, scratchRight.data() } },
+              nullptr, n);
 
     if (frozenBankActive)
     {
-        run (frozenBank[0], scratchZero.data(), scratchModLeft.data() + 1, scratchFreeze.data(), scratchFrozen.data());
+        // The frozen bank reads the phase after the main bank's advance, one entry later.
+        auto& frozenR = scratchFrozenRight;
+        runSides ({ SideRun { &frozenBank[0], scratchZero.data(), modulated ? modL + 1 : nullptr, scratchFrozen.data() },
+                    SideRun { &frozenBank[1], scratchZero.data(), modulated ? modR + 1 : nullptr, frozenR.data() } },
+                  scratchFreeze.data(), n);
+
         for (int i = 0; i < n; ++i)
+        {
             scratchLeft[(size_t) i] += scratchFrozen[(size_t) i];
-
-        run (frozenBank[1], scratchZero.data(), scratchModRight.data() + 1, scratchFreeze.data(), scratchFrozen.data());
-        for (int i = 0; i < n; ++i)
-            scratchRight[(size_t) i] += scratchFrozen[(size_t) i];
+            scratchRight[(size_t) i] += frozenR[(size_t) i];
+        }
     }
 
-    auto peakL = blockPeak, peakR = blockPeak;
-    for (int i = 0; i < n; ++i)
-    {
-        peakL = std::max (peakL, std::abs (scratchLeft[(size_t) i]));
-        peakR = std::max (peakR, std::abs (scratchRight[(size_t) i]));
-    }
-    blockPeak = std::max (peakL, peakR);
+    blockPeak = peakOf (scratchRight.data(), peakOf (scratchLeft.data(), blockPeak, n), n);
 
     // The dry side of every channel from the second on is the right input, read before the
     // second channel is overwritten.
@@ -516,11 +533,19 @@ VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, 
 
 namespace
 {
-// The damping low-pass of K combs side by side: one comb's filter is a recursion that cannot go
-// faster than one multiply and add per sample, but K of them in one loop overlap.
+using CombValues = std::array<float, 2 * ReverbUnit::maxCombs>;
+
+// The damping low-pass of K combs side by side: s = d s + (1 - d) x. The input's share is taken
+// first, a loop of its own that vectorises, so each comb's recursion is a single multiply and add
+// per sample; and K of those recursions in one loop overlap.
+[[gnu::noinline]] VESK_HOT_LOOP void scaleRun (float* __restrict io, float gain, int n)
+{
+    forEachInEights (n, [&] (int i) { io[i] *= gain; });
+}
+
 template <int K>
-VESK_ALWAYS_INLINE void filterCombsTogether (const std::array<float, ReverbUnit::maxCombs>& damping,
-                          std::array<float, ReverbUnit::maxCombs>& state, float* const* io, int n)
+VESK_ALWAYS_INLINE void filterCombsTogether (const CombValues& damping,
+                          CombValues& state, float* const* io, int n)
 {
     std::array<float, (size_t) K> s, d;
     for (int k = 0; k < K; ++k)
@@ -533,7 +558,7 @@ VESK_ALWAYS_INLINE void filterCombsTogether (const std::array<float, ReverbUnit:
     {
         for (int k = 0; k < K; ++k)
         {
-            s[(size_t) k] = (1.0f - d[(size_t) k]) * io[k][i] + d[(size_t) k] * s[(size_t) k];
+            s[(size_t) k] = d[(size_t) k] * s[(size_t) k] + io[k][i];
             io[k][i] = s[(size_t) k];
         }
     }
@@ -542,13 +567,18 @@ VESK_ALWAYS_INLINE void filterCombsTogether (const std::array<float, ReverbUnit:
         state[(size_t) k] = s[(size_t) k];
 }
 
-VESK_HOT_LOOP void filterCombs (const std::array<float, ReverbUnit::maxCombs>& damping, std::array<float, ReverbUnit::maxCombs>& state,
+VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state,
                   float* const* io, int count, int n)
 {
+    for (int k = 0; k < count; ++k)
+        scaleRun (io[k], 1.0f - damping[(size_t) k], n);
+
     switch (count)
     {
-        case 4: filterCombsTogether<4> (damping, state, io, n); return;
-        case 6: filterCombsTogether<6> (damping, state, io, n); return;
+        case 4:  filterCombsTogether<4> (damping, state, io, n); return;
+        case 6:  filterCombsTogether<6> (damping, state, io, n); return;
+        case 8:  filterCombsTogether<8> (damping, state, io, n); return;
+        case 12: filterCombsTogether<12> (damping, state, io, n); return;
         default: break;
     }
 
@@ -558,12 +588,13 @@ VESK_HOT_LOOP void filterCombs (const std::array<float, ReverbUnit::maxCombs>& d
         const auto d = damping[(size_t) k];
         for (int i = 0; i < n; ++i)
         {
-            s = (1.0f - d) * io[k][i] + d * s;
+            s = d * s + io[k][i];
             io[k][i] = s;
         }
         state[(size_t) k] = s;
     }
 }
+
 } // namespace
 
 VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts,
@@ -618,40 +649,48 @@ VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, 
         wroteSound = true;
 }
 
-VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts,
-                             float* out, int n)
+VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, const float* freezeAmounts, int n)
 {
-    std::fill (out, out + n, 0.0f);
-
-    std::array<Comb*, maxCombs> active {};
-    std::array<int, maxCombs> whole {};
-    std::array<float, maxCombs> frac {}, combDamping {}, state {};
-    std::array<float*, maxCombs> rows {};
+    constexpr int maxActive = 2 * maxCombs;
+    std::array<Comb*, maxActive> active {};
+    std::array<int, maxActive> whole {}, sideOf {};
+    std::array<float, maxActive> frac {}, combDamping {}, state {};
+    std::array<float*, maxActive> rows {};
+    std::array<int, 2> combsOfSide {};
     int count = 0;
     int shortest = std::numeric_limits<int>::max();
+    bool modulated = false;
 
-    for (auto& comb : channel.combs)
+    for (int side = 0; side < 2; ++side)
     {
-        if (! (comb.feedback > 0.0f))
-            continue;
+        std::fill (sides[(size_t) side].out, sides[(size_t) side].out + n, 0.0f);
+        modulated = modulated || sides[(size_t) side].modulation != nullptr;
 
-        const auto k = (size_t) count++;
-        active[k] = &comb;
-        splitDelay (comb.delay, comb.ring.size(), whole[k], frac[k]);
-        combDamping[k] = comb.damping;
-        state[k] = comb.filterState;
-        rows[k] = combRows[k].data();
-        shortest = std::min (shortest, whole[k]);
+        for (auto& comb : sides[(size_t) side].channel->combs)
+        {
+            if (! (comb.feedback > 0.0f))
+                continue;
+
+            const auto k = (size_t) count++;
+            active[k] = &comb;
+            sideOf[k] = side;
+            splitDelay (comb.delay, comb.ring.size(), whole[k], frac[k]);
+            combDamping[k] = comb.damping;
+            state[k] = comb.filterState;
+            rows[k] = combRows[k].data();
+            shortest = std::min (shortest, whole[k]);
+            ++combsOfSide[(size_t) side];
+        }
     }
 
     // The rings of all the combs are read at once below; asking for their stretches ahead lets
     // the memory fetch them side by side instead of one comb after another.
     for (size_t k = 0; k < (size_t) count; ++k)
-        active[k]->ring.prefetchRun (whole[k] + 1 + (modulation != nullptr ? (int) std::ceil (lfoDepth) : 0), n);
+        active[k]->ring.prefetchRun (whole[k] + 1 + (modulated ? (int) std::ceil (lfoDepth) : 0), n);
 
     // Runs no longer than the shortest comb delay, so every read of a run was written before it.
     // The modulation reaches at most lfoDepth samples nearer.
-    if (modulation != nullptr)
+    if (modulated)
         shortest = std::max (1, shortest - (int) std::ceil (lfoDepth) - 1);
 
     for (int start = 0; start < n && count > 0;)
@@ -661,28 +700,30 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
         for (size_t k = 0; k < (size_t) count; ++k)
         {
             const auto& comb = *active[k];
+            const auto& side = sides[(size_t) sideOf[k]];
 
-            if (modulation == nullptr)
+            if (side.modulation == nullptr)
             {
                 comb.ring.readRunFromEarlier (whole[k], frac[k], rows[k], m);
             }
             else
             {
                 const auto maxDelay = (float) (comb.ring.size() - 2);
-                const auto* mod = modulation + start;
+                const auto* mod = side.modulation + start;
                 comb.ring.readRunFromEarlier ([&] (int i) { return juce::jlimit (1.0f, maxDelay, comb.delay + mod[i]); },
                                               rows[k], m);
             }
 
+            auto* out = side.out + start;
             for (int i = 0; i < m; ++i)
-                out[start + i] += rows[k][i];
+                out[i] += rows[k][i];
         }
 
         filterCombs (combDamping, state, rows.data(), count, m);
 
         for (size_t k = 0; k < (size_t) count; ++k)
-            feedCombBack (*active[k], rows[k], input + start, freezeAmounts != nullptr ? freezeAmounts + start : nullptr,
-                          scratchFeedback.data(), m);
+            feedCombBack (*active[k], rows[k], sides[(size_t) sideOf[k]].input + start,
+                          freezeAmounts != nullptr ? freezeAmounts + start : nullptr, scratchFeedback.data(), m);
 
         start += m;
     }
@@ -690,38 +731,43 @@ VESK_HOT_LOOP void ReverbUnit::runChannel (Channel& channel, const float* input,
     for (size_t k = 0; k < (size_t) count; ++k)
         active[k]->filterState = state[k];
 
-    const auto scale = count > 0 ? makeupGain / (float) count : 0.0f;
-    for (int i = 0; i < n; ++i)
-        out[i] *= scale;
+    auto* v = combRows[0].data(); // the comb rows are free again
 
-    auto* v = scratchRead.data();
-
-    for (auto& allpass : channel.allpasses)
+    for (int s = 0; s < 2; ++s)
     {
-        const auto g = allpass.gain;
-        if (! (g > 0.0f))
-            continue;
+        auto* out = sides[(size_t) s].out;
+        const auto combs = combsOfSide[(size_t) s];
+        const auto scale = combs > 0 ? makeupGain / (float) combs : 0.0f;
+        for (int i = 0; i < n; ++i)
+            out[i] *= scale;
 
-        auto& ring = allpass.ring;
-        int apWhole;
-        float apFrac;
-        splitDelay (allpass.delay, ring.size(), apWhole, apFrac);
-
-        for (int start = 0; start < n;)
+        for (auto& allpass : sides[(size_t) s].channel->allpasses)
         {
-            const auto m = std::min (n - start, apWhole);
-            ring.readRunFromEarlier (apWhole, apFrac, v, m);
+            const auto g = allpass.gain;
+            if (! (g > 0.0f))
+                continue;
 
-            auto* y = out + start;
-            const auto loud = ring.writeRunOf (m, [&] (int i)
+            auto& ring = allpass.ring;
+            int apWhole;
+            float apFrac;
+            splitDelay (allpass.delay, ring.size(), apWhole, apFrac);
+
+            for (int start = 0; start < n;)
             {
-                const auto w = y[i] + g * v[i];
-                y[i] = v[i] - y[i];
-                return w;
-            });
-            if (loud)
-                wroteSound = true;
-            start += m;
+                const auto m = std::min (n - start, apWhole);
+                ring.readRunFromEarlier (apWhole, apFrac, v, m);
+
+                auto* y = out + start;
+                const auto loud = ring.writeRunOf (m, [&] (int i)
+                {
+                    const auto w = y[i] + g * v[i];
+                    y[i] = v[i] - y[i];
+                    return w;
+                });
+                if (loud)
+                    wroteSound = true;
+                start += m;
+            }
         }
     }
 }

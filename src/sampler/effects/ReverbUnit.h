@@ -136,11 +136,20 @@ private:
     void processChunkSampleBySample (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
     void processChunkInBlockForm (float* const* channels, int numChannels, int start, int n, float mixNow, float& blockPeak);
 
-    // One side of a bank over a run, for the block form: each comb's reads for a stretch no longer
-    // than its delay come from samples written before the stretch, so reading, filtering, writing
-    // and summing are separate loops that the compiler can vectorise, and the combs' filters run
-    // side by side. modulation may be null (no comb modulation).
-    void runChannel (Channel& channel, const float* input, const float* modulation, const float* freezeAmounts, float* out, int n);
+    // Both sides of a bank over a run, for the block form: each comb's reads for a stretch no
+    // longer than its delay come from samples written before the stretch, so reading, filtering,
+    // writing and summing are separate loops that the compiler can vectorise, and the filters of
+    // all the combs of both sides run side by side. modulation[side] may be null (no comb
+    // modulation).
+    struct SideRun
+    {
+        Channel* channel;
+        const float* input;
+        const float* modulation;
+        float* out;
+    };
+
+    void runSides (const std::array<SideRun, 2>& sides, const float* freezeAmounts, int n);
     void feedCombBack (Comb& comb, const float* filtered, const float* input, const float* freezeAmounts, float* scratch, int m);
 
     std::atomic<float> lastFeedback { 0.0f };
@@ -174,8 +183,8 @@ private:
     float lfoDepth = 0.0f;
 
     ChunkBuffer scratchLeft {}, scratchRight {}, scratchFrozen {}, scratchFreeze {}, scratchZero {};
-    ChunkBuffer scratchRead {}, scratchFeedback {};
-    std::array<ChunkBuffer, maxCombs> combRows {};
+    ChunkBuffer scratchFrozenRight {}, scratchFeedback {};
+    std::array<ChunkBuffer, 2 * maxCombs> combRows {};
     std::array<float, chunkSize + 1> scratchModLeft {}, scratchModRight {};
 
     bool wroteSound = false;

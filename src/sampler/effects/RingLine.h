@@ -124,15 +124,7 @@ public:
     // Reads of the next num samples at whole[k] + frac[k] samples back, for whole[k] >= num.
     void readRun (const int* whole, const float* frac, float* out, int num) const noexcept
     {
-        for (int k = 0; k < num; ++k)
-        {
-            auto i1 = writePos + k - whole[k];
-            if (i1 < 0)
-                i1 += length;
-            const auto i2 = i1 == 0 ? length - 1 : i1 - 1;
-            const auto v1 = buffer[(size_t) i1];
-            out[k] = v1 + frac[k] * (buffer[(size_t) i2] - v1);
-        }
+        gatherInterpolated (buffer.data(), length, writePos, whole, frac, out, num);
     }
 
     // The reads below interpolate the other way round, from the earlier of the two samples toward
@@ -300,6 +292,22 @@ private:
                              float* __restrict out, int n) noexcept
     {
         forEachInEights (n, [&] (int j) { out[j] = a[j] + frac * (b[j] - a[j]); });
+    }
+
+    // Without branches and in eights, so that the reads become vector gathers where the processor
+    // has them.
+    [[gnu::noinline]] VESK_HOT_LOOP static void gatherInterpolated (const float* __restrict data, int length, int writePos,
+                                                                     const int* __restrict whole, const float* __restrict frac,
+                                                                     float* __restrict out, int num) noexcept
+    {
+        forEachInEights (num, [&] (int k)
+        {
+            auto i1 = writePos + k - whole[k];
+            i1 = i1 < 0 ? i1 + length : i1;
+            const auto i2 = i1 == 0 ? length - 1 : i1 - 1;
+            const auto v1 = data[i1];
+            out[k] = v1 + frac[k] * (data[i2] - v1);
+        });
     }
 
     [[gnu::noinline]] VESK_HOT_LOOP static bool anyLoud (const float* __restrict in, int n) noexcept

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -314,5 +315,46 @@ TEST (DelayStage, SkippingSilentBlocksLeavesItAsProcessingThemWould)
             },
             10, 48000);
         EXPECT_LT (difference, 1.0e-6f);
+    }
+}
+
+// The two sides of a stereo stage go through their runs together. Each must still come out as the
+// same stage gives it on one channel, sample for sample: steady and gliding, through the runs a
+// glide reads sample by sample, and with the tone filter of Analog and Tape. (The right side of
+// Tape starts its flutter a quarter cycle on, so only its left side has a one-channel equal.)
+TEST (DelayStage, EachSideOfAStereoStageSoundsAsOnOneChannel)
+{
+    struct Case { int type; float timeMs, newTimeMs; int blockSize; };
+    for (const auto& c : { Case { DelayStage::analog, 180.0f, 23.0f, 512 }, Case { DelayStage::digital, 40.0f, 300.0f, 100 },
+                           Case { DelayStage::tape, 120.0f, 60.0f, 512 }, Case { DelayStage::analog, 5.0f, 5.0f, 512 },
+                           Case { DelayStage::tape, 55.0f, 55.0f, 37 } })
+    {
+        SCOPED_TRACE ("type " + std::to_string (c.type) + ", " + std::to_string (c.timeMs) + " to "
+                      + std::to_string (c.newTimeMs) + " ms");
+
+        auto render = [&] (TestSignal s)
+        {
+            DelayStage delay;
+            prepareDelay (delay, 48000.0, c.type, c.timeMs, 0.7f, 0.5f, s.numChannels());
+            runInBlocks (delay, s, c.blockSize, 0, 9000);
+            delay.setParameters (true, c.type, c.newTimeMs, 0.7f, 0.5f);
+            runInBlocks (delay, s, c.blockSize, 9000, s.numSamples());
+            return s;
+        };
+
+        const auto input = TestSignal::noise (2, 48000, 0.6f);
+        const auto stereo = render (input);
+
+        for (int side = 0; side < (c.type == DelayStage::tape ? 1 : 2); ++side)
+        {
+            TestSignal one (1, input.numSamples());
+            one.channels[0] = input.channels[(size_t) side];
+            const auto alone = render (one);
+
+            int differing = 0;
+            for (int i = 0; i < input.numSamples(); ++i)
+                differing += stereo.at (side, i) != alone.at (0, i) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << "side " << side;
+        }
     }
 }

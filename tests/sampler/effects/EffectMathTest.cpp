@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 // The effects saturate with this curve; it must be the hyperbolic tangent to within what a float
 // holds, keep its sign and odd symmetry, and let a NaN through for the strips' non-finite check.
@@ -32,4 +34,46 @@ TEST (EffectMath, TanhMatchesTheLibraryCurveEverywhere)
         EXPECT_FLOAT_EQ (EffectMath::tanh (c.x), c.expected) << c.x;
 
     EXPECT_TRUE (std::isnan (EffectMath::tanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The LFOs fill their runs of phases with plain sums between the wraps, one phase or two side by
+// side; the phases and the phase left after the run must be those of stepping advancePhase, bit
+// for bit, also where a sum lands just below or on 1 and for steps too small or too large to leave
+// room for a plain sum.
+TEST (EffectMath, PhaseRunsStepExactlyAsAdvancePhase)
+{
+    struct Case { float phase, increment; int n; };
+    for (const auto& c : { Case { 0.0f, 1.0f / 48000.0f, 4096 }, Case { 0.25f, 5.5f / 48000.0f, 9000 },
+                           Case { 0.999f, 1.0e-4f, 300 }, Case { 0.5f, 0.125f, 64 }, Case { 0.9f, 0.1f, 50 },
+                           Case { 0.3f, 0.7f, 40 }, Case { 0.0f, 1.0e-9f, 500 }, Case { 0.0f, 0.0f, 20 },
+                           Case { 1.0f - 1.0e-7f, 3.0e-8f, 200 }, Case { 0.0f, 20.0f / 8000.0f, 1000 },
+                           Case { 0.6f, 0.1f, 1 }, Case { 0.6f, 0.1f, 0 } })
+    {
+        SCOPED_TRACE ("from " + std::to_string (c.phase) + " by " + std::to_string (c.increment));
+
+        // The second phase of a pair wraps at other steps than the first.
+        const auto other = c.phase < 0.6f ? c.phase + 0.37f : c.phase - 0.6f;
+
+        auto expectStepped = [&] (float from, const std::vector<float>& run, float end)
+        {
+            auto phase = from;
+            for (int i = 0; i < c.n; ++i)
+            {
+                ASSERT_EQ (run[(size_t) i], phase) << "step " << i << " from " << from;
+                phase = EffectMath::advancePhase (phase, c.increment);
+            }
+
+            EXPECT_EQ (end, phase) << "from " << from;
+            EXPECT_EQ (run[(size_t) c.n], -1.0f) << "nothing is written past the run";
+        };
+
+        std::vector<float> run ((size_t) c.n + 1, -1.0f);
+        expectStepped (c.phase, run, EffectMath::fillPhaseRun (c.phase, c.increment, run.data(), c.n));
+
+        std::vector<float> runA ((size_t) c.n + 1, -1.0f), runB ((size_t) c.n + 1, -1.0f);
+        auto a = c.phase, b = other;
+        EffectMath::fillPhaseRuns (a, b, c.increment, runA.data(), runB.data(), c.n);
+        expectStepped (c.phase, runA, a);
+        expectStepped (other, runB, b);
+    }
 }
