@@ -13,36 +13,8 @@ set -u
 program="$1"
 template="$2"
 shots="${3:-$PWD}"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-editor-window.XXXXXX")
-pids=()
-
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2> /dev/null
-        wait "${pids[i]}" 2> /dev/null
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -window root "$shots/editor_window_failure.png" 2> /dev/null && echo "screen: $shots/editor_window_failure.png"
-    [ -s "$scratch/program.log" ] && { echo "--- the program's output"; tail -n 40 "$scratch/program.log"; }
-    exit 1
-}
-
-wait_for() {
-    local seconds="$1" what="$2" i
-    shift 2
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "no $what after $seconds s"
-}
+failure_shot=editor_window_failure
+source "$(dirname "$0")/on_screen.sh"
 
 for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
@@ -63,10 +35,7 @@ cat > "$XDG_CONFIG_HOME/VESK Audio/VESK Library.settings" << EOF2
 </PROPERTIES>
 EOF2
 
-Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 20 "X display" test -s "$scratch/display"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_display 1400x1100
 
 "$program" "$template" > "$scratch/program.log" 2>&1 &
 pids+=($!)

@@ -1,5 +1,6 @@
 # Shared by the scripts that drive a program on an X display of their own: sourced after setting
-# `failure_shot` (the name of the screenshot taken at a failure, without ".png"). It makes the
+# `failure_shot` (the name of the screenshot taken at a failure, without ".png"; it goes to $shots when
+# the script sets it, else to the current folder). It makes the
 # scratch folder ($scratch, removed at the end), the list of started processes ($pids, stopped
 # newest first at the end), and gives `fail`, `wait_for` and `start_display`.
 
@@ -19,7 +20,8 @@ trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -window root "$PWD/${failure_shot}.png" 2> /dev/null && echo "screen: $PWD/${failure_shot}.png"
+    local shot="${shots:-$PWD}/${failure_shot}.png"
+    [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2> /dev/null && echo "screen: $shot"
     [ -s "$scratch/program.log" ] && { echo "--- the program's output"; tail -n 40 "$scratch/program.log"; }
     exit 1
 }
