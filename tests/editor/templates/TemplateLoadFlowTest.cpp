@@ -382,6 +382,7 @@ TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> take (1, 48000 * 12);
     int written = 0, switchedAt = -1;
+    bool soundsAtSwitch = false;   // told on a failure: whether the new template's instrument was in place
     const auto render = [&]
     {
         midi.clear();
@@ -406,6 +407,7 @@ TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
         if (switchedAt < 0 && r.current() == "Dusk")
         {
             switchedAt = written;
+            soundsAtSwitch = p.getSampler().hasChannelInstrument (1);
             p.keyboardState.noteOff (1, 69, 0.0f);
             p.keyboardState.noteOn (1, 69, 0.8f);
         }
@@ -430,6 +432,6 @@ TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
     EXPECT_NEAR ((double) result["fadeOut"], 2.0 * 0.94, 0.05) << run.output;   // 97 % to 3 % of a linear 2 s ramp
     EXPECT_NEAR ((double) result["outMiddle"], 0.5, 0.06) << run.output;
     EXPECT_LT ((double) result["silence"], 0.003) << run.output;
-    EXPECT_NEAR ((double) result["fadeIn"], 2.0 * 0.97, 0.05) << run.output;
-    EXPECT_NEAR ((double) result["inMiddle"], 0.5, 0.06) << run.output;
+    EXPECT_NEAR ((double) result["fadeIn"], 2.0 * 0.97, 0.05) << run.output << "instrument at the switch: " << soundsAtSwitch;
+    EXPECT_NEAR ((double) result["inMiddle"], 0.5, 0.06) << run.output << "instrument at the switch: " << soundsAtSwitch;
 }
