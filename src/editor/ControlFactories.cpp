@@ -194,7 +194,7 @@ void VeskSamplerAudioProcessorEditor::addAutomationRing (AutomationChanceRingSli
                      : target == AutomationTarget::Volume    ? "generativeVolumeAutomationChance"
                                                              : "generativePanAutomationChance";
     slot = std::make_unique<SliderAttachment> (processor.parameters, id, ring);
-    ring.onEditAutomation = [this, target] { showAutomationLaneEditor (target); };
+    ring.onEditAutomation = [this, target, &ring] { showAutomationLaneEditor (target, ring); };
     ring.onResumeAutomation = [this, target] { processor.resumeAutomation (target); };
     wireRingDisplay (ring, inner, display);
 }

@@ -160,7 +160,7 @@ void VeskSamplerAudioProcessorEditor::buildKnobs()
         addAndMakeVisible (r.ring);
         r.slot = std::make_unique<SliderAttachment> (processor.parameters, r.id, r.ring);
         const auto target = r.target;
-        r.ring.onEditAutomation = [this, target] { showAutomationLaneEditor (target); };
+        r.ring.onEditAutomation = [this, target, &ring = r.ring] { showAutomationLaneEditor (target, ring); };
         r.ring.onResumeAutomation = [this, target] { processor.resumeAutomation (target); };
         wireRingDisplay (r.ring, r.knob, r.display);
     }

@@ -56,19 +56,6 @@ void VeskSamplerAudioProcessorEditor::showSettingsMenu()
         }
 }
 
-void VeskSamplerAudioProcessorEditor::showTemplateMenu()
-{
-    // Until the template menu exists, the button opens a template file, as the window always could.
-    fileChooser = makeTemplateOpenChooser (processor.getCurrentTemplateFile());
-    juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe] (const juce::FileChooser& chooser)
-                              {
-                                  if (safe != nullptr && chooser.getResult() != juce::File())
-                                      safe->loadTemplateFile (chooser.getResult(), true);
-                              });
-}
-
 //==================================================================================================
 // The poll and the labels it keeps current.
 
@@ -87,16 +74,12 @@ void VeskSamplerAudioProcessorEditor::pollProcessor()
 
 void VeskSamplerAudioProcessorEditor::updateWindowTitle()
 {
-    const auto name = processor.getTemplateName();
+    // While a template change waits for the fade, the title already names the coming template.
+    const auto& pending = templateFlow.getPendingTemplateName();
+    const auto name = pending.isNotEmpty() ? pending : processor.getTemplateName();
     const auto text = name.isNotEmpty() ? name : juce::String ("No template");
     if (templateTitleLabel.getText() != text)
         templateTitleLabel.setText (text, juce::dontSendNotification);
-}
-
-void VeskSamplerAudioProcessorEditor::syncKeyboardToSelectedPart()
-{
-    // Keys played on screen sound on the selected part's channel.
-    keyboard.setMidiChannel (processor.getSelectedPartIndex() + 1);
 }
 
 void VeskSamplerAudioProcessorEditor::refreshPartSelector()
@@ -109,13 +92,9 @@ void VeskSamplerAudioProcessorEditor::refreshPartSelector()
 
 void VeskSamplerAudioProcessorEditor::animateKnobs() {}
 void VeskSamplerAudioProcessorEditor::nudgeMasterGain (float) {}
-void VeskSamplerAudioProcessorEditor::showVeskMenu() {}
-void VeskSamplerAudioProcessorEditor::showInstrumentMenu() {}
 void VeskSamplerAudioProcessorEditor::showTempoBlinkMenu() {}
 void VeskSamplerAudioProcessorEditor::recordButtonClicked() {}
 void VeskSamplerAudioProcessorEditor::finishAutomationRecording() {}
-void VeskSamplerAudioProcessorEditor::showInstrumentAboutWindow() {}
-void VeskSamplerAudioProcessorEditor::checkMeterChange() {}
 void VeskSamplerAudioProcessorEditor::scaleChosen() {}
 void VeskSamplerAudioProcessorEditor::selectPartRelative (int) {}
 void VeskSamplerAudioProcessorEditor::toggleMute() {}
@@ -125,26 +104,14 @@ void VeskSamplerAudioProcessorEditor::showSoloMenu() {}
 void VeskSamplerAudioProcessorEditor::showAddPartMenu() {}
 void VeskSamplerAudioProcessorEditor::showRemovePartDialog() {}
 void VeskSamplerAudioProcessorEditor::showPartActionsMenu() {}
-void VeskSamplerAudioProcessorEditor::showKeyScaleArrangementEditor() {}
 void VeskSamplerAudioProcessorEditor::showArrangementGrid() {}
-void VeskSamplerAudioProcessorEditor::showAutomationLaneEditor (AutomationTarget) {}
-void VeskSamplerAudioProcessorEditor::saveTemplateShortcut() {}
-bool VeskSamplerAudioProcessorEditor::requireVeskLibrary() { return VeskLibrary::hasValidRoot(); }
-void VeskSamplerAudioProcessorEditor::updateInstrumentStatusLabel() {}
-void VeskSamplerAudioProcessorEditor::positionInstrumentInfoIcon() {}
 void VeskSamplerAudioProcessorEditor::applyPartColour() {}
 void VeskSamplerAudioProcessorEditor::updateRecordingControls() {}
 void VeskSamplerAudioProcessorEditor::syncAutomationRecordButton() {}
-void VeskSamplerAudioProcessorEditor::applyControlHelp() {}
 void VeskSamplerAudioProcessorEditor::installKnobValueTexts() {}
 void VeskSamplerAudioProcessorEditor::tapTempoClicked() {}
 void VeskSamplerAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
 void VeskSamplerAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&) {}
-
-void VeskSamplerAudioProcessorEditor::setControlHelpShown (bool shown)
-{
-    tooltipWindow.setMillisecondsBeforeTipAppears (shown ? 500 : 2147483647);
-}
 
 void VeskSamplerAudioProcessorEditor::AutomationRightClickListener::mouseDown (const juce::MouseEvent&) {}
 void VeskSamplerAudioProcessorEditor::TapTempoListener::mouseUp (const juce::MouseEvent&) {}

@@ -36,16 +36,6 @@ VeskSamplerAudioProcessorEditor::CircularKnobControl::CircularKnobControl()
 }
 VeskSamplerAudioProcessorEditor::CircularKnobControl::~CircularKnobControl() { attachment.reset(); }
 
-void VeskSamplerAudioProcessorEditor::TemplateFadeWaiter::cancel()
-{
-    if (! isWaiting())
-        return;
-    // The output fade that the template change started goes back with it once the change flow
-    // drives one; until then nothing waits here.
-    stopTimer();
-    pending = nullptr;
-}
-
 void VeskSamplerAudioProcessorEditor::AutomationRightClickListener::addControl (juce::Component& control, AutomationTarget target)
 {
     targets[&control] = target;
@@ -54,7 +44,11 @@ void VeskSamplerAudioProcessorEditor::AutomationRightClickListener::addControl (
 
 //==================================================================================================
 VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p)
+    : VeskSamplerAudioProcessorEditor (p, vesk::realDialogSeam()) {}
+
+VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& p, vesk::DialogSeam& seam)
     : juce::AudioProcessorEditor (p),
+      dialogSeam (seam),
       processor (p),
       attackKnob (envelopeArcs[0].radius, envelopeArcs[0].innerHitRadius, envelopeArcs[0].outerHitRadius,
                   envelopeArcs[0].startAngle, envelopeArcs[0].endAngle),
@@ -130,6 +124,10 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     // 24
     if (! VeskLibrary::wasPrompted())
         VeskLibrary::setPrompted();
+
+    // The library's place as the logo's tooltip, or the question where it goes, a moment later.
+    libraryFlow.scheduleLibraryCheck();
+    installPartStripCallbacks (partRangeStrip, processor, dialogSeam, *this);
 }
 
 void VeskSamplerAudioProcessorEditor::buildHeader()
@@ -148,12 +146,6 @@ void VeskSamplerAudioProcessorEditor::buildHeader()
     logoButton.onClick = [this] { showVeskMenu(); };
     addAndMakeVisible (logoButton);
 
-    // 5: the library's place as the logo's tooltip, or the question where it goes
-    if (VeskLibrary::hasValidRoot())
-        logoButton.setTooltip (VeskLibrary::getRoot().getFullPathName());
-    else
-        libraryPromptCall.start (700, [this] { requireVeskLibrary(); });
-
     // 6
     updateInstrumentStatusLabel();
     templateMenuButton.setButtonText (juce::String::fromUTF8 ("\xf0\x9f\x92\xbe"));
@@ -163,7 +155,7 @@ void VeskSamplerAudioProcessorEditor::buildHeader()
     // 7
     playStopButton.setClickingTogglesState (true);
     playStopButton.setColour (juce::TextButton::buttonOnColourId, Palette::blueAccent);
-    processor.onLoadTemplateFile = [this] (const juce::File& file) { onLoadTemplateRequest (file); };
+    processor.onLoadTemplateFile = [this] (const juce::File& file) { templateFlow.loadTemplateNow (file); };
     playStopButton.onClick = [this] { playStopClicked(); };
     addAndMakeVisible (playStopButton);
     setWantsKeyboardFocus (true);
@@ -343,15 +335,6 @@ void VeskSamplerAudioProcessorEditor::buildBottom()
     keyboard.setOctaveForMiddleC (4);
     addAndMakeVisible (keyboard);
 
-    partRangeStrip.onPartSelected = [this]
-    {
-        updateInstrumentStatusLabel();
-        partView = partViewForPart (processor.getSelectedPartIndex());
-        refreshTabButtons();
-    };
-    partRangeStrip.onRightClick = [this] { showPartActionsMenu(); };
-    partRangeStrip.onRangeChanged = [this] { updateInstrumentStatusLabel(); };
-    partRangeStrip.onOctaveShifted = [this] { updateInstrumentStatusLabel(); };
     addAndMakeVisible (partRangeStrip);
 
     addChildComponent (importBanner);
@@ -364,8 +347,11 @@ void VeskSamplerAudioProcessorEditor::buildBottom()
 
 VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
 {
+    productMenuFlow.closeAll();
+    meterCheckFlow.closeAll();
+    callOutEditors.closeAll();
+    dialogSeam.dismissAlert (nameInstrumentAlert);
     uiPollTimer.stopTimer();
-    templateFadeWaiter.cancel();
 
     // Nothing the window opened outlives it: the six tool windows, then the import windows.
     std::vector<juce::Component*> open;
@@ -421,30 +407,4 @@ void VeskSamplerAudioProcessorEditor::showStatesDialog()
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
     statesWindow = ModelessToolWindow::launch (options);
-}
-
-void VeskSamplerAudioProcessorEditor::loadTemplateFile (const juce::File& file, bool)
-{
-    if (file == juce::File())
-        return;
-
-    juce::String error;
-    if (! processor.openTemplateFile (file, error, true))
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Couldn't open the template", error);
-        return;
-    }
-    processor.commitEdit();
-    const auto& missing = processor.getTemplateSession().getMissingInstrumentReport();
-    if (! missing.isEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Some instruments are missing",
-                                                missing.joinIntoString ("\n"));
-    onProcessorStateChanged();
-    updateWindowTitle();
-}
-
-void VeskSamplerAudioProcessorEditor::onLoadTemplateRequest (const juce::File& file)
-{
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        loadTemplateFile (file, true);
 }

@@ -1,6 +1,18 @@
 #pragma once
 
+#include "editor/DialogSeam.h"
 #include "editor/OneShotCall.h"
+#include "editor/callouts/CallOutEditors.h"
+#include "editor/instruments/InstrumentAboutDialogContent.h"
+#include "editor/instruments/InstrumentDeleteFlow.h"
+#include "editor/instruments/InstrumentMenuFlow.h"
+#include "editor/instruments/LibraryLocationFlow.h"
+#include "editor/instruments/PartStripCallbacks.h"
+#include "editor/product/InstrumentNaming.h"
+#include "editor/product/MeterCheckFlow.h"
+#include "editor/product/ProductMenuFlow.h"
+#include "editor/templates/TemplateFileFlow.h"
+#include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
 #include "editor/tools/ModelessToolWindow.h"
 #include "engine/AutomationLane.h"
@@ -17,6 +29,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -34,13 +47,25 @@
     The class is split by concern over several files: construction (this header's .cpp), layout
     and painting (EditorLayout.cpp), the combo and toggle helpers and the MIDI re-import
     (EditorControls.cpp), the knob factories (ControlFactories.cpp), tabs and visibility
-    (EditorVisibility.cpp), keys and the window hook-up (EditorKeys.cpp), and the handlers whose
-    flows come later (EditorHandlers.cpp).
+    (EditorVisibility.cpp), keys and the window hook-up (EditorKeys.cpp), the forwards to its flows
+    and their host methods (EditorFlows.cpp), and the handlers whose flows come later
+    (EditorHandlers.cpp).
+
+    The multi-step flows (library location, product menu, meter check, call-outs, instruments,
+    templates, export) are members of their own; every chooser, alert and menu they show goes
+    through the one dialog seam the window is given.
 */
-class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor
+class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        private vesk::LibraryLocationFlow::Host,
+                                        private MeterCheckFlow::Host,
+                                        private TemplateFlowHost,
+                                        private InstrumentMenuFlow::Host,
+                                        private InstrumentDeleteFlow::Host,
+                                        private PartStripHost
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
+    VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor, vesk::DialogSeam& dialogSeam);
     ~VeskSamplerAudioProcessorEditor() override;
 
     // Opens a template file in the processor; problems are shown here. An empty path or a folder
@@ -54,7 +79,7 @@ public:
     int partViewForPart (int index) const;
 
     // Opens the States window, or brings the open one to the front; nothing without parts.
-    void showStatesDialog();
+    void showStatesDialog() override;
 
     // No slider on or under the component answers the mouse wheel.
     static void disableScrollWheelRecursively (juce::Component& component);
@@ -128,20 +153,6 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
-    // Waits for a template change's output fade; the template-change flow fills it in.
-    class TemplateFadeWaiter : private juce::Timer
-    {
-    public:
-        explicit TemplateFadeWaiter (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        bool isWaiting() const noexcept { return isTimerRunning(); }
-        void cancel();
-
-    private:
-        void timerCallback() override {}
-        VeskSamplerAudioProcessorEditor& editor;
-        std::function<void()> pending;
-    };
 
     // Right-click on the six knobs of the automation targets.
     class AutomationRightClickListener : public juce::MouseListener
@@ -237,7 +248,7 @@ private:
     // Tabs, sections and visibility (EditorVisibility.cpp).
     void updatePanelVisibility();
     void selectTab (int tab); // 0 Generative, 1 MIDI, 2 Drums, 3 Arrange
-    void refreshTabButtons();
+    void refreshTabButtons() override;
     void selectGenerativeSection (int section);
     void selectMidiSection (int section);
     void selectDrumSection (int section);
@@ -273,13 +284,13 @@ private:
     void showPartActionsMenu();
     void showKeyScaleArrangementEditor();
     void showArrangementGrid();
-    void showAutomationLaneEditor (AutomationTarget target);
+    void showAutomationLaneEditor (AutomationTarget target, juce::Component& anchor);
     void saveTemplateShortcut();
-    bool requireVeskLibrary();
-    void updateInstrumentStatusLabel();
+    bool requireVeskLibrary() override;
+    void updateInstrumentStatusLabel() override;
     void positionInstrumentInfoIcon();
     void syncKeyboardToSelectedPart();
-    void updateWindowTitle();
+    void updateWindowTitle() override;
     void syncMasterFxButton();
     void refreshPartSelector();
     void applyPartColour();
@@ -293,9 +304,56 @@ private:
     void animateKnobs();
 
     //==============================================================================================
-    // 1
-    juce::String pendingTemplateName;
-    TemplateFadeWaiter templateFadeWaiter { *this };
+    // Forwards to the flows (EditorFlows.cpp).
+    void chooseVeskLibraryLocation();
+    bool libraryPromptOpen() const;
+    void handleProductMenuResult (int result);
+    void showAboutDialog();
+    void showInstrumentCreditsWindow();
+    void showNameInstrumentDialog (const juce::String& title, const juce::String& message,
+                                   NameInstrumentContinuation continuation);
+    void showLoudnessWindow() override;
+    void showCheckTemplateWindow() override;
+    void exportToVeskPlayer() override;
+    void exportToVeskPlayerWith();
+    void showOscMappingDialog();
+    void showCcMappingsWindow();
+    void showInstrumentPicker();
+    void chooseInstrumentFile();
+    void loadInstrumentFileWithFeedback (const juce::File& file);
+    void deleteInstrument() override;
+    void loadTemplateNow (const juce::File& file);
+    void confirmDiscardUnsavedChangesThen (std::function<void()> action);
+
+    // LibraryLocationFlow::Host
+    juce::Component* alertParent() override { return this; }
+    void showLibraryRoot (const juce::String& fullPath) override;
+    // MeterCheckFlow::Host
+    int getSelectedMeterId() override { return meterBox.getSelectedId(); }
+    void selectMeterIdQuietly (int id) override { meterBox.setSelectedId (id, juce::dontSendNotification); }
+    juce::Component* getWarningParent() override { return this; }
+    // TemplateFlowHost
+    juce::Component* dialogParent() override { return this; }
+    juce::Component* templateMenuTarget() override { return &templateMenuButton; }
+    void updateTempoBlink() override;
+    void setPartView (int view) override;
+    void setGenerativeSection (int section) override { generativeSection = section; }
+    void clearMidiKeyTaken() override { midiKeyTaken = false; }
+    void syncPlayStopButton() override;
+    void reportSkippedAutoMapFiles (const juce::StringArray& files) override;
+    // InstrumentMenuFlow::Host, InstrumentDeleteFlow::Host
+    juce::Component* menuAnchor() override { return &instrumentMenuButton; }
+    std::unique_ptr<juce::FileChooser>& chooserHolder() override { return fileChooser; }
+    void setInstrumentStatusText (const juce::String& text, juce::Colour colour) override;
+    void chooseInstrumentFolder() override;
+    // PartStripHost
+    void showPartViewOf (int partIndex) override;
+    void buildPartActionsMenu (juce::PopupMenu& menu) override;
+    void handlePartActionsResult (int result) override;
+
+    //==============================================================================================
+    // The seam every flow below shows its choosers, alerts and menus through.
+    vesk::DialogSeam& dialogSeam;
     // 2
     juce::TooltipWindow tooltipWindow { this, 500 };
     // 3
@@ -313,10 +371,8 @@ private:
     juce::uint32 lastTapTimeMs = 0;
     // 7
     std::map<const juce::Component*, juce::String> controlParameterIds;
-    // 9
-    bool libraryPromptOpen = false;
     // 10
-    juce::Component::SafePointer<juce::DialogWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
+    juce::Component::SafePointer<ModelessToolWindow> loudnessWindow, checkTemplateWindow, oscMappingWindow,
         ccMappingsWindow, statesWindow, arrangementGridWindow;
     // 11
     VeskSamplerAudioProcessor& processor;
@@ -494,9 +550,37 @@ private:
     // 36
     ImportConfirmationBanner importBanner;
     juce::Label nonFiniteLabel;
-    // The delayed library question and the MIDI re-import after an option change; they go before
-    // anything they touch.
-    OneShotCall libraryPromptCall, midiReimportCall;
+    // The MIDI re-import after an option change; it goes before anything it touches.
+    OneShotCall midiReimportCall;
+    // Tells a meter chosen in the box (whose attachment sets the parameter inside a gesture) from
+    // the box following the parameter.
+    class MeterGestureWatch : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit MeterGestureWatch (juce::AudioProcessorParameter* p) : parameter (p)
+        {
+            if (parameter != nullptr)
+                parameter->addListener (this);
+        }
+        ~MeterGestureWatch() override
+        {
+            if (parameter != nullptr)
+                parameter->removeListener (this);
+        }
+        bool takeGesture() noexcept { return gestured.exchange (false); }
+
+    private:
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (starting)
+                gestured = true;
+        }
+
+        juce::AudioProcessorParameter* parameter;
+        std::atomic<bool> gestured { false };
+    };
+    MeterGestureWatch meterGestureWatch { processor.parameters.getParameter ("generativeMeter") };
     // 37
     NonFiniteDiagnosticTimer uiPollTimer { *this };
     AutomationKnobAnimationTimer knobAnimationTimer { *this };
@@ -505,6 +589,18 @@ private:
     SkinManager skinManager;
     // 39
     juce::Rectangle<int> panelFrame;
+
+    // The flows go first, before anything their host methods touch.
+    juce::Component::SafePointer<juce::AlertWindow> nameInstrumentAlert;
+    vesk::LibraryLocationFlow libraryFlow { dialogSeam, fileChooser, *this };
+    PlayerExportFlow playerExportFlow { processor, dialogSeam };
+    ProductMenuFlow productMenuFlow { dialogSeam, *this };
+    MeterCheckFlow meterCheckFlow { dialogSeam, processor, *this };
+    CallOutEditors callOutEditors { processor, *this };
+    InstrumentMenuFlow instrumentMenuFlow { processor, dialogSeam, *this };
+    InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
+    InstrumentAboutWindows instrumentAboutWindows;
+    TemplateFileFlow templateFlow { processor, *this, dialogSeam };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

@@ -165,6 +165,18 @@ cat > "$settings" << 'EOF'
 </PROPERTIES>
 EOF
 
+# A library of the program's own, the library question already answered: the question is modal
+# and would keep Play from being pressed.
+library="$scratch/library/VESK"
+mkdir -p "$library/Templates" "$library/VESK Sample Libraries/Instruments"
+cat > "$XDG_CONFIG_HOME/VESK Audio/VESK Library.settings" << EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="veskLibraryRoot" val="$library"/>
+  <VALUE name="veskLibraryPrompted" val="1"/>
+</PROPERTIES>
+EOF
+
 # A long client time-out, so that a machine busy with other work does not get the program
 # thrown off the server.
 jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
