@@ -25,15 +25,9 @@ mkdir -p "$shots"
 
 # A home, settings and library of the program's own, the library question already answered.
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-library="$scratch/library/VESK"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/VESK Audio" "$library/Templates" "$library/VESK Sample Libraries/Instruments"
-cat > "$XDG_CONFIG_HOME/VESK Audio/VESK Library.settings" << EOF2
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="veskLibraryRoot" val="$library"/>
-  <VALUE name="veskLibraryPrompted" val="1"/>
-</PROPERTIES>
-EOF2
+mkdir -p "$HOME"
+source "$(dirname "$0")/scratch_library.sh"
+use_scratch_library "$scratch"
 
 start_display 1400x1100
 

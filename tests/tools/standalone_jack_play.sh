@@ -167,15 +167,8 @@ EOF
 
 # A library of the program's own, the library question already answered: the question is modal
 # and would keep Play from being pressed.
-library="$scratch/library/VESK"
-mkdir -p "$library/Templates" "$library/VESK Sample Libraries/Instruments"
-cat > "$XDG_CONFIG_HOME/VESK Audio/VESK Library.settings" << EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="veskLibraryRoot" val="$library"/>
-  <VALUE name="veskLibraryPrompted" val="1"/>
-</PROPERTIES>
-EOF
+source "$(dirname "$0")/scratch_library.sh"
+use_scratch_library "$scratch"
 
 # A long client time-out, so that a machine busy with other work does not get the program
 # thrown off the server.

@@ -11,6 +11,8 @@ shots="${2:-}"
 scratch=$(mktemp -d)
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+source "$(dirname "$0")/scratch_library.sh"
+use_scratch_library "$scratch"
 
 exec 3> "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &

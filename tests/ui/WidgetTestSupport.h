@@ -8,7 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The framework's own step of its message loop (its modal loops are not compiled in).
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+#include "MessageQueue.h"
 
 // Helpers of the widget and look tests: skins of one-colour pictures, snapshots and mouse events.
 namespace WidgetTest
