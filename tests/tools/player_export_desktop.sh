@@ -10,34 +10,12 @@ scratch=$(mktemp -d)
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$scratch/control"
 
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$scratch/display")"
-openbox > /dev/null 2>&1 &
-wm=$!
-cleanup() { kill "$wm" "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
-trap cleanup EXIT
-sleep 1
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-waitfor() # name -> window id, or nothing after 20 s
-{
-    for _ in $(seq 1 200); do
-        local id
-        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/desktop.sh"
 
 "$program" "$scratch/control" > "$scratch/out" 2>&1 &
 pid=$!
 
-dialog=$(waitfor "Export to VESK Player as...")
+dialog=$(waitfor "Export to VESK Player as..." 20)
 if [ -z "$dialog" ]; then
     fail "the save dialog did not appear"
 else
@@ -45,7 +23,7 @@ else
     [ -n "$shots" ] && import -window root "$shots/export-save-dialog.png"
     xdotool windowactivate --sync "$dialog" 2> /dev/null || xdotool windowfocus "$dialog"
     xdotool key Return
-    result=$(waitfor "Exported to VESK Player")
+    result=$(waitfor "Exported to VESK Player" 20)
     if [ -z "$result" ]; then
         fail "no result alert"
         [ -n "$shots" ] && import -window root "$shots/export-no-result.png"

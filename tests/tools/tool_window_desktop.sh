@@ -14,29 +14,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$scratch/display")"
-openbox > /dev/null 2>&1 &
-wm=$!
-cleanup() { kill "$wm" "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
-trap cleanup EXIT
-sleep 1
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-waitfor() # name -> window id, or nothing after 10 s
-{
-    for _ in $(seq 1 100); do
-        local id
-        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/desktop.sh"
 
 count() { xdotool search --name "^$1\$" 2> /dev/null | wc -l; }
 
@@ -86,7 +64,11 @@ for kind in vst3 standalone; do
         [ "$above" -eq 0 ] || fail "standalone: the States window carries the always-on-top hint"
     fi
 
-    # The name field, then Danger and Return.
+    # The name field, then Danger and Return. The editor takes the keyboard focus once it is on the
+    # screen, which raises it over a standalone's States window: the States window is brought back
+    # first, as a user would click it.
+    sleep 0.5
+    xdotool windowactivate --sync "$states" 2> /dev/null
     clickat "$states" 100 368
     sleep 0.3
     xdotool type --delay 40 Danger

@@ -1,0 +1,28 @@
+# Shared by the scripts that need a desktop with a window manager: sourced after setting $scratch,
+# it starts openbox on an Xvfb of its own (1600x1200), points DISPLAY at it, stops both at the end
+# and removes $scratch; it gives `fail` (counted in $failures) and `waitfor NAME [SECONDS]`, which
+# prints the id of the first window of that exact name, or nothing when none came in time.
+exec 3> "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$scratch/display")"
+openbox > /dev/null 2>&1 &
+wm=$!
+cleanup() { kill "$wm" "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
+trap cleanup EXIT
+sleep 1
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+waitfor()
+{
+    local tenths=$((${2:-10} * 10))
+    for _ in $(seq 1 "$tenths"); do
+        local id
+        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.1
+    done
+}
