@@ -401,6 +401,12 @@ TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
         render();
     r.f.flow->loadTemplateFile (dusk, true);
     EXPECT_EQ (r.f.flow->getPendingTemplateName(), "Dusk");
+    // The blocks below move the seam's clock far faster than real time, so on a busy machine the
+    // fade could end long before the decoding thread is even scheduled; the ramps are measured here,
+    // so the preload is let finish first, as it does within the 2 s fade in use.
+    for (int i = 0; i < 2000 && p.isTemplatePreloading (dusk); ++i)
+        ToolWindowTest::pumpFor (5);
+    ASSERT_FALSE (p.isTemplatePreloading (dusk)) << "the preload never finished";
     for (int i = 0; i < 900 && written < take.getNumSamples() - 480; ++i)
     {
         render();
@@ -415,6 +421,7 @@ TEST (TemplateLoadFlow, TheSwitchIsSilentBetweenTwoSecondRamps)
             break;
     }
     ASSERT_GT (switchedAt, 0) << "the new template never opened";
+    ASSERT_GE (written - switchedAt, 48000 * 3) << "the take ends less than 3 s after the switch at sample " << switchedAt;
     p.keyboardState.allNotesOff (1);
 
     const auto wav = r.instruments / "switch.wav";
