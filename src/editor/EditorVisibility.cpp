@@ -205,20 +205,25 @@ void VeskSamplerAudioProcessorEditor::delayTypeChosen()
     delayTimeKnob.slider.setValue (parameter->get(), juce::dontSendNotification);
 }
 
+namespace
+{
+// A sync toggle shows the division knob in place of the free one, caption and all.
+template <typename Free, typename Division>
+void showSyncedKnob (Free& free, Division& division, bool synced)
+{
+    free.slider.setVisible (! synced);
+    free.caption.setVisible (! synced);
+    division.slider.setVisible (synced);
+    division.caption.setVisible (synced);
+}
+} // namespace
+
 void VeskSamplerAudioProcessorEditor::delaySyncToggled()
 {
-    const auto on = delaySyncToggle.getToggleState();
-    delayTimeKnob.slider.setVisible (! on);
-    delayTimeKnob.caption.setVisible (! on);
-    delaySyncDivisionKnob.slider.setVisible (on);
-    delaySyncDivisionKnob.caption.setVisible (on);
+    showSyncedKnob (delayTimeKnob, delaySyncDivisionKnob, delaySyncToggle.getToggleState());
 }
 
 void VeskSamplerAudioProcessorEditor::modulationSyncToggled()
 {
-    const auto on = modulationSyncToggle.getToggleState();
-    modRateKnob.slider.setVisible (! on);
-    modRateKnob.caption.setVisible (! on);
-    modulationSyncDivisionKnob.slider.setVisible (on);
-    modulationSyncDivisionKnob.caption.setVisible (on);
+    showSyncedKnob (modRateKnob, modulationSyncDivisionKnob, modulationSyncToggle.getToggleState());
 }
