@@ -117,12 +117,6 @@ void VeskSamplerAudioProcessorEditor::setInstrumentStatusText (const juce::Strin
     instrumentStatusLabel.setText (text, juce::dontSendNotification);
 }
 
-// The folder auto-map and the part actions come with their own flows.
-void VeskSamplerAudioProcessorEditor::chooseInstrumentFolder() {}
-void VeskSamplerAudioProcessorEditor::buildPartActionsMenu (juce::PopupMenu&) {}
-void VeskSamplerAudioProcessorEditor::handlePartActionsResult (int) {}
-void VeskSamplerAudioProcessorEditor::reportSkippedAutoMapFiles (const juce::StringArray&) {}
-
 void VeskSamplerAudioProcessorEditor::showPartViewOf (int partIndex)
 {
     partView = partViewForPart (partIndex);
@@ -156,6 +150,3 @@ void VeskSamplerAudioProcessorEditor::syncPlayStopButton()
 {
     playStopButton.setToggleState (processor.isPlaying(), juce::dontSendNotification);
 }
-
-// The tempo blink comes with its own menu.
-void VeskSamplerAudioProcessorEditor::updateTempoBlink() {}

@@ -33,6 +33,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 /*  The one main window, 1240 x 1000 and not resizable: the header strip (menus, key, scale and
     meter, transport, recording), the centre column (play/stop word-mark, template title, envelope
@@ -282,6 +283,10 @@ private:
     void showAddPartMenu();
     void showRemovePartDialog();
     void showPartActionsMenu();
+    void showControlMenu (juce::Component& control, std::optional<AutomationTarget> target);
+    void showImportResultsWindow (const juce::File& folder);
+    void closeImportResultsWindow();
+    void keepImportWindowInFront();
     void showKeyScaleArrangementEditor();
     void showArrangementGrid();
     void showAutomationLaneEditor (AutomationTarget target, juce::Component& anchor);

@@ -1,0 +1,5 @@
+// Keeping the auto-map results window in front of the window it belongs to.
+
+#include "editor/VeskSamplerAudioProcessorEditor.h"
+
+void VeskSamplerAudioProcessorEditor::keepImportWindowInFront() {}
