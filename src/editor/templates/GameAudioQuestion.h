@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/templates/AlertToggle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Whether a template is saved as a VESK Core template (music for a game, played by the game
@@ -12,7 +14,7 @@ public:
     void resized() override;
 
     juce::Label question;
-    juce::ToggleButton coreToggle;
+    AlertToggle coreToggle;
     juce::Label note;
 
 private:

@@ -10,13 +10,13 @@ const std::array<const char*, 6> MoodChecklist::moodNames { "Fantasy", "Calm", "
 // outline comes and goes at once.
 void MoodChecklist::MoodToggle::focusGained (FocusChangeType cause)
 {
-    juce::ToggleButton::focusGained (cause);
+    AlertToggle::focusGained (cause);
     repaint();
 }
 
 void MoodChecklist::MoodToggle::focusLost (FocusChangeType cause)
 {
-    juce::ToggleButton::focusLost (cause);
+    AlertToggle::focusLost (cause);
     repaint();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/templates/AlertToggle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -15,10 +17,10 @@ public:
 
     // A toggle whose box is outlined in the accent colour while it has the keyboard focus, so that
     // tabbing through the list shows where Space will tick.
-    class MoodToggle : public juce::ToggleButton
+    class MoodToggle : public AlertToggle
     {
     public:
-        explicit MoodToggle (const juce::String& mood) : juce::ToggleButton (mood) {}
+        explicit MoodToggle (const juce::String& mood) : AlertToggle (mood) {}
 
         void focusGained (FocusChangeType) override;
         void focusLost (FocusChangeType) override;

@@ -2,6 +2,7 @@
 #include "editor/templates/GameAudioQuestion.h"
 #include "editor/templates/MoodChecklist.h"
 #include "editor/templates/TemplateQuestions.h"
+#include "MessageQueue.h"
 
 using namespace TemplateFlowTest;
 
@@ -147,6 +148,48 @@ TEST (TemplateSaveQuestion, AnswersWhatTheUserSetEvenOnCancel)
         EXPECT_EQ (choice.newStateName, "Boss");
         EXPECT_EQ (choice.existingState, "");
         EXPECT_EQ (choice.gameAudioAnswer, c.gameAudioAnswer);
+    }
+}
+
+// A person ticks a box with the mouse, which gives the box the keyboard focus, and presses Return:
+// the question answers with its default button and the box stays as ticked. The key goes where the
+// framework sends it, to the focused box first and on up its parents.
+TEST (TemplateSaveQuestion, ReturnOnATickedBoxSavesWithTheBoxTicked)
+{
+    FlowFixture f;
+    for (const bool onKindToggle : { false, true })
+    {
+        int result = -1;
+        std::vector<juce::String> moods;
+        StateSaveChoice choice;
+        auto alert = TemplateQuestions::showMoodsDialog (vesk::realDialogSeam(), nullptr, *f.processor, "Save", "",
+                                                         { { "Save", 1 }, { "Cancel", 0 } },
+                                                         [&] (int r, std::vector<juce::String> m, StateSaveChoice ch)
+                                                         {
+                                                             result = r;
+                                                             moods = std::move (m);
+                                                             choice = ch;
+                                                         },
+                                                         true);
+        ASSERT_NE (alert.getComponent(), nullptr);
+        juce::Button* box = &customOf<MoodChecklist> (*alert)->toggle (1);
+        if (onKindToggle)
+            box = &customOf<GameAudioQuestion> (*alert)->coreToggle;
+        box->setToggleState (true, juce::dontSendNotification);
+
+        const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+        for (auto* c = static_cast<juce::Component*> (box); c != nullptr; c = c->getParentComponent())
+            if (c->keyPressed (returnKey))
+                break;
+        for (int i = 0; i < 200 && result < 0; ++i)
+            juce::dispatchNextMessageOnSystemQueue (true);
+
+        // The alert is gone once answered; what the boxes showed comes with the answer.
+        EXPECT_EQ (result, 1) << (onKindToggle ? "kind toggle" : "mood toggle");
+        if (onKindToggle)
+            EXPECT_EQ (choice.gameAudioAnswer, 1);
+        else
+            EXPECT_EQ (moods, (std::vector<juce::String> { "Calm" }));
     }
 }
 
