@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Loading a library instrument from the instrument menu in the standalone program, on a desktop of
+# its own (1600x1200, a window manager), with the mouse as a person does: the guitar button, "Load
+# Instrument...", the "Percussion" submenu, "Demo Kit"; then the info icon beside the status line
+# opens "About Demo Kit". The program runs the demo template over a scratch library holding the
+# starter instruments.
+#
+#   instrument_picker_on_screen.sh PROGRAM TEMPLATE [SHOTS_FOLDER]
+#
+# Screenshots (instrument_picker_*.png) go to SHOTS_FOLDER.
+set -u
+
+program="$1"
+template="$2"
+shots="${3:-$PWD}"
+failure_shot=instrument_picker_failure
+tools="$(cd "$(dirname "$0")" && pwd)"
+source "$tools/on_screen.sh"
+mkdir -p "$shots"
+
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+mkdir -p "$HOME"
+source "$tools/scratch_library.sh"
+use_scratch_library "$scratch"
+
+start_display 1600x1200
+openbox > /dev/null 2>&1 &
+pids+=($!)
+
+shot() { import -window root "$shots/instrument_picker_$1.png" || fail "no screenshot $1"; }
+window_named() {
+    local id
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
+    [ -n "$id" ] && echo "$id"
+}
+
+"$program" "$template" > "$scratch/program.log" 2>&1 &
+pids+=($!)
+wait_for 60 "program window" window_named "VESK Sampler"
+window=$(window_named "VESK Sampler")
+sleep 4
+xdotool windowmove "$window" 0 0
+sleep 0.5
+# The starter instruments are copied into the library when it is first used.
+wait_for 20 "starter kit" test -f "$library/VESK Sample Libraries/Instruments/Demo Kit.vin"
+
+# Positions on the screen: the window sits at the top left, its menus open under their buttons.
+xdotool mousemove --window "$window" 157 52 click 1 # the guitar button
+sleep 1
+xdotool mousemove 210 108 click 1                   # Load Instrument...
+sleep 1
+xdotool mousemove 190 130                           # Percussion
+sleep 0.8
+xdotool mousemove 330 130 mousemove 353 151         # across into its submenu, onto Demo Kit
+sleep 0.5
+shot submenu
+xdotool click 1
+sleep 3
+shot loaded
+xdotool mousemove 737 702 click 1                   # the info icon after "Instrument: Demo Kit, ..."
+wait_for 10 "About window" window_named "About Demo Kit"
+sleep 0.5
+shot about
+echo "ok: Demo Kit loads from the Percussion submenu and its info icon opens \"About Demo Kit\""
+echo ok
