@@ -99,7 +99,11 @@ void PlayerExportFlow::exportToVeskPlayerWith()
     if (name.isEmpty())
         name = "My Template";
 
-    const auto folder = desktopFolder();
+    // Without a desktop folder (many Linux homes have none) the suggestion goes into the home
+    // folder: the dialog would otherwise open wherever the program was started, with no name.
+    auto folder = desktopFolder();
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     vesk::ChooserRequest request;
     request.title = "Export to VESK Player as...";
     request.startFile = folder.isDirectory() ? suggestedFile (folder, name) : juce::File();

@@ -123,6 +123,17 @@ TEST (PlayerExportFlow, TheSaveDialogSuggestsAFileOnTheDesktop)
         EXPECT_TRUE (setup.seam.alerts.empty());
     }
 
+    // A home without a desktop folder gets the suggestion in the home folder itself.
+    {
+        ExportSetup setup ({ piano }, "Night Drive");
+        setup.flow = std::make_unique<PlayerExportFlow> (*setup.processor, setup.seam,
+                                                         [&temp] { return temp / "no desktop here"; });
+        setup.flow->exportToVeskPlayer();
+        ASSERT_EQ (setup.seam.choosers.size(), 1u);
+        EXPECT_EQ (setup.seam.lastChooser().request.startFile.getFullPathName(),
+                   juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Night Drive.veskpack").getFullPathName());
+    }
+
     const auto folder = desktop();
     const std::pair<const char*, const char*> names[] {
         { "Song", "Song.veskpack" },       { "../../Song", "..-..-Song.veskpack" }, { "a\\b", "a-b.veskpack" },
