@@ -12,7 +12,8 @@
 // into a fresh second one, and the second one's own state is written to OUT; nothing is printed.
 // With "--editor", the plug-in's editor is opened, asked to grow, closed and opened again, and
 // the delay time's range is read as a host reads it after each delay type: "editor" holds what
-// was seen.
+// was seen. With "--show QUIT-FILE", the editor sits in a window of the host's own titled "VST3
+// Test Host" until QUIT-FILE appears (at most two minutes), for scripts that click through it.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -260,11 +261,28 @@ juce::var openEditor (juce::AudioPluginInstance& plugin)
     result->setProperty ("opened", opened);
     return resultVar;
 }
+// The editor in a window of the host's own, as a host shows a plug-in, until the file appears.
+void showEditorUntil (juce::AudioPluginInstance& plugin, const juce::File& quitFile)
+{
+    plugin.setPlayConfigDetails (0, 2, 48000.0, 512);
+    plugin.prepareToPlay (48000.0, 512);
+    juce::DocumentWindow window ("VST3 Test Host", juce::Colours::darkgrey, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (plugin.createEditorIfNeeded(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    for (const auto end = juce::Time::getMillisecondCounter() + 120000; juce::Time::getMillisecondCounter() < end && ! quitFile.exists();)
+        pumpMessages (100);
+    std::unique_ptr<juce::Component> editor (window.getContentComponent());
+    window.clearContentComponent();
+    editor = nullptr;
+    pumpMessages (200);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::String statePath, roundTripPath;
+    juce::String statePath, roundTripPath, quitPath;
     juce::StringArray texts;
     bool editorMode = false;
     bool usable = argc >= 2;
@@ -274,6 +292,8 @@ int main (int argc, char** argv)
             texts.add (juce::String::fromUTF8 (argv[++i]));
         else if (juce::String (argv[i]) == "--editor")
             editorMode = true;
+        else if (juce::String (argv[i]) == "--show" && i + 1 < argc)
+            quitPath = juce::String::fromUTF8 (argv[++i]);
         else if (juce::String (argv[i]) == "--round-trip" && i + 1 < argc)
             roundTripPath = juce::String::fromUTF8 (argv[++i]);
         else if (statePath.isEmpty())
@@ -284,7 +304,7 @@ int main (int argc, char** argv)
 
     if (! usable)
     {
-        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]... [--round-trip OUT] [--editor]\n";
+        std::cerr << "usage: vesk_vst3_host BUNDLE.vst3 [STATE-FILE] [--text TEXT]... [--round-trip OUT] [--editor] [--show QUIT-FILE]\n";
         return 2;
     }
 
@@ -336,6 +356,13 @@ int main (int argc, char** argv)
         fresh = nullptr;
         plugin = nullptr;
         return second.getSize() > 0 && juce::File (roundTripPath).replaceWithData (second.getData(), second.getSize()) ? 0 : 1;
+    }
+
+    if (quitPath.isNotEmpty())
+    {
+        showEditorUntil (*plugin, juce::File (quitPath));
+        plugin = nullptr;
+        return 0;
     }
 
     if (editorMode)
