@@ -39,12 +39,18 @@ void TemplateSession::commit (const GenerativeTemplate& snapshot)
     dirtyDiffLogged = false;
 }
 
+void TemplateSession::setStartingForm (const GenerativeTemplate& snapshot)
+{
+    startingTemplateText = GenerativeTemplate::toJsonString (snapshot);
+}
+
 bool TemplateSession::isModified (const GenerativeTemplate& snapshot) const
 {
+    const auto& baseline = savedTemplateText.isNotEmpty() ? savedTemplateText : startingTemplateText;
     const auto text = GenerativeTemplate::toJsonString (snapshot);
-    if (text == savedTemplateText)
+    if (text == baseline)
         return false;
-    return ! TemplateJson::valuesEqual (juce::JSON::parse (text), juce::JSON::parse (savedTemplateText));
+    return ! TemplateJson::valuesEqual (juce::JSON::parse (text), juce::JSON::parse (baseline));
 }
 
 void TemplateSession::toSavedForm (GenerativeTemplate& copy) const

@@ -34,7 +34,11 @@ public:
     // snapshot, the template as it would be saved, becomes the form isModified compares with.
     void commit (const GenerativeTemplate& snapshot);
 
-    // Whether snapshot differs from the committed form in more than the last digits of a number.
+    // The form a fresh session starts in, which counts as unchanged before the first commit.
+    void setStartingForm (const GenerativeTemplate& snapshot);
+
+    // Whether snapshot differs from the committed form (before the first commit: the starting
+    // form) in more than the last digits of a number.
     bool isModified (const GenerativeTemplate& snapshot) const;
 
     // Whether the dirty-diff log has had its entry since the last commit.
@@ -102,6 +106,7 @@ private:
 
     SharedText currentTemplateFile; // the full path, or empty
     juce::String savedTemplateText;
+    juce::String startingTemplateText;
     bool dirtyDiffLogged = false;
     bool gameAudioAnswered = false;
 

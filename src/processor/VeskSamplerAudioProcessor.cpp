@@ -65,6 +65,15 @@ VeskSamplerAudioProcessor::VeskSamplerAudioProcessor (bool offlineMeasuringInsta
     createImportCollaborators();
     startExternalControl();
 
+    // The empty template a fresh instance holds counts as unchanged until something changes it,
+    // so opening or starting a template asks about no unsaved changes; it is no saved form a
+    // reset could go back to.
+    {
+        const EngineEditScope scope (*this);
+        applyParametersToEngine();
+    }
+    session->setStartingForm (snapshotTemplate());
+
     dirtyDiffLog = std::make_unique<DirtyDiffLog> (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     if (! offlineMeasuring)
         dirtyDiffLog->startChecking ([this] { writeDirtyDiffLog(); });

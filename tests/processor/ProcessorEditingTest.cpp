@@ -11,8 +11,15 @@ using namespace ProcessorTest;
 
 TEST (ProcessorEditing, TemplateCountsAsModifiedAgainstItsSavedForm)
 {
+    {
+        // A fresh instance has nothing to save until something changes.
+        VeskSamplerAudioProcessor fresh;
+        EXPECT_FALSE (fresh.isTemplateModified());
+        EXPECT_EQ (fresh.getTemplateDisplayName(), "Untitled");
+    }
+
     auto p = withParts (2);
-    EXPECT_TRUE (p->isTemplateModified()); // nothing saved yet
+    EXPECT_TRUE (p->isTemplateModified()); // parts added since the start, nothing saved yet
 
     p->commitEdit();
     EXPECT_FALSE (p->isTemplateModified());

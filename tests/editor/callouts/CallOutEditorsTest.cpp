@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using ToolWindowTest::pumpFor;
+using ToolWindowTest::pumpUntil;
 
 namespace
 {
@@ -100,8 +101,8 @@ TEST (CallOutEditors, LaneEditorOpensAtItsAnchorForTheSelectedPart)
     lane.mode = AutomationLane::loop;
     lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
     processor->setAutomationLane (2, AutomationTarget::Pan, lane);
-    pumpFor (200);
-    EXPECT_EQ (editor->getSummary(), "Part 3 lane: loop, 2 points");
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getSummary() == "Part 3 lane: loop, 2 points"; }, 5000))
+        << editor->getSummary();
 }
 
 TEST (CallOutEditors, NoLaneEditorWithoutParts)

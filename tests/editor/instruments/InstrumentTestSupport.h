@@ -14,16 +14,8 @@
 
 namespace InstrumentTest
 {
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    return done();
-}
-
 using ToolWindowTest::pumpFor;
+using ToolWindowTest::pumpUntil;
 
 // A list of paths or names, for comparing with the recent list.
 inline juce::StringArray strings (std::initializer_list<juce::String> items)

@@ -154,8 +154,7 @@ TEST (LoudnessDialogContent, ADragRecordsOneUndoStep)
 {
     LoudnessWindow window (ProcessorTest::withParts (2));
     window.processor->setTemplateGainDb (2.0f);
-    pumpFor (150);
-    EXPECT_DOUBLE_EQ (window.slider().getValue(), 2.0);
+    EXPECT_TRUE (pumpUntil ([&] { return window.slider().getValue() == 2.0; }, 5000)) << window.slider().getValue();
 
     window.dragSlider (2.0, 2.0);
     EXPECT_FLOAT_EQ (window.gain(), 2.0f);
@@ -168,8 +167,7 @@ TEST (LoudnessDialogContent, ADragRecordsOneUndoStep)
 
     window.press (undoKey);
     EXPECT_FLOAT_EQ (window.gain(), 2.0f);
-    pumpFor (150);
-    EXPECT_DOUBLE_EQ (window.slider().getValue(), 2.0);
+    EXPECT_TRUE (pumpUntil ([&] { return window.slider().getValue() == 2.0; }, 5000)) << window.slider().getValue();
     window.press (redoKey);
     EXPECT_FLOAT_EQ (window.gain(), -6.0f);
     EXPECT_FALSE (window.content->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));

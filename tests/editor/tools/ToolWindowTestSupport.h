@@ -5,6 +5,8 @@
 
 #include "MessageQueue.h"
 
+#include <functional>
+
 namespace ToolWindowTest
 {
 // One turn of the message loop: every message already posted is delivered.
@@ -22,6 +24,17 @@ inline void pumpFor (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+// Runs the message loop until the condition holds or the time is up; true when it holds. For
+// what a timer brings about: a loaded machine may deliver the timer late, never wrongly.
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return done();
 }
 
 // Sets which kind of program the framework reports the code as running in, and restores the
