@@ -2,6 +2,7 @@
 
 #include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
+#include "standalone/WindowSizeKeeper.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -34,6 +35,7 @@ public:
     ~VeskStandaloneApp() override
     {
         pluginHolder = nullptr;
+        sizeKeeper = nullptr;
         mainWindow = nullptr;
     }
 
@@ -53,12 +55,14 @@ public:
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
+        sizeKeeper = std::make_unique<WindowSizeKeeper> (*mainWindow);
         openCommandLineFile (commandLine);
     }
 
     void shutdown() override
     {
         pluginHolder = nullptr;
+        sizeKeeper = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -135,5 +139,6 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<WindowSizeKeeper> sizeKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
 };

@@ -14,33 +14,10 @@ program="$1"
 template="$2"
 shots="${3:-$PWD}"
 failure_shot=instrument_picker_failure
-tools="$(cd "$(dirname "$0")" && pwd)"
-source "$tools/on_screen.sh"
-mkdir -p "$shots"
+shot_prefix=instrument_picker_
+source "$(dirname "$0")/program_desktop.sh"
 
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$HOME"
-source "$tools/scratch_library.sh"
-use_scratch_library "$scratch"
-
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-shot() { import -window root "$shots/instrument_picker_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
-
-"$program" "$template" > "$scratch/program.log" 2>&1 &
-pids+=($!)
-wait_for 60 "program window" window_named "VESK Sampler"
-window=$(window_named "VESK Sampler")
-sleep 4
-xdotool windowmove "$window" 0 0
-sleep 0.5
+start_program "$template"
 # The starter instruments are copied into the library when it is first used.
 wait_for 20 "starter kit" test -f "$library/VESK Sample Libraries/Instruments/Demo Kit.vin"
 

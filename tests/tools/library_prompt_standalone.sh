@@ -13,40 +13,14 @@ set -u
 program="$1"
 shots="${2:-$PWD}"
 failure_shot=library_standalone_failure
-source "$(dirname "$0")/on_screen.sh"
-mkdir -p "$shots"
-
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME"
+shot_prefix=library_standalone_
+no_library=1
+source "$(dirname "$0")/program_desktop.sh"
+mkdir -p "$HOME/Documents"
 # The framework's own chooser: no desktop helper programs on the path.
 export PATH=$(echo "$PATH" | tr ':' '\n' | while read -r d; do [ -x "$d/zenity" ] || [ -x "$d/kdialog" ] || echo "$d"; done | paste -sd:)
 
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-shot() { import -window root "$shots/library_standalone_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
-take() {
-    wait_for "${3:-20}" "$2" window_named "$1"
-    taken=$(window_named "$1")
-    sleep 1
-    xdotool windowactivate --sync "$taken" 2> /dev/null || xdotool windowfocus "$taken"
-    sleep 0.3
-}
-
-start() {
-    "$program" > "$scratch/program.log" 2>&1 &
-    pids+=($!)
-    wait_for 60 "program window" window_named "VESK Sampler"
-    xdotool windowmove "$(window_named "VESK Sampler")" 0 0
-}
-
-start
+start_program
 take "Choose your VESK Library" "library question" 10
 shot question
 echo "ok: with no library the program asks for one once its window shows (library_standalone_question.png)"
@@ -80,8 +54,7 @@ xdotool key Return
 sleep 0.5
 kill "${pids[-1]}"; wait "${pids[-1]}" 2> /dev/null; unset 'pids[-1]'
 
-start
-sleep 3
+start_program
 shot restart
 [ -z "$(window_named "Choose your VESK Library")" ] || fail "the second start asked for the library again"
 echo "ok: a second start asks nothing (library_standalone_restart.png)"

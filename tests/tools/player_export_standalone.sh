@@ -14,41 +14,11 @@ program="$1"
 template="$2"
 shots="${3:-$PWD}"
 failure_shot=player_export_failure
-tools="$(cd "$(dirname "$0")" && pwd)"
-source "$tools/on_screen.sh"
-mkdir -p "$shots"
-
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+shot_prefix=player_export_
+source "$(dirname "$0")/program_desktop.sh"
 mkdir -p "$HOME/Desktop"
-source "$tools/scratch_library.sh"
-use_scratch_library "$scratch"
 
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-shot() { import -window root "$shots/player_export_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
-take() {
-    wait_for 20 "$2" window_named "$1"
-    taken=$(window_named "$1")
-    sleep 1
-    xdotool windowactivate --sync "$taken" 2> /dev/null || xdotool windowfocus "$taken"
-    sleep 0.3
-}
-
-"$program" "$template" > "$scratch/program.log" 2>&1 &
-pids+=($!)
-wait_for 60 "program window" window_named "VESK Sampler"
-window=$(window_named "VESK Sampler")
-sleep 4
-xdotool windowmove "$window" 0 0
-sleep 0.5
-
+start_program "$template"
 xdotool mousemove --window "$window" 99 52 click 1 # the template button
 sleep 1
 xdotool mousemove 1590 1190 key Down Down Down Down Down Return

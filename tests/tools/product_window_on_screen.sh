@@ -16,14 +16,8 @@ set -u
 program="$1"
 shots="${2:-$PWD}"
 failure_shot=product_window_failure
-tools="$(cd "$(dirname "$0")" && pwd)"
-source "$tools/on_screen.sh"
-mkdir -p "$shots"
-
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$HOME"
-source "$tools/scratch_library.sh"
-use_scratch_library "$scratch"
+shot_prefix=product_window_
+source "$(dirname "$0")/program_desktop.sh"
 
 KEY=$(/usr/bin/python3 -c "import secrets; print(secrets.token_hex(32))")
 export VESK_CONTAINER_KEY="$KEY"
@@ -33,16 +27,6 @@ printf '%s' '{ "name": "Meter", "tempoBpm": 100, "meterNumerator": 4, "meterDeno
   "parts": [ { "name": "Lead" } ] }' > "$scratch/plain.json"
 /usr/bin/python3 "$tools/vtp_cipher.py" lock "$KEY" "$scratch/plain.json" "$scratch/Meter.vtp"
 
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-shot() { import -window root "$shots/product_window_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
 # The program's visible windows other than the main one (its alerts have no name).
 other_window() { xdotool search --onlyvisible --classname "VESK Sampler" 2> /dev/null | grep -vx "$window" | head -n 1 | grep .; }
 centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
@@ -62,13 +46,7 @@ differing() {
     compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
 }
 
-"$program" "$scratch/Meter.vtp" > "$scratch/program.log" 2>&1 &
-pids+=($!)
-wait_for 60 "program window" window_named "VESK Sampler"
-window=$(window_named "VESK Sampler")
-sleep 4
-xdotool windowmove "$window" 0 0
-sleep 0.5
+start_program "$scratch/Meter.vtp"
 xdotool mousemove 1590 1190
 sleep 0.5
 shot start

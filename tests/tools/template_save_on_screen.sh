@@ -15,14 +15,8 @@ set -u
 program="$1"
 shots="${2:-$PWD}"
 failure_shot=template_save_failure
-tools="$(cd "$(dirname "$0")" && pwd)"
-source "$tools/on_screen.sh"
-mkdir -p "$shots"
-
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$HOME"
-source "$tools/scratch_library.sh"
-use_scratch_library "$scratch"
+shot_prefix=template_save_
+source "$(dirname "$0")/program_desktop.sh"
 
 KEY=$(/usr/bin/python3 -c "import secrets; print(secrets.token_hex(32))")
 export VESK_CONTAINER_KEY="$KEY"
@@ -38,32 +32,7 @@ mkdir -p "$library/Templates/Dawn"
 lock "$library/Templates/Dawn/Dawn.vtp" '{ "name": "Dawn", "tempoBpm": 90, "moods": [ "Fantasy" ], "parts": [ { "name": "Pad" } ] }'
 cp "$library/Templates/Dawn/Dawn.vtp" "$scratch/dawn-before.vtp"
 
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-"$program" "$scratch/Dusk.vtp" > "$scratch/program.log" 2>&1 &
-pids+=($!)
-wait_for 60 "program window" xdotool search --onlyvisible --name '^VESK Sampler$'
-window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
-sleep 4
-xdotool windowmove "$window" 0 0
-sleep 0.5
-
-shot() { import -window root "$shots/template_save_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
-# Waits for the window of that name, lets it settle and gives it the focus, as a click on it would.
-take() {
-    wait_for 20 "$2" window_named "$1"
-    taken=$(window_named "$1")
-    sleep 1
-    xdotool windowactivate --sync "$taken" 2> /dev/null || xdotool windowfocus "$taken"
-    sleep 0.3
-}
+start_program "$scratch/Dusk.vtp"
 
 # Save Template As... is the fourth item of the template menu (under the floppy disk button).
 save_as() {

@@ -18,32 +18,9 @@ standalone="$3"
 template="$4"
 shots="${5:-$PWD}"
 failure_shot=tool_window_above_failure
-tools="$(cd "$(dirname "$0")" && pwd)"
-source "$tools/on_screen.sh"
-mkdir -p "$shots"
+shot_prefix=tool_window_above_
+source "$(dirname "$0")/program_desktop.sh"
 
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$HOME"
-source "$tools/scratch_library.sh"
-use_scratch_library "$scratch"
-
-start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
-
-shot() { import -window root "$shots/tool_window_above_$1.png" || fail "no screenshot $1"; }
-window_named() {
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id"
-}
-take() {
-    wait_for "${3:-20}" "$2" window_named "$1"
-    taken=$(window_named "$1")
-    sleep 1
-    xdotool windowactivate --sync "$taken" 2> /dev/null || xdotool windowfocus "$taken"
-    sleep 0.3
-}
 above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 # The position of a window in the stacking list, bottom to top.
 stack_place() {
@@ -97,11 +74,8 @@ echo "ok: in the VST3 host the States window asks to stay above and stays above 
 touch "$scratch/quit"
 sleep 2
 
-"$standalone" "$template" > "$scratch/standalone.log" 2>&1 &
-pids+=($!)
-wait_for 60 "program window" window_named "VESK Sampler"
-window=$(window_named "VESK Sampler")
-sleep 4
+program="$standalone"
+start_program "$template"
 open_states "$window"
 shot standalone_states
 above "$taken" && fail "the standalone's States window asks to stay above"
