@@ -370,3 +370,40 @@ TEST (AutoMapBanner, DiscardKeepsThePlayingInstrumentAndUnloadForgetsIt)
     ASSERT_TRUE (InstrumentTest::pumpUntil ([&] { return ! w.alertsTitled ("Couldn't save to VESK Library").empty(); }));
     EXPECT_EQ (w.alertsTitled ("Couldn't save to VESK Library")[0]->request.message, "No auto-mapped instrument to save.");
 }
+
+// Odd folder names reach the report as they are; a very long name is saved as typed, trimmed.
+TEST (AutoMapOutcome, OddFolderNamesAndALongInstrumentName)
+{
+    const juce::String names[] {
+        "Say \"Hi\"",
+        "Two\nLines",
+        juce::String::repeatedString ("x", 255),                      // as long as a folder name can be
+        juce::String::fromUTF8 ("Fl\xc3\xbc" "gel \xe2\x86\x92 \xf0\x9f\x8e\xb9"),
+    };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.substring (0, 20));
+        AutoMapTest::Window w;
+        const auto folder = w.library.scratch.dir.getChildFile (name);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        tone (folder, "Keys_C4.wav", 60);
+        w.autoMap (folder);
+        ASSERT_TRUE (w.banner().isVisible());
+        EXPECT_EQ (w.banner().message.getText(), reportStart + name + reportMiddle);
+    }
+
+    AutoMapTest::Window w;
+    const auto folder = w.library.scratch / "Keys";
+    tone (folder, "Keys_C4.wav", 60);
+    w.autoMap (folder);
+    w.click ("Confirm & Save");
+    w.seam.answerMenu (w.seam.menus.size() - 1, 1);
+    const auto longName = juce::String::repeatedString ("Grand ", 1667).substring (0, 10000);
+    w.seam.lastAlert().window->getTextEditor ("instrumentName")->setText (" " + longName);
+    w.seam.answerAlert (w.seam.alerts.size() - 1, 1);
+    ASSERT_TRUE (InstrumentTest::pumpUntil ([&] { return w.seam.lastAlert().answered; }));
+    EXPECT_TRUE (w.alertsTitled ("Couldn't save to VESK Library").empty());
+    const auto saved = w.library.instruments.findChildFiles (juce::File::findFiles, false, "*.vin");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (InstrumentContainer::readName (saved[0]), longName.trim());
+}
