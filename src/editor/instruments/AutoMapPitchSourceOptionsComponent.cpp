@@ -53,9 +53,9 @@ AutoMapping::PitchSource AutoMapPitchSourceOptionsComponent::getPitchSource() co
 
 void AutoMapPitchSourceOptionsComponent::resized()
 {
-    // Two caption-over-list pairs, stacked.
+    // Two caption-over-list pairs, stacked from the top: a chooser may make the panel taller.
     auto area = getLocalBounds().reduced (6, 4);
-    const auto pairHeight = area.getHeight() / 2;
+    const auto pairHeight = juce::jmin (area.getHeight() / 2, (panelHeight - 8) / 2);
     for (auto [caption, box] : { std::pair<juce::Label*, juce::ComboBox*> { &mappingCaption, &mappingBox },
                                  std::pair<juce::Label*, juce::ComboBox*> { &pitchCaption, &pitchSourceBox } })
     {
