@@ -5,6 +5,8 @@
 
 #include "processor/TemplateSession.h"
 
+#include <sys/stat.h>
+
 using AutoMapTest::tone;
 
 namespace
@@ -390,6 +392,23 @@ TEST (AutoMapOutcome, OddFolderNamesAndALongInstrumentName)
         w.autoMap (folder);
         ASSERT_TRUE (w.banner().isVisible());
         EXPECT_EQ (w.banner().message.getText(), reportStart + name + reportMiddle);
+    }
+
+    // A folder whose name is not UTF-8, as the chooser would list it: an outcome, no crash.
+    {
+        AutoMapTest::Window w;
+        const auto parent = w.library.scratch / "Raw";
+        ASSERT_TRUE (parent.createDirectory().wasOk());
+        const std::string raw = parent.getFullPathName().toStdString() + "/Bad\xff\xfe";
+        ASSERT_EQ (::mkdir (raw.c_str(), 0700), 0);
+        const auto listed = parent.findChildFiles (juce::File::findDirectories, false);
+        ASSERT_EQ (listed.size(), 1);
+        if (listed[0].isDirectory())
+            tone (listed[0], "Keys_C4.wav", 60);
+        ASSERT_TRUE (w.openChooser());
+        w.seam.answerChooser (w.seam.choosers.size() - 1, { listed[0] });
+        EXPECT_TRUE (InstrumentTest::pumpUntil ([&] { return ! w.statusLabel().getText().startsWith ("Auto-Mapping "); }));
+        EXPECT_TRUE (w.banner().isVisible() || w.seam.alerts.size() <= 1u);
     }
 
     AutoMapTest::Window w;
