@@ -351,6 +351,7 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
     meterCheckFlow.closeAll();
     callOutEditors.closeAll();
     dialogSeam.dismissAlert (nameInstrumentAlert);
+    instrumentSaveFlow.closeAll();
     uiPollTimer.stopTimer();
 
     // Nothing the window opened outlives it: the six tool windows, then the import windows.

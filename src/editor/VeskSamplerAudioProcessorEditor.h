@@ -3,9 +3,11 @@
 #include "editor/DialogSeam.h"
 #include "editor/OneShotCall.h"
 #include "editor/callouts/CallOutEditors.h"
+#include "editor/instruments/AutoMapImportFlow.h"
 #include "editor/instruments/InstrumentAboutDialogContent.h"
 #include "editor/instruments/InstrumentDeleteFlow.h"
 #include "editor/instruments/InstrumentMenuFlow.h"
+#include "editor/instruments/InstrumentSaveFlow.h"
 #include "editor/instruments/LibraryLocationFlow.h"
 #include "editor/instruments/PartStripCallbacks.h"
 #include "editor/product/InstrumentNaming.h"
@@ -62,7 +64,9 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private TemplateFlowHost,
                                         private InstrumentMenuFlow::Host,
                                         private InstrumentDeleteFlow::Host,
-                                        private PartStripHost
+                                        private PartStripHost,
+                                        private AutoMapImportFlow::Host,
+                                        private InstrumentSaveFlow::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -355,6 +359,20 @@ private:
     void showPartViewOf (int partIndex) override;
     void buildPartActionsMenu (juce::PopupMenu& menu) override;
     void handlePartActionsResult (int result) override;
+    // AutoMapImportFlow::Host, InstrumentSaveFlow::Host (EditorAutoMap.cpp)
+    void finishAutoMapImport (const juce::File& folder, bool drumKit, bool ok, const juce::StringArray& skippedFiles,
+                              const juce::StringArray& listedFiles, const juce::String& error);
+    void updateImportBannerText (const juce::String& report);
+    void adjustAutoMappedPitch (int semitones);
+    void showAutoMapSaveOrOverwriteMenu (const juce::File& folder, juce::Component* anchor) override;
+    void showOverwriteInstrumentPicker (const InstrumentSaveFlow::Instruments& instruments);
+    void showSavingInstrumentProgress (const juce::String& message);
+    void closeSavingInstrumentProgress();
+    void askInstrumentNameThen (const juce::String& title, const juce::String& proposedName,
+                                NameInstrumentContinuation continuation) override;
+    juce::Component* openImportResultsWindow() override { return importResultsWindow.getComponent(); }
+    juce::Component& importBannerComponent() override { return importBanner; }
+    void restoreImportAfterFailedSave (const juce::File& folder, bool fromResultsWindow) override;
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -606,6 +624,9 @@ private:
     InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
     InstrumentAboutWindows instrumentAboutWindows;
     TemplateFileFlow templateFlow { processor, *this, dialogSeam };
+    AutoMapImportFlow autoMapImportFlow { processor, dialogSeam, *this,
+                                          { importBanner, keyboard, autoMapOptions, importResultsWindow } };
+    InstrumentSaveFlow instrumentSaveFlow { processor, dialogSeam, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

@@ -397,6 +397,8 @@ private:
     /** Makes the instrument, its results and its decoded sounds the channel's auto-mapped ones. */
     void takeAutoMapped (int channel, std::unique_ptr<Instrument> instrument, std::vector<AutoMapping::FileResult> results,
                          const SoundList& sounds);
+    /** Drops the auto-mapped instrument and its results; the channel's sounds stay. */
+    void forgetAutoMapped();
     int autoMappedTranspose = 0;
 
     float fadeCurrent = 1.0f;

@@ -21,9 +21,9 @@ void SamplerEngine::takeAutoMapped (int channel, std::unique_ptr<Instrument> ins
                                     std::vector<AutoMapping::FileResult> results, const SoundList& sounds)
 {
     const auto name = instrument->name;
-    autoMapped = std::move (instrument);
     autoMappedChannel = channel;
     installSounds (channel, name, {}, -1, -1, sounds);
+    autoMapped = std::move (instrument);
     fileResults = std::move (results);
     autoMappedTranspose = 0;
 }
@@ -187,6 +187,11 @@ void SamplerEngine::setAutoMappedAbout (const juce::String& about)
 void SamplerEngine::clearAutoMapped()
 {
     clearChannel (autoMappedChannel);
+    forgetAutoMapped();
+}
+
+void SamplerEngine::forgetAutoMapped()
+{
     autoMapped.reset();
     fileResults.clear();
     autoMappedTranspose = 0;

@@ -82,8 +82,9 @@ void SamplerEngine::installSounds (int channel, const juce::String& name, const 
 {
     const auto c = (size_t) channel;
 
+    // Whatever else comes onto the channel replaces the auto-mapped instrument under review.
     if (channel == autoMappedChannel)
-        fileResults.clear();
+        forgetAutoMapped();
 
     decodedRange[c] = { 0, 127 };
     channelLowMemory[c] = lowMemoryMode.load();
@@ -124,7 +125,7 @@ void SamplerEngine::clearChannel (int channel)
     replaceChannelSounds (channel, {});
 
     if (channel == autoMappedChannel)
-        fileResults.clear();
+        forgetAutoMapped();
 
     channelName[c] = {};
     channelAbout[c] = {};

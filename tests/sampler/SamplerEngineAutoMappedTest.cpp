@@ -210,7 +210,7 @@ TEST_F (AutoMappedFixture, RenameAboutClearAndOtherInstallsEndTheReview)
 
     engine.clearChannel (7);
     EXPECT_TRUE (engine.getFileResults().empty());
-    EXPECT_NE (engine.getAutoMapped(), nullptr);
+    EXPECT_EQ (engine.getAutoMapped(), nullptr) << "clearing its channel forgets the instrument under review";
     EXPECT_FALSE (engine.rebuildAutoMapped());
     EXPECT_FALSE (engine.placeFileResult (0, 60));
 
@@ -218,5 +218,41 @@ TEST_F (AutoMappedFixture, RenameAboutClearAndOtherInstallsEndTheReview)
     EXPECT_EQ (engine.getAutoMapped(), nullptr);
     EXPECT_EQ (engine.getAutoMappedChannel(), 7);
     EXPECT_FALSE (engine.hasChannelInstrument (7));
+}
+// Only what happens to the import's own channel ends the review.
+TEST_F (AutoMappedFixture, ClearingOrLoadingItsChannelForgetsTheInstrumentOthersDoNot)
+{
+    struct Case { const char* name; std::function<void (SamplerEngine&)> act; bool forgotten; };
+    const auto wav = scratch.file ("other.wav");
+    soxSynth (wav, { "-r", "44100", "-b", "16", "-c", "1" }, { "0.05", "sine", "440" });
+    auto instrumentOn = [wav] (SamplerEngine& e, int c)
+    {
+        auto other = std::make_unique<Instrument>();
+        other->name = "Other";
+        Zone zone;
+        zone.sampleFile = wav;
+        other->zones.push_back (zone);
+        return e.installInstrument (c, std::move (other));
+    };
+    const Case cases[] {
+        { "clear another channel", [] (SamplerEngine& e) { e.clearChannel (channel + 1); }, false },
+        { "load another channel", [&] (SamplerEngine& e) { EXPECT_TRUE (instrumentOn (e, channel + 1)); }, false },
+        { "clear its channel", [] (SamplerEngine& e) { e.clearChannel (channel); }, true },
+        { "load its channel", [&] (SamplerEngine& e) { EXPECT_TRUE (instrumentOn (e, channel)); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        String error;
+        ASSERT_TRUE (engine.transposeAutoMapped (1, error)) << error;
+        c.act (engine);
+        EXPECT_EQ (engine.getAutoMapped() == nullptr, c.forgotten);
+        EXPECT_EQ (engine.getFileResults().empty(), c.forgotten);
+        EXPECT_EQ (engine.getAutoMappedTranspose(), c.forgotten ? 0 : 1);
+        EXPECT_EQ (engine.transposeAutoMapped (1, error), ! c.forgotten);
+        if (c.forgotten)
+            EXPECT_EQ (error, "No auto-mapped instrument to transpose.");
+    }
 }
 } // namespace

@@ -4,24 +4,39 @@
 
 namespace
 {
-constexpr int rowHeight = 46, labelHeight = 18, formWidth = 420;
-}
+const juce::Colour hintColour { 0xff808080 };
+constexpr int captionColumn = 104, rowHeight = 34, signalChainHeight = 62, topGap = 2;
+} // namespace
 
 InstrumentAboutForm::InstrumentAboutForm()
 {
-    const juce::StringArray hints { "e.g. an upright piano with felt", "e.g. ribbon mic -> tape machine -> computer",
-                                    "e.g. the living room", "e.g. October 2026", "e.g. recorded with the lid closed" };
+    const juce::StringArray hints { "e.g. 1973 Fender Rhodes Stage Piano", "e.g. Rhodes -> Teac Model 10 -> Pro Tools",
+                                    "e.g. Orvandel Studios", "e.g. October 2026",
+                                    "e.g. tuning, who played it, microphones, quirks" };
     for (int i = 0; i < fieldNames().size(); ++i)
     {
-        auto* label = labels.add (std::make_unique<juce::Label> (juce::String(), fieldNames()[i]));
-        addAndMakeVisible (label);
+        auto* caption = captions.add (std::make_unique<juce::Label> (juce::String(), fieldNames()[i]));
+        caption->setFont (juce::Font (14.0f, juce::Font::bold));
+        caption->setJustificationType (juce::Justification::centredLeft);
+        addAndMakeVisible (caption);
+
         auto* field = fields.add (std::make_unique<juce::TextEditor> (fieldNames()[i]));
         field->setComponentID (fieldNames()[i]);
-        field->setTextToShowWhenEmpty (hints[i], juce::Colours::grey);
+        field->setFont (juce::Font (14.0f));
+        field->setTextToShowWhenEmpty (hints[i], hintColour);
+        if (i == 1)
+        {
+            field->setMultiLine (true, true);
+            field->setReturnKeyStartsNewLine (false);
+        }
+        field->setEscapeAndReturnKeysConsumed (false);
         addAndMakeVisible (field);
+        captionOfField[field] = caption;
     }
-    setSize (formWidth, rowHeight * fieldNames().size());
+    setSize (formWidth, formHeight);
 }
+
+InstrumentAboutForm::~InstrumentAboutForm() = default;
 
 const juce::StringArray& InstrumentAboutForm::fieldNames()
 {
@@ -37,6 +52,12 @@ juce::TextEditor* InstrumentAboutForm::getField (const juce::String& name)
     return nullptr;
 }
 
+juce::Label* InstrumentAboutForm::getCaption (const juce::String& name)
+{
+    auto* field = getField (name);
+    return field != nullptr ? captionOfField[field] : nullptr;
+}
+
 InstrumentAboutFields InstrumentAboutForm::getFields() const
 {
     return { fields[0]->getText(), fields[1]->getText(), fields[2]->getText(), fields[3]->getText(), fields[4]->getText() };
@@ -44,12 +65,19 @@ InstrumentAboutFields InstrumentAboutForm::getFields() const
 
 void InstrumentAboutForm::resized()
 {
-    auto area = getLocalBounds();
+    const auto columnWidth = juce::jmin (getWidth(), captionColumn);
+    const auto usable = juce::Rectangle<int> (0, topGap, getWidth(), juce::jmax (0, getHeight() - 2 * topGap));
+    auto top = topGap;
     for (int i = 0; i < fields.size(); ++i)
     {
-        auto row = area.removeFromTop (rowHeight);
-        labels[i]->setBounds (row.removeFromTop (labelHeight));
-        fields[i]->setBounds (row.reduced (0, 2));
+        const auto height = i == 1 ? signalChainHeight : rowHeight;
+        auto row = juce::Rectangle<int> (0, top, getWidth(), height).getIntersection (usable);
+        top += height;
+        if (row.isEmpty())
+            row = { 0, juce::jmin (top - height, usable.getBottom()), getWidth(), 0 };
+
+        captions[i]->setBounds (row.withWidth (columnWidth));
+        fields[i]->setBounds (columnWidth, row.getY() + 3, getWidth() - columnWidth, juce::jmax (0, row.getHeight() - 6));
     }
 }
 
@@ -57,12 +85,28 @@ ConvertSamplesOption::ConvertSamplesOption()
     : toggle ("Convert the samples to 16-bit / 44.1 kHz (for games on older devices)")
 {
     addAndMakeVisible (toggle);
-    setSize (formWidth, 28);
+
+    note.setText ("Off keeps your samples exactly as you recorded them. Samples above 16-bit / 44.1 kHz use more "
+                  "memory, so a game that uses this instrument may not run on an older device unless they are "
+                  "converted. Only the saved copy is converted; your original files are not touched.",
+                  juce::dontSendNotification);
+    note.setFont (juce::Font (12.5f));
+    note.setColour (juce::Label::textColourId, hintColour);
+    note.setJustificationType (juce::Justification::topLeft);
+    note.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (note);
+
+    setSize (optionWidth, optionHeight);
 }
+
+ConvertSamplesOption::~ConvertSamplesOption() = default;
 
 void ConvertSamplesOption::resized()
 {
-    toggle.setBounds (getLocalBounds());
+    auto area = getLocalBounds();
+    toggle.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 24)));
+    area.removeFromTop (juce::jmin (area.getHeight(), 2));
+    note.setBounds (area);
 }
 
 void handleNameInstrumentResult (int result, juce::AlertWindow& window, const NameInstrumentContinuation& continuation)
@@ -78,7 +122,7 @@ void handleNameInstrumentResult (int result, juce::AlertWindow& window, const Na
         if (auto* form = dynamic_cast<InstrumentAboutForm*> (component))
             aboutText = buildInstrumentAboutText (form->getFields());
         else if (auto* option = dynamic_cast<ConvertSamplesOption*> (component))
-            convertSamples = option->shouldConvert();
+            convertSamples = option->isSelected();
     }
 
     if (result != 0 && continuation)
@@ -88,16 +132,19 @@ void handleNameInstrumentResult (int result, juce::AlertWindow& window, const Na
 juce::Component::SafePointer<juce::AlertWindow> showNameInstrumentDialog (vesk::DialogSeam& seam, juce::Component* editor,
                                                                           const juce::String& title,
                                                                           const juce::String& message,
-                                                                          NameInstrumentContinuation continuation)
+                                                                          NameInstrumentContinuation continuation,
+                                                                          const juce::String& proposedName)
 {
     vesk::AlertRequest request;
     request.title = title;
     request.message = message;
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
     request.buttons = { vesk::returnButton ("Save", 1), vesk::escapeButton ("Cancel", 0) };
     request.associatedComponent = editor;
 
     auto alert = std::make_unique<OwningAlertWindow> (request);
-    alert->addTextEditor ("instrumentName", {}, "Name");
+    alert->addTextEditor ("instrumentName", proposedName);
+    alert->addTextBlock ("About this instrument (all optional):");
     alert->addOwnedComponent (std::make_unique<InstrumentAboutForm>());
     alert->addOwnedComponent (std::make_unique<ConvertSamplesOption>());
 

@@ -163,3 +163,134 @@ TEST (InstrumentNaming, HandlerReadsWhatTheWindowHas)
     ASSERT_TRUE (answer.has_value());
     EXPECT_EQ (answer->name, "Bells");
 }
+
+TEST (InstrumentNaming, TheFormShowsFiveCaptionedFieldsWithTheirHints)
+{
+    InstrumentAboutForm form;
+    EXPECT_EQ (form.getWidth(), 460);
+    EXPECT_EQ (form.getHeight(), 208);
+    const juce::StringArray hints { "e.g. 1973 Fender Rhodes Stage Piano", "e.g. Rhodes -> Teac Model 10 -> Pro Tools",
+                                    "e.g. Orvandel Studios", "e.g. October 2026",
+                                    "e.g. tuning, who played it, microphones, quirks" };
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto name = InstrumentAboutForm::fieldNames()[i];
+        SCOPED_TRACE (name);
+        auto* field = form.getField (name);
+        auto* caption = form.getCaption (name);
+        ASSERT_NE (field, nullptr);
+        ASSERT_NE (caption, nullptr);
+        EXPECT_EQ (caption->getText(), name);
+        EXPECT_TRUE (caption->getFont().isBold());
+        EXPECT_FLOAT_EQ (caption->getFont().getHeight(), 14.0f);
+        EXPECT_FLOAT_EQ (field->getFont().getHeight(), 14.0f);
+        EXPECT_EQ (field->getTextToShowWhenEmpty(), hints[i]);
+        EXPECT_EQ (field->isMultiLine(), i == 1);
+        EXPECT_FALSE (field->getReturnKeyStartsNewLine());
+        EXPECT_TRUE (field->isEmpty());
+    }
+
+    // Return in the signal chain starts no new line.
+    auto* chain = form.getField ("Signal chain");
+    chain->setText ("mic");
+    chain->moveCaretToEnd();
+    chain->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (chain->getText(), "mic");
+}
+
+TEST (InstrumentNaming, FormAndOptionLayOutTheirRowsAlsoWhenShort)
+{
+    using R = juce::Rectangle<int>;
+    struct FormCase { int width, height; std::vector<R> captions, fields; };
+    const FormCase formCases[] {
+        { 460, 208,
+          { { 0, 2, 104, 34 }, { 0, 36, 104, 62 }, { 0, 98, 104, 34 }, { 0, 132, 104, 34 }, { 0, 166, 104, 34 } },
+          { { 104, 5, 356, 28 }, { 104, 39, 356, 56 }, { 104, 101, 356, 28 }, { 104, 135, 356, 28 }, { 104, 169, 356, 28 } } },
+        // The rows keep within 2 pixels of the bottom; those below get nothing.
+        { 460, 80,
+          { { 0, 2, 104, 34 }, { 0, 36, 104, 42 }, { 0, 78, 104, 0 }, { 0, 78, 104, 0 }, { 0, 78, 104, 0 } },
+          { { 104, 5, 356, 28 }, { 104, 39, 356, 36 }, { 104, 81, 356, 0 }, { 104, 81, 356, 0 }, { 104, 81, 356, 0 } } },
+        // Narrower than the caption column: the captions take it all.
+        { 60, 208,
+          { { 0, 2, 60, 34 }, { 0, 36, 60, 62 }, { 0, 98, 60, 34 }, { 0, 132, 60, 34 }, { 0, 166, 60, 34 } },
+          { { 60, 5, 0, 28 }, { 60, 39, 0, 56 }, { 60, 101, 0, 28 }, { 60, 135, 0, 28 }, { 60, 169, 0, 28 } } },
+    };
+    for (const auto& c : formCases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        InstrumentAboutForm form;
+        form.setSize (c.width, c.height);
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto name = InstrumentAboutForm::fieldNames()[i];
+            EXPECT_EQ (form.getCaption (name)->getBounds(), c.captions[(size_t) i]) << name;
+            EXPECT_EQ (form.getField (name)->getBounds(), c.fields[(size_t) i]) << name;
+        }
+    }
+
+    struct OptionCase { int height; R toggle, note; };
+    const OptionCase optionCases[] {
+        { 81, { 0, 0, 460, 24 }, { 0, 26, 460, 55 } },
+        { 25, { 0, 0, 460, 24 }, { 0, 25, 460, 0 } },
+        { 10, { 0, 0, 460, 10 }, { 0, 10, 460, 0 } },
+    };
+    for (const auto& c : optionCases)
+    {
+        SCOPED_TRACE (c.height);
+        ConvertSamplesOption option;
+        EXPECT_EQ (option.getBounds(), R (0, 0, 460, 81));
+        option.setSize (460, c.height);
+        EXPECT_EQ (option.getToggle().getBounds(), c.toggle);
+        EXPECT_EQ (option.getNote().getBounds(), c.note);
+    }
+
+    ConvertSamplesOption option;
+    EXPECT_FALSE (option.isSelected());
+    EXPECT_TRUE (option.getNote().getText().startsWith ("Off keeps your samples exactly as you recorded them."));
+    EXPECT_TRUE (option.getNote().getText().endsWith ("your original files are not touched."));
+    EXPECT_FLOAT_EQ (option.getNote().getFont().getHeight(), 12.5f);
+    EXPECT_EQ (option.getNote().findColour (juce::Label::textColourId), juce::Colour (0xff808080));
+    EXPECT_EQ (option.getNote().getJustificationType(), juce::Justification (juce::Justification::topLeft));
+    EXPECT_FLOAT_EQ (option.getNote().getMinimumHorizontalScale(), 1.0f);
+}
+
+// Return in any field presses "Save" and Escape "Cancel", as the window's keys reach the alert.
+TEST (InstrumentNaming, ReturnInAnyFieldSavesAndEscapeCancels)
+{
+    juce::StringArray fields { "instrumentName" };
+    fields.addArray (InstrumentAboutForm::fieldNames());
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        for (const auto& name : fields)
+        {
+            SCOPED_TRACE (name + (key == juce::KeyPress::returnKey ? " Return" : " Escape"));
+            std::optional<Answer> answer;
+            auto shown = showNameInstrumentDialog (vesk::realDialogSeam(), nullptr, "Name", instrumentNameQuestion,
+                                                   [&] (const juce::String& n, const juce::String& a, bool c) { answer = Answer { n, a, c }; },
+                                                   "Proposed");
+            ASSERT_NE (shown.getComponent(), nullptr);
+            auto* form = dynamic_cast<InstrumentAboutForm*> (shown->getCustomComponent (0));
+            ASSERT_NE (form, nullptr);
+            juce::Component* field = name == "instrumentName" ? (juce::Component*) shown->getTextEditor (name)
+                                                             : (juce::Component*) form->getField (name);
+            ASSERT_NE (field, nullptr);
+            EXPECT_EQ (shown->getTextEditor ("instrumentName")->getText(), "Proposed");
+
+            // As the window's peer does: from the field up until someone takes the key.
+            bool taken = false;
+            for (auto* c = field; c != nullptr && ! taken; c = c->getParentComponent())
+                taken = c->keyPressed (juce::KeyPress (key));
+            EXPECT_TRUE (taken);
+            for (int i = 0; i < 100 && shown != nullptr; ++i)
+                ToolWindowTest::pumpFor (10);
+            EXPECT_EQ (shown.getComponent(), nullptr);
+            EXPECT_EQ (answer.has_value(), key == juce::KeyPress::returnKey);
+            if (answer.has_value())
+            {
+                EXPECT_EQ (answer->name, "Proposed");
+                EXPECT_FALSE (answer->convert) << "the toggle starts off";
+                EXPECT_EQ (answer->about, "");
+            }
+        }
+    }
+}
