@@ -2,6 +2,7 @@
 
 #include "InstrumentAboutText.h"
 
+#include "editor/AlertToggle.h"
 #include "editor/DialogSeam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,7 @@ public:
     static constexpr int optionWidth = 460, optionHeight = 81;
 
 private:
-    juce::ToggleButton toggle;
+    AlertToggle toggle;
     juce::Label note;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/templates/AlertToggle.h"
+#include "editor/AlertToggle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -294,3 +294,29 @@ TEST (InstrumentNaming, ReturnInAnyFieldSavesAndEscapeCancels)
         }
     }
 }
+
+// Ticked with the mouse, the conversion box has the keyboard focus; Return then saves with the box
+// as ticked, rather than unticking it as the framework's buttons do on Return.
+TEST (InstrumentNaming, ReturnOnTheTickedConvertBoxSavesWithIt)
+{
+    std::optional<Answer> answer;
+    auto shown = showNameInstrumentDialog (vesk::realDialogSeam(), nullptr, "Name", instrumentNameQuestion,
+                                           [&] (const juce::String& n, const juce::String& a, bool c) { answer = Answer { n, a, c }; },
+                                           "Proposed");
+    ASSERT_NE (shown.getComponent(), nullptr);
+    ConvertSamplesOption* option = nullptr;
+    for (int i = 0; i < shown->getNumCustomComponents() && option == nullptr; ++i)
+        option = dynamic_cast<ConvertSamplesOption*> (shown->getCustomComponent (i));
+    ASSERT_NE (option, nullptr);
+    auto& box = option->getToggle();
+    box.setToggleState (true, juce::dontSendNotification);
+
+    bool taken = false;
+    for (auto* c = static_cast<juce::Component*> (&box); c != nullptr && ! taken; c = c->getParentComponent())
+        taken = c->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (taken);
+    for (int i = 0; i < 100 && shown != nullptr; ++i)
+        ToolWindowTest::pumpFor (10);
+    ASSERT_TRUE (answer.has_value());
+    EXPECT_TRUE (answer->convert);
+}
