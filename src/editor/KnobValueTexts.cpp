@@ -1,12 +1,16 @@
 #include "editor/KnobValueTexts.h"
 
+#include "editor/tools/LenientNumbers.h"
+
 #include <cmath>
-#include <limits>
 
 namespace KnobValueTexts
 {
 namespace
 {
+double leadingNumber (const juce::String& text) { return readLenientDecimal (text); }
+double leadingInteger (const juce::String& text) { return readLenientWholeNumber (text); }
+
 juce::String rounded (double v) { return juce::String (juce::roundToInt (v)); }
 
 // Empty, the knob's word, "off" in any case or the infinity sign all mean 0 measures.
@@ -44,26 +48,6 @@ const juce::StringArray& divisionNames()
     static const juce::StringArray names { "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8", "1/4T",
                                            "1/8.", "1/4", "1/2T", "1/4.", "1/2", "1/1" };
     return names;
-}
-
-double leadingNumber (const juce::String& text)
-{
-    const auto v = text.getDoubleValue();
-    return std::isnan (v) ? 0.0 : v;
-}
-
-double leadingInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (p.isWhitespace())
-        ++p;
-    auto sign = 1.0;
-    if (*p == '-' || *p == '+')
-        sign = *p++ == '-' ? -1.0 : 1.0;
-    double value = 0.0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10.0 + (double) (*p - '0'), 1.0e300);
-    return sign * value;
 }
 
 double finiteWithin (double value, juce::Range<double> range)

@@ -6,8 +6,9 @@
     the knob holds: a level reads 35%, a gain -6.0 dB, a pan 3L, a rest "OFF" and a division
     "1/8T". Values are in the parameter's own units.
 
-    Typed text never reads as not-a-number: "nan" reads as 0 like text without a number, and
-    valueFromText clamps what it reads into the knob's range, so every result is finite.
+    Typed numbers are read as the tool windows' fields read them: the leading number, 0 when the
+    text starts with none, and words such as "nan" or "inf" are no number. valueFromText clamps
+    what it reads into the knob's range, so every result is finite.
 */
 namespace KnobValueTexts
 {
@@ -41,12 +42,6 @@ double valueFromText (const Format& format, const juce::String& text, juce::Rang
 
 // The 13 note divisions, fastest first.
 const juce::StringArray& divisionNames();
-
-// The text's leading floating-point value (0 when it starts with no number, or with "nan").
-double leadingNumber (const juce::String& text);
-
-// The text's leading whole number (0 when none), saturating instead of overflowing.
-double leadingInteger (const juce::String& text);
 
 // A typed value made safe for a knob: not a number becomes 0, then everything is clamped.
 double finiteWithin (double value, juce::Range<double> range);
