@@ -82,6 +82,11 @@ public:
     // The tab view that shows a part: 1 a MIDI part, 2 a Drum part, 0 anything else.
     int partViewForPart (int index) const;
 
+    // One pass of the 250 ms poll and one tick of the 33 ms animation, as the timers run them,
+    // for measuring them without waiting for the timers.
+    void runPollPass() { pollProcessor(); }
+    void runAnimationTick() { animateKnobs(); }
+
     // Opens the States window, or brings the open one to the front; nothing without parts.
     void showStatesDialog() override;
 
