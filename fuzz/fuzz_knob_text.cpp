@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes, as UTF-8 text, to every knob's reading of typed text: whatever is typed,
+// Feeds arbitrary bytes, as the UTF-8 text a field could hold, to every knob's reading of typed text: whatever is typed,
 // the value is finite and within the knob's range, and the knob can show it.
 #include "editor/KnobValueTexts.h"
 
+#include "FieldText.h"
 #include "FuzzTarget.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const juce::Range<double> ranges[] = { { 0.0, 1.0 }, { -1.0, 1.0 }, { 0.1, 10.0 }, { -100.0, 12.0 },
                                                   { 20.0, 300.0 }, { 1.0, 256.0 }, { 0.0, 12.0 } };
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto text = fuzzFieldText (reinterpret_cast<const char*> (data), size);
     for (const auto& format : formats)
         for (const auto& range : ranges)
         {
