@@ -19,6 +19,7 @@ struct GestureCount : juce::AudioProcessorParameter::Listener
     ~GestureCount() override { parameter->removeListener (this); }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+    int open() const { return begun - ended; }
     juce::AudioProcessorParameter* parameter;
     int begun = 0, ended = 0;
 };
@@ -471,4 +472,92 @@ TEST (EditorTimers, ChordModeFromTheHostShowsOnItsCaption)
     ProcessorTest::setPlain (*w.processor, "generativeChordMode", 1.0f);
     WidgetTest::pump (50);
     EXPECT_NE (w.button ("Chords: ON"), nullptr);
+}
+
+//==================================================================================================
+// Tap tempo through the window's own mouse handling: the window on the desktop, presses and
+// releases given to its peer as the system would, at the times the seam's clock says.
+
+namespace
+{
+struct OnDesktop
+{
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        component.addToDesktop (0);
+        component.setVisible (true);
+    }
+    ~OnDesktop() { component.removeFromDesktop(); }
+
+    void press (juce::Point<float> at, juce::ModifierKeys button)
+    {
+        auto* peer = component.getPeer();
+        const auto now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, button, 0.0f, 0.0f, now + 1);
+    }
+
+    void release (juce::Point<float> at)
+    {
+        component.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f,
+                                               juce::Time::currentTimeMillis() + 2);
+    }
+
+    void click (juce::Point<float> at, juce::ModifierKeys button = WidgetTest::left)
+    {
+        press (at, button);
+        release (at);
+    }
+
+    juce::Component& component;
+};
+} // namespace
+
+TEST (EditorTimers, ClicksOnTheTempoKnobTapInATempo)
+{
+    TimedWindow w;
+    auto* tempo = w.knob ("generativeTempo");
+    GestureCount gestures (w.processor->parameters.getParameter ("generativeTempo"));
+    ProcessorTest::setPlain (*w.processor, "generativeTempo", 96.0f);
+    const auto ownTempo = 96.0f;
+    w.processor->setPlaying (true);
+    ProcessorTest::FakeAudioThread audio (*w.processor);
+    auto desktop = std::make_unique<OnDesktop> (*w.editor);
+    const auto centre = w.editor->getLocalPoint (tempo, tempo->getLocalBounds().getCentre().toFloat());
+
+    desktop->click (centre);
+    EXPECT_FLOAT_EQ (ProcessorTest::plain (*w.processor, "generativeTempo"), ownTempo) << "one tap gives no tempo";
+    for (int i = 0; i < 3; ++i)
+    {
+        w.seam.advance (500);
+        desktop->click (centre);
+        audio.waitForBlocks (4);
+        EXPECT_FLOAT_EQ (ProcessorTest::plain (*w.processor, "generativeTempo"), 120.0f) << "tap " << i + 2;
+    }
+    WidgetTest::pump (50);
+    EXPECT_DOUBLE_EQ (tempo->getValue(), 120.0) << "the knob shows the tapped tempo";
+    // The knob's own press and release make a gesture of their own each time; the run of taps holds
+    // one open across them.
+    EXPECT_EQ (gestures.open(), 1);
+
+    // A right click is no tap.
+    w.seam.advance (100);
+    const auto begunBefore = gestures.begun;
+    desktop->click (centre, WidgetTest::right);
+    EXPECT_EQ (gestures.open(), 1);
+    EXPECT_LE (gestures.begun, begunBefore + 1) << "no gesture of a tap";
+
+    // The poll ends the gesture 2.6 s after the last tap; closing the window would too.
+    w.seam.advance (2700);
+    w.editor->runPollPass();
+    EXPECT_EQ (gestures.open(), 0);
+
+    w.seam.advance (10000);
+    desktop->click (centre);
+    w.seam.advance (500);
+    desktop->click (centre);
+    EXPECT_EQ (gestures.open(), 1);
+    desktop = nullptr;
+    w.editor = nullptr;
+    EXPECT_EQ (gestures.open(), 0) << "a window closed mid-run leaves no gesture open";
 }
