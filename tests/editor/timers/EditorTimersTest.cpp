@@ -151,13 +151,20 @@ TEST (EditorTimers, TheTempoKnobAndMeterBoxFollowAHostOnARenderThread)
     const auto ownTempo = ProcessorTest::plain (*w.processor, "generativeTempo");
     const auto ownMeterId = meter->getSelectedId();
 
+    // The host changes only between runs of the render thread; the window polls while it renders.
     ProcessorTest::ScriptedPlayHead head;
-    head.set (90.0, 0.0, false, std::nullopt, 12, 8);
     w.processor->setPlayHead (&head);
+    const auto render = [&] (std::function<void()> check)
     {
         ProcessorTest::FakeAudioThread audio (*w.processor);
         audio.waitForBlocks (4);
         TimedWindow::poll();
+        check();
+    };
+
+    head.set (90.0, 0.0, false, std::nullopt, 12, 8);
+    render ([&]
+    {
         EXPECT_DOUBLE_EQ (tempo->getValue(), 90.0);
         EXPECT_FALSE (tempo->isEnabled());
         EXPECT_EQ (tempo->getTooltip(), "Following the DAW's tempo");
@@ -165,16 +172,13 @@ TEST (EditorTimers, TheTempoKnobAndMeterBoxFollowAHostOnARenderThread)
         EXPECT_EQ (meter->getSelectedId(), ownMeterId) << "12/8 is not in the box";
         EXPECT_FALSE (meter->isEnabled());
         EXPECT_EQ (meter->getTooltip(), "Following the DAW's time signature");
+    });
 
-        head.set (90.0, 0.0, false, std::nullopt, 6, 8);
-        audio.waitForBlocks (4);
-        TimedWindow::poll();
-        EXPECT_EQ (meter->getSelectedId(), 5);
+    head.set (90.0, 0.0, false, std::nullopt, 6, 8);
+    render ([&] { EXPECT_EQ (meter->getSelectedId(), 5); });
 
-        head.present = false;
-        audio.waitForBlocks (4);
-        TimedWindow::poll();
-    }
+    head.present = false;
+    render ([] {});
     w.processor->setPlayHead (nullptr);
     EXPECT_DOUBLE_EQ (tempo->getValue(), ownTempo);
     EXPECT_TRUE (tempo->isEnabled());
@@ -193,12 +197,12 @@ TEST (EditorTimers, OddHostTemposAndMetersLeaveTheControlsSane)
     ProcessorTest::ScriptedPlayHead head;
     w.processor->setPlayHead (&head);
     w.processor->setPlaying (true);
+    const std::tuple<double, int, int> hosts[] = { { std::nan (""), 0, 0 }, { 0.0, 1000, 1 }, { -5.0, 4, 4 }, { 1000.0, 6, 8 } };
+    for (auto [bpm, num, den] : hosts)
     {
-        ProcessorTest::FakeAudioThread audio (*w.processor);
-        const std::tuple<double, int, int> hosts[] = { { std::nan (""), 0, 0 }, { 0.0, 1000, 1 }, { -5.0, 4, 4 }, { 1000.0, 6, 8 } };
-        for (auto [bpm, num, den] : hosts)
+        head.set (bpm, 4.0, false, std::nullopt, num, den);
         {
-            head.set (bpm, 4.0, false, std::nullopt, num, den);
+            ProcessorTest::FakeAudioThread audio (*w.processor);
             audio.waitForBlocks (4);
             TimedWindow::poll();
             EXPECT_TRUE (std::isfinite (tempo->getValue())) << bpm;
@@ -280,8 +284,10 @@ TEST (EditorTimers, AnAutomatedKnobFollowsItsLaneButNotWhileHeld)
     w.processor->setAutomationLane (0, AutomationTarget::Cutoff, playingLane());
     w.processor->setPlaying (true);
     {
+        // The animation reads the lane while blocks render, then once more after the last block.
         ProcessorTest::FakeAudioThread audio (*w.processor);
         audio.waitForBlocks (8);
+        TimedWindow::tick();
     }
     float laneValue = 0.0f;
     ASSERT_TRUE (w.processor->getEngine().laneValue (0, (int) AutomationTarget::Cutoff, laneValue));
@@ -558,6 +564,7 @@ TEST (EditorTimers, ClicksOnTheTempoKnobTapInATempo)
     desktop->click (centre);
     EXPECT_EQ (gestures.open(), 1);
     desktop = nullptr;
+    audio.join();
     w.editor = nullptr;
     EXPECT_EQ (gestures.open(), 0) << "a window closed mid-run leaves no gesture open";
 }
