@@ -310,6 +310,40 @@ TEST (EditorTimers, AnAutomatedKnobFollowsItsLaneButNotWhileHeld)
     EXPECT_FLOAT_EQ ((float) cutoff->getValue(), laneValue);
 }
 
+// The cutoff ring shows its lane: none, set up, playing, taken over by the user, handed back; the
+// resonance ring, without a lane, stays at none throughout.
+TEST (EditorTimers, TheRingsShowTheirLanesState)
+{
+    TimedWindow w;
+    auto* cutoffRing = w.rings()[0];
+    auto* resonanceRing = w.rings()[1];
+    const auto* counter = w.find<MeasureCounterDisplay> ([] (MeasureCounterDisplay&) { return true; });
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "no lane", [] {} },
+        { "a lane, stopped", [&] { w.processor->setAutomationLane (0, AutomationTarget::Cutoff, playingLane()); } },
+        { "playing", [&]
+          {
+              w.processor->setPlaying (true);
+              ProcessorTest::FakeAudioThread audio (*w.processor);
+              audio.waitForBlocks (8);
+          } },
+        { "taken over", [&] { ProcessorTest::setPlain (*w.processor, "generativeFilterCutoff", 5000.0f); } },
+        { "handed back", [&] { w.processor->resumeAutomation (AutomationTarget::Cutoff); } },
+    };
+    const int expected[] = { 0, 1, 2, 3, 2 };
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        steps[i].second();
+        TimedWindow::tick();
+        EXPECT_EQ (cutoffRing->laneStatus, expected[i]) << steps[i].first;
+        EXPECT_EQ (resonanceRing->laneStatus, 0) << steps[i].first;
+    }
+    EXPECT_GE (counter->measure, 1) << "playing counts from measure 1";
+    w.processor->setPlaying (false);
+    TimedWindow::tick();
+    EXPECT_EQ (counter->measure, 0) << "stopped shows no measure";
+}
+
 TEST (EditorTimers, TheBlinkMenuAndTheFlash)
 {
     TimedWindow w;
