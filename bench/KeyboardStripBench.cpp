@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchProcessors.h"
 #include "editor/ProcessorPartBindings.h"
 
 // One paint of the on-screen keyboard at editor width with 15 parts holding notes and fading
@@ -10,21 +11,16 @@ namespace
 {
 std::unique_ptr<VeskSamplerAudioProcessor> fifteenParts()
 {
-    auto p = std::make_unique<VeskSamplerAudioProcessor>();
+    return benchProcessorWithParts (15, [] (GenerativeEngine& engine)
     {
-        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
-        for (int i = 0; i < 15; ++i)
-            p->getEngine().addPart();
-        p->getEngine().tmpl->parts[3].kind = PartKind::Midi;
+        engine.tmpl->parts[3].kind = PartKind::Midi;
         PartMidiSequence sequence;
         for (int i = 0; i < 10000; ++i)
             sequence.notes.push_back ({ i * 0.25, 0.25, 36 + (i * 7) % 48, 100 });
         sequence.loopLengthBeats = 2500.0;
-        p->getEngine().setPartMidiSequence (3, sequence);
-        p->getEngine().tmpl->parts[5].kind = PartKind::Drum;
-    }
-    p->selectPart (0);
-    return p;
+        engine.setPartMidiSequence (3, sequence);
+        engine.tmpl->parts[5].kind = PartKind::Drum;
+    });
 }
 
 // The processor and its keyboard at editor width.

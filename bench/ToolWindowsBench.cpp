@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchProcessors.h"
 #include "editor/tools/CheckTemplateDialogContent.h"
 #include "editor/tools/OscMappingContent.h"
 #include "processor/TemplateCheck.h"
@@ -12,13 +13,7 @@ namespace
 {
 std::unique_ptr<VeskSamplerAudioProcessor> fifteenPartsSixteenStates()
 {
-    auto p = std::make_unique<VeskSamplerAudioProcessor>();
-    {
-        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
-        for (int i = 0; i < 15; ++i)
-            p->getEngine().addPart();
-    }
-    p->selectPart (0);
+    auto p = benchProcessorWithParts (15);
     for (int i = 0; i < 16; ++i)
     {
         // Each state mutes one more part, so the states differ.

@@ -4,29 +4,15 @@
 // second pass over it gives the same line; the about text adds no empty line of its own.
 #include "editor/product/InstrumentAboutText.h"
 
+#include "FieldText.h"
 #include "FuzzTarget.h"
 
 #include <cstdlib>
 
-namespace
-{
-// The text a field could hold: the bytes as UTF-8 when they are valid, else each byte as its own
-// character (a text field never holds broken UTF-8, which the framework's strings keep as it is).
-juce::String asText (const char* bytes, std::size_t size)
-{
-    if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
-        return juce::String::fromUTF8 (bytes, (int) size);
-    juce::String text;
-    for (std::size_t i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
-    return text;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*> (data);
-    const auto text = asText (bytes, size);
+    const auto text = fuzzFieldText (bytes, size);
 
     const auto chain = normaliseSignalChain (text);
     if (chain.containsAnyOf ("\r\n") || chain.contains ("->") || chain.contains ("=>"))
@@ -41,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         auto end = start;
         while (end < size && (field == 4 || bytes[end] != '\0'))
             ++end;
-        fields[field] = asText (bytes + start, end - start);
+        fields[field] = fuzzFieldText (bytes + start, end - start);
         start = end + 1;
     }
     const InstrumentAboutFields form { fields[0], fields[1], fields[2], fields[3], fields[4] };

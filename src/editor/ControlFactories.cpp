@@ -221,13 +221,13 @@ void VeskSamplerAudioProcessorEditor::wireRingDisplay (AutomationChanceRingSlide
         if (display.showingRing)
             showRingValue();
     };
-    ring.onDragEnd = [&display, &knob]
+    ring.onDragEnd = [this, &display, &knob]
     {
-        // The wait belongs to the display, so it ends with the window.
+        // The wait runs on the window's clock and does nothing once the window is gone.
         const auto generation = ++display.generation;
-        display.restore.start (1000, [&display, &knob, generation]
+        dialogSeam.callAfter (1000, [safe = juce::Component::SafePointer<juce::Component> (this), &display, &knob, generation]
         {
-            if (display.generation != generation)
+            if (safe == nullptr || display.generation != generation)
                 return;
             display.showingRing = false;
             knob.textFromValueFunction = display.savedTextFromValue;

@@ -16,6 +16,8 @@
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
+#include "editor/TapTempoGesture.h"
+#include "editor/UiPoll.h"
 #include "editor/tools/ModelessToolWindow.h"
 #include "engine/AutomationLane.h"
 #include "processor/VeskSamplerAudioProcessor.h"
@@ -66,7 +68,8 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private InstrumentDeleteFlow::Host,
                                         private PartStripHost,
                                         private AutoMapImportFlow::Host,
-                                        private InstrumentSaveFlow::Host
+                                        private InstrumentSaveFlow::Host,
+                                        private UiPoll::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -82,6 +85,11 @@ public:
 
     // The tab view that shows a part: 1 a MIDI part, 2 a Drum part, 0 anything else.
     int partViewForPart (int index) const;
+
+    // One pass of the 250 ms poll and one tick of the 33 ms animation, as the timers run them,
+    // for measuring them without waiting for the timers.
+    void runPollPass() { pollProcessor(); }
+    void runAnimationTick() { animateKnobs(); }
 
     // Opens the States window, or brings the open one to the front; nothing without parts.
     void showStatesDialog() override;
@@ -144,14 +152,13 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
-    // While showingRing, the knob inside an automation ring shows the ring's value; restore puts
-    // the knob's own text back a second after the last touch.
+    // While showingRing, the knob inside an automation ring shows the ring's value; the knob's
+    // own text comes back a second after the last touch.
     struct RingDisplay
     {
         int generation = 0;
         bool showingRing = false;
         std::function<juce::String (double)> savedTextFromValue;
-        OneShotCall restore;
     };
 
 private:
@@ -311,6 +318,7 @@ private:
     void tapTempoClicked();
     void pollProcessor();
     void animateKnobs();
+    bool followingHostTempo() const;
 
     //==============================================================================================
     // Forwards to the flows (EditorFlows.cpp).
@@ -373,6 +381,31 @@ private:
     juce::Component* openImportResultsWindow() override { return importResultsWindow.getComponent(); }
     juce::Component& importBannerComponent() override { return importBanner; }
     void restoreImportAfterFailedSave (const juce::File& folder, bool fromResultsWindow) override;
+    // UiPoll::Host (EditorTimers.cpp)
+    UiPoll::Reading pollRead() override;
+    void pollImportWindow() override { keepImportWindowInFront(); }
+    void pollScrollWheel() override { disableScrollWheelRecursively (*this); }
+    void pollKeyboardFocus() override;
+    void pollWindowTitle() override { updateWindowTitle(); }
+    void pollTapGesture() override { tapTempoGesture.endIfIdle(); }
+    void pollShowPartView (int view) override;
+    void pollRebuildPartRow() override;
+    void pollShowPlaying (bool playing) override;
+    void pollShowTempo (double bpm) override;
+    void pollShowTempoFollowing (bool following) override;
+    void pollSelectMeterItem (int id) override;
+    void pollShowMeterFollowing (bool following) override;
+    void pollSetKeyRootParameter (int root) override;
+    void pollSetKeyModeParameter (int mode) override;
+    void pollSelectScaleItem (int id) override;
+    void pollShowNonFinite (const juce::String& text, bool visible) override;
+    void pollShowLearnBanner (const juce::String& text, bool visible) override;
+    // The knob animation's steps (EditorTimers.cpp).
+    void showAutomatedKnobValue (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
+                                 std::optional<float> automatedValue, juce::Slider& knob);
+    void updateRingStatuses (int selectedPart);
+    void updateMeasureCounter();
+    void updateMetronomeFlash();
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -388,10 +421,6 @@ private:
     // 5
     AutomationRightClickListener automationRightClickListener { *this };
     TapTempoListener tapTempoListener { *this };
-    // 6
-    std::deque<double> tapTimes;
-    bool tapGestureOpen = false;
-    juce::uint32 lastTapTimeMs = 0;
     // 7
     std::map<const juce::Component*, juce::String> controlParameterIds;
     // 10
@@ -567,9 +596,6 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::Component> midiImportOptions, autoMapOptions;
     bool midiKeyTaken = false;
-    int lastPlayingState = -1;
-    int lastScaleMode = -1;
-    bool wasFollowingHostTempo = false, wasFollowingHostMeter = false;
     // 36
     ImportConfirmationBanner importBanner;
     juce::Label nonFiniteLabel;
@@ -627,6 +653,9 @@ private:
     AutoMapImportFlow autoMapImportFlow { processor, dialogSeam, *this,
                                           { importBanner, keyboard, autoMapOptions, importResultsWindow } };
     InstrumentSaveFlow instrumentSaveFlow { processor, dialogSeam, *this };
+    TapTempoGesture tapTempoGesture { dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter ("generativeTempo")),
+                                      [this] { return followingHostTempo(); }, [this] { return dialogSeam.nowMilliseconds(); } };
+    UiPoll uiPoll { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

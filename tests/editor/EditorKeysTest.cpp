@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/tools/ToolWindowTestSupport.h"
 #include "processor/UndoHistory.h"
 
 using namespace EditorTest;
@@ -54,9 +55,12 @@ TEST (EditorKeys, TheShortcutTable)
 }
 
 // The window wants the keyboard focus and takes it once it shows; inside a document window (the
-// standalone's) it switches that window to the native title bar, elsewhere it leaves it alone.
+// standalone's) it switches that window to the native title bar, elsewhere it leaves it alone. In
+// the standalone the window's focus, landing on the document window when it becomes active, is
+// taken back by the poll within one of its turns.
 TEST (EditorKeys, TheWindowTakesTheFocusAndTheNativeTitleBar)
 {
+    const ToolWindowTest::ScopedWrapperType standalone (juce::AudioProcessor::wrapperType_Standalone);
     Window w (demoProcessor());
     EXPECT_TRUE (w.editor->getWantsKeyboardFocus());
     {
@@ -66,8 +70,7 @@ TEST (EditorKeys, TheWindowTakesTheFocusAndTheNativeTitleBar)
         EXPECT_TRUE (window.isUsingNativeTitleBar());
         window.setVisible (true);
         w.editor->parentHierarchyChanged();
-        WidgetTest::pump (100);
-        EXPECT_TRUE (w.editor->hasKeyboardFocus (false));
+        EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return w.editor->hasKeyboardFocus (false); }, 2000));
         window.clearContentComponent();
     }
     {

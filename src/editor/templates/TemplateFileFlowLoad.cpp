@@ -1,6 +1,7 @@
 #include "editor/templates/TemplateFileFlow.h"
 
 #include "editor/EditorHelpers.h"
+#include "editor/LoadReports.h"
 #include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
 #include "processor/ParameterIds.h"
@@ -83,14 +84,8 @@ void TemplateFileFlow::loadTemplateNow (const juce::File& file)
     {
         const auto& session = processor.getTemplateSession();
         host.reportSkippedAutoMapFiles (session.getSkippedAutoMapFiles());
-        const auto& missing = session.getMissingInstrumentReport();
-        if (! missing.isEmpty())
-            showWarning ("Instrument(s) not found",
-                         "Couldn't find the instrument for " + juce::String (missing.size())
-                             + " part(s) - they've been left disabled (silent) rather than failing the whole template "
-                               "load. Use Load Instrument to point each one at its original file (if it moved) or a "
-                               "different one:\n\n"
-                             + missing.joinIntoString ("\n"));
+        if (const auto report = LoadReports::missingInstruments (session.getMissingInstrumentReport()))
+            showAlert (*report, {});
         host.clearMidiKeyTaken();
         processor.commitEdit();
         askTempoChoiceIfNeeded();
