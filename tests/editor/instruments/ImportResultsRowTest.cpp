@@ -1,7 +1,6 @@
 // One row of the import results window: what it says of a file, in which colour, the note list it
 // offers, the order its hooks run in, where its controls sit and what it paints.
-#include "editor/instruments/ImportResultsDialogContent.h"
-#include "editor/tools/ToolContentTestSupport.h"
+#include "ImportResultsTestSupport.h"
 #include "ui/WidgetTestSupport.h"
 #include "ui/look/Palette.h"
 
@@ -9,8 +8,9 @@
 
 namespace
 {
-using Row = ImportResultsDialogContent::Row;
-using AutoMapping::FileResult;
+using ImportResultsTest::child;
+using ImportResultsTest::FileResult;
+using ImportResultsTest::Row;
 
 const juce::Colour red { 0xffff7a7a }, green { 0xff4fd3ac }, amber { 0xffffb454 };
 
@@ -37,15 +37,6 @@ FileResult make (const ResultSpec& s)
     r.layerWord = s.layerWord;
     r.take = s.take;
     return r;
-}
-
-template <typename Type>
-Type& child (juce::Component& row, const char* id)
-{
-    auto* c = dynamic_cast<Type*> (row.findChildWithID (id));
-    if (c == nullptr)
-        throw std::runtime_error (std::string ("no ") + id);
-    return *c;
 }
 
 struct VerdictCase
