@@ -149,6 +149,13 @@ TEST (ImportResultsContent, RowsStack62PixelsApartAcrossTheVisibleWidth)
     EXPECT_EQ (viewport.getViewedComponent()->getHeight(), 186);
     EXPECT_EQ (content.getWidth(), 760);
     EXPECT_EQ (content.getHeight(), 520);
+
+    // Below the last row the window's own colour shows; the rows paint their lighter one.
+    const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+    ToolWindowTest::keepSnapshot (image, "import-results.png");
+    EXPECT_EQ (image.getPixelAt (300, 440), Palette::window);
+    const auto rowTop = viewport.getY() + rows[0]->getY();
+    EXPECT_NE (image.getPixelAt (300, rowTop + 50), Palette::window);
 }
 
 // Choosing a note moves the file at once; the rows are rebuilt a turn later, after the list that
