@@ -141,6 +141,8 @@ ImportResultsDialogContent::ImportResultsDialogContent (VeskSamplerAudioProcesso
 
     processor.getTestVoice().setMode (1);
     setSize (760, 520);
+    // The window's keys reach the content; its buttons and lists leave the focus here.
+    setWantsKeyboardFocus (true);
     rebuildRows();
     startTimer (100);
 }
