@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ForegroundWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -78,6 +80,9 @@ public:
     // The clock the flows' waits and pulses read, and a call after a delay on the message thread.
     virtual double nowMilliseconds() = 0;
     virtual void callAfter (int milliseconds, std::function<void()> call) = 0;
+
+    // Whose window has the focus now.
+    virtual ForegroundOwner foregroundOwner() { return systemForegroundOwner(); }
 };
 
 DialogSeam& realDialogSeam();

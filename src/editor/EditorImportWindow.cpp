@@ -2,4 +2,8 @@
 
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
-void VeskSamplerAudioProcessorEditor::keepImportWindowInFront() {}
+void VeskSamplerAudioProcessorEditor::keepImportWindowInFront()
+{
+    if (auto* window = importResultsWindow.getComponent())
+        vesk::keepAboveWhileOurs (*window, dialogSeam.foregroundOwner());
+}

@@ -82,6 +82,10 @@ public:
         delayed.push_back ({ now + milliseconds, std::move (call) });
     }
 
+    // Whose window a test says has the focus.
+    vesk::ForegroundOwner foreground = vesk::ForegroundOwner::ours;
+    vesk::ForegroundOwner foregroundOwner() override { return foreground; }
+
     // Moves the clock on and runs every delayed call that has come due, in time order.
     void advance (double milliseconds)
     {
