@@ -42,7 +42,7 @@ public:
         {
             if (done)
                 done (chooser.getResults());
-        });
+        }, request.previewComponent);
     }
 
     juce::Component::SafePointer<juce::AlertWindow> showAlert (std::unique_ptr<juce::AlertWindow> alert,

@@ -18,6 +18,7 @@ struct ChooserRequest
     juce::String patterns;
     int flags = 0;                 // juce::FileBrowserComponent flags
     bool useNativeDialog = true;   // on Linux the framework's own dialog stands in when no native one exists
+    juce::FilePreviewComponent* previewComponent = nullptr; // shown beside the list; only the framework's dialog shows it
 };
 
 // What an alert shows; `makeAlertWindow` builds it. Flows that need fields or custom components add them to
