@@ -11,6 +11,10 @@
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
+#include "editor/parts/ControlMenu.h"
+#include "editor/parts/MidiImportFlow.h"
+#include "editor/parts/PartActionsFlow.h"
+#include "editor/parts/TabSettingsClipboard.h"
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
@@ -62,7 +66,9 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private TemplateFlowHost,
                                         private InstrumentMenuFlow::Host,
                                         private InstrumentDeleteFlow::Host,
-                                        private PartStripHost
+                                        private PartStripHost,
+                                        private PartActionsFlow::Host,
+                                        private MidiImportFlow::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -297,7 +303,7 @@ private:
     void syncKeyboardToSelectedPart();
     void updateWindowTitle() override;
     void syncMasterFxButton();
-    void refreshPartSelector();
+    void refreshPartSelector() override;
     void applyPartColour();
     void updateRecordingControls();
     void syncAutomationRecordButton();
@@ -355,6 +361,25 @@ private:
     void showPartViewOf (int partIndex) override;
     void buildPartActionsMenu (juce::PopupMenu& menu) override;
     void handlePartActionsResult (int result) override;
+
+    //==============================================================================================
+    // The part flows (EditorParts.cpp).
+    void showPartListMenu();
+    void performPartAction (int actionId);
+    void renameSelectedPart();
+    void chooseImportedMidiFile() override;
+    void replaceSelectedPartMidiFile() override;
+    // PartActionsFlow::Host
+    juce::Component* addPartAnchor() override { return &addPartButton; }
+    juce::Component* partReadoutAnchor() override { return &partReadout; }
+    int currentPartView() override { return partView; }
+    void showAddedPart (int view) override;
+    void showSelectedPart (int index) override;
+    void partsChanged() override;
+    void showTabMenu (const juce::String& sectionKey, const juce::String& title);
+    bool copyTabSettings (const juce::String& sectionKey);
+    bool pasteTabSettings (const juce::String& sectionKey, const juce::String& title);
+    juce::Component* captionControlAt (juce::Point<int> position) const;
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -595,6 +620,10 @@ private:
     // 39
     juce::Rectangle<int> panelFrame;
 
+    // The copies the control and tab menus paste.
+    CopiedTabSettings copiedTabSettings;
+    CopiedValueClipboard copiedValue;
+
     // The flows go first, before anything their host methods touch.
     juce::Component::SafePointer<juce::AlertWindow> nameInstrumentAlert;
     vesk::LibraryLocationFlow libraryFlow { dialogSeam, fileChooser, *this };
@@ -606,6 +635,8 @@ private:
     InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
     InstrumentAboutWindows instrumentAboutWindows;
     TemplateFileFlow templateFlow { processor, *this, dialogSeam };
+    PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
+    MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };
