@@ -376,6 +376,7 @@ private:
     void showAddedPart (int view) override;
     void showSelectedPart (int index) override;
     void partsChanged() override;
+    // Copy and paste of a tab's settings, and the control whose caption is under a press.
     void showTabMenu (const juce::String& sectionKey, const juce::String& title);
     bool copyTabSettings (const juce::String& sectionKey);
     bool pasteTabSettings (const juce::String& sectionKey, const juce::String& title);
