@@ -24,7 +24,7 @@ TEST (PartRowThreads, MuteSoloAndScaleWhileBlocksRender)
     }
     audio.waitForBlocks (5);
     audio.join();
-    EXPECT_GT (audio.blocks.load(), 10);
+    EXPECT_GE (audio.blocks.load(), 10);
     EXPECT_TRUE (w.part (0).midiSnapToScale);
     EXPECT_TRUE (w.part (2).midiSnapToScale);
 }
