@@ -13,6 +13,10 @@
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
+#include "editor/parts/ControlMenu.h"
+#include "editor/parts/MidiImportFlow.h"
+#include "editor/parts/PartActionsFlow.h"
+#include "editor/parts/TabSettingsClipboard.h"
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
@@ -69,7 +73,9 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private PartStripHost,
                                         private AutoMapImportFlow::Host,
                                         private InstrumentSaveFlow::Host,
-                                        private UiPoll::Host
+                                        private UiPoll::Host,
+                                        private PartActionsFlow::Host,
+                                        private MidiImportFlow::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -308,7 +314,7 @@ private:
     void syncKeyboardToSelectedPart();
     void updateWindowTitle() override;
     void syncMasterFxButton();
-    void refreshPartSelector();
+    void refreshPartSelector() override;
     void applyPartColour();
     void updateRecordingControls();
     void syncAutomationRecordButton();
@@ -406,6 +412,26 @@ private:
     void updateRingStatuses (int selectedPart);
     void updateMeasureCounter();
     void updateMetronomeFlash();
+
+    //==============================================================================================
+    // The part flows (EditorParts.cpp).
+    void showPartListMenu();
+    void performPartAction (int actionId);
+    void renameSelectedPart();
+    void chooseImportedMidiFile() override;
+    void replaceSelectedPartMidiFile() override;
+    // PartActionsFlow::Host
+    juce::Component* addPartAnchor() override { return &addPartButton; }
+    juce::Component* partReadoutAnchor() override { return &partReadout; }
+    int currentPartView() override { return partView; }
+    void showAddedPart (int view) override;
+    void showSelectedPart (int index) override;
+    void partsChanged() override;
+    // Copy and paste of a tab's settings, and the control whose caption is under a press.
+    void showTabMenu (const juce::String& sectionKey, const juce::String& title);
+    bool copyTabSettings (const juce::String& sectionKey);
+    bool pasteTabSettings (const juce::String& sectionKey, const juce::String& title);
+    juce::Component* captionControlAt (juce::Point<int> position) const;
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -639,6 +665,10 @@ private:
     // 39
     juce::Rectangle<int> panelFrame;
 
+    // The copies the control and tab menus paste.
+    CopiedTabSettings copiedTabSettings;
+    CopiedValueClipboard copiedValue;
+
     // The flows go first, before anything their host methods touch.
     juce::Component::SafePointer<juce::AlertWindow> nameInstrumentAlert;
     vesk::LibraryLocationFlow libraryFlow { dialogSeam, fileChooser, *this };
@@ -656,6 +686,8 @@ private:
     TapTempoGesture tapTempoGesture { dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter ("generativeTempo")),
                                       [this] { return followingHostTempo(); }, [this] { return dialogSeam.nowMilliseconds(); } };
     UiPoll uiPoll { *this };
+    PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
+    MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

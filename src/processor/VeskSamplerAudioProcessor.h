@@ -465,6 +465,10 @@ public:
     void getMidiPartNoteRange (int index, int& low, int& high) const;
     // Without CR, LF and tab, trimmed, at most 24 characters; empty gives "Part <channel>".
     void setPartName (int index, const juce::String& name);
+    // Every MIDI part snaps its notes to the template's scale, and the selected one shows it.
+    void snapMidiPartsToScale();
+    // The MIDI part at index snaps to the scale while it still holds this file; false when not.
+    bool snapMidiPartToScale (int index, const juce::File& heldFile);
     // The loudness trim, to the nearest 0.1 dB (halves away from zero) within -24..+24.
     bool setTemplateGainDb (float dB);
     // The selected part's lane drives its parameter again after a move by hand.

@@ -75,6 +75,32 @@ void VeskSamplerAudioProcessor::setPartName (int index, const juce::String& name
     part.name = cleaned;
 }
 
+void VeskSamplerAudioProcessor::snapMidiPartsToScale()
+{
+    // The block reads the option while it plays the parts' notes.
+    {
+        const EngineEditScope scope (*this);
+        for (int i = 0; i < getPartCount(); ++i)
+            if (isMidiPart (i))
+                engine.tmpl->parts[(size_t) i].midiSnapToScale = true;
+    }
+    if (isMidiPart (getSelectedPartIndex()))
+        pushSelectedPartToParameters();
+}
+
+bool VeskSamplerAudioProcessor::snapMidiPartToScale (int index, const juce::File& heldFile)
+{
+    if (! isMidiPart (index) || engine.tmpl->parts[(size_t) index].importedMidi != heldFile)
+        return false;
+    {
+        const EngineEditScope scope (*this);
+        engine.tmpl->parts[(size_t) index].midiSnapToScale = true;
+    }
+    if (index == getSelectedPartIndex())
+        pushSelectedPartToParameters();
+    return true;
+}
+
 bool VeskSamplerAudioProcessor::setTemplateGainDb (float dB)
 {
     // Not a number leaves the trim as it is, rather than reaching the output gain.

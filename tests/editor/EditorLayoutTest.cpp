@@ -69,7 +69,7 @@ TEST (EditorLayout, EveryControlSitsInItsPlace)
         { "templateMenuButton", text (floppy), { 73, 30, 52, 45 } },
         { "instrumentMenuButton", text (guitar), { 131, 30, 52, 45 } },
         { "playStopButton", ofType<WordmarkImageButton>(), { 528, 120, 185, 45 } },
-        { "templateTitleLabel", [] (const Window& x) { return x.label (x.processor->getTemplateName()); }, { 450, 171, 340, 28 } },
+        { "templateTitleLabel", [] (const Window& x) { return x.first<juce::Label> ([&x] (juce::Label& l) { return l.getText().contains (x.processor->getTemplateName()); }); }, { 450, 171, 340, 28 } },
         { "masterFxButton", text ("Master FX"), { 564, 203, 113, 28 } },
         { "attackKnob", id ("attack"), { 355, 224, 420, 420 } },
         { "decayKnob", id ("decay"), { 383, 224, 420, 420 } },

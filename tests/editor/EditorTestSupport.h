@@ -31,6 +31,10 @@ struct Window
     explicit Window (std::unique_ptr<VeskSamplerAudioProcessor> p)
         : processor (std::move (p)), editor (std::make_unique<VeskSamplerAudioProcessorEditor> (*processor)) {}
 
+    // The window showing its dialogs through this seam, which outlives it.
+    Window (std::unique_ptr<VeskSamplerAudioProcessor> p, vesk::DialogSeam& seam)
+        : processor (std::move (p)), editor (std::make_unique<VeskSamplerAudioProcessorEditor> (*processor, seam)) {}
+
     ~Window()
     {
         editor = nullptr;

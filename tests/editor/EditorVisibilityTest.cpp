@@ -245,10 +245,10 @@ TEST (EditorVisibility, CopesWithEmptyFullAndBusyTemplates)
         Window w (withKinds (std::vector<int> (15, 0), 14));
         auto* pause = w.boundAs<juce::ComboBox> ("generativePauseTargetPart");
         EXPECT_EQ (pause->getNumItems(), 16);
-        EXPECT_EQ (pause->getItemText (15), "Part 15");
+        EXPECT_EQ (pause->getItemText (15), "Part 15 (Gen 15)");
         EXPECT_EQ (pause->getItemText (0), "None");
         auto* watch = w.boundAs<juce::ComboBox> ("generativeLookAheadWatchPart");
-        EXPECT_EQ (watch->getItemText (14), "Part 15");
+        EXPECT_EQ (watch->getItemText (14), "Part 15 (Gen 15)");
         auto& t = *w.processor->getEngine().tmpl;
         for (int i = 0; i < 500; ++i)
         {

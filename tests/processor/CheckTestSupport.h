@@ -1,12 +1,10 @@
 #pragma once
 
+#include "MessageQueue.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
-
-// The framework's own step of its message loop; its modal loops are not compiled in.
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace ProcessorTest
 {
