@@ -8,6 +8,7 @@
 #include "editor/instruments/InstrumentMenuFlow.h"
 #include "editor/instruments/LibraryLocationFlow.h"
 #include "editor/instruments/PartStripCallbacks.h"
+#include "editor/instruments/RecordingFlow.h"
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
@@ -62,7 +63,8 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private TemplateFlowHost,
                                         private InstrumentMenuFlow::Host,
                                         private InstrumentDeleteFlow::Host,
-                                        private PartStripHost
+                                        private PartStripHost,
+                                        private RecordingFlow::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -301,6 +303,8 @@ private:
     void applyPartColour();
     void updateRecordingControls();
     void syncAutomationRecordButton();
+    // Ends the drag of every knob still held, so the host and the undo history see its gesture end.
+    void endHeldKnobGestures();
     void applyControlHelp();
     void setControlHelpShown (bool shown);
     void installKnobValueTexts();
@@ -355,6 +359,11 @@ private:
     void showPartViewOf (int partIndex) override;
     void buildPartActionsMenu (juce::PopupMenu& menu) override;
     void handlePartActionsResult (int result) override;
+    // RecordingFlow::Host
+    int recordingFormatId() override { return recordFormatBox.getSelectedId(); }
+    bool recordingPreFxOn() override { return preFxToggle.getToggleState(); }
+    void showRecordingState() override { updateRecordingControls(); }
+    juce::Component* recordingAlertAnchor() override { return this; }
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -606,6 +615,7 @@ private:
     InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
     InstrumentAboutWindows instrumentAboutWindows;
     TemplateFileFlow templateFlow { processor, *this, dialogSeam };
+    RecordingFlow recordingFlow { processor, dialogSeam, *this, recordingChooser, recordingFile };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };
