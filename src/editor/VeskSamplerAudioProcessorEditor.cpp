@@ -347,6 +347,7 @@ void VeskSamplerAudioProcessorEditor::buildBottom()
 
 VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
 {
+    endHeldKnobGestures();
     productMenuFlow.closeAll();
     meterCheckFlow.closeAll();
     callOutEditors.closeAll();

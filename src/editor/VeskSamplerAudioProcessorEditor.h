@@ -10,6 +10,7 @@
 #include "editor/instruments/InstrumentSaveFlow.h"
 #include "editor/instruments/LibraryLocationFlow.h"
 #include "editor/instruments/PartStripCallbacks.h"
+#include "editor/instruments/RecordingFlow.h"
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
@@ -75,7 +76,8 @@ class VeskSamplerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private InstrumentSaveFlow::Host,
                                         private UiPoll::Host,
                                         private PartActionsFlow::Host,
-                                        private MidiImportFlow::Host
+                                        private MidiImportFlow::Host,
+                                        private RecordingFlow::Host
 {
 public:
     explicit VeskSamplerAudioProcessorEditor (VeskSamplerAudioProcessor& processor);
@@ -318,6 +320,8 @@ private:
     void applyPartColour();
     void updateRecordingControls();
     void syncAutomationRecordButton();
+    // Ends the drag of every knob still held, so the host and the undo history see its gesture end.
+    void endHeldKnobGestures();
     void applyControlHelp();
     void setControlHelpShown (bool shown);
     void installKnobValueTexts();
@@ -432,6 +436,11 @@ private:
     bool copyTabSettings (const juce::String& sectionKey);
     bool pasteTabSettings (const juce::String& sectionKey, const juce::String& title);
     juce::Component* captionControlAt (juce::Point<int> position) const;
+    // RecordingFlow::Host
+    int recordingFormatId() override { return recordFormatBox.getSelectedId(); }
+    bool recordingPreFxOn() override { return preFxToggle.getToggleState(); }
+    void showRecordingState() override { updateRecordingControls(); }
+    juce::Component* recordingAlertAnchor() override { return this; }
 
     //==============================================================================================
     // The seam every flow below shows its choosers, alerts and menus through.
@@ -688,6 +697,7 @@ private:
     UiPoll uiPoll { *this };
     PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
     MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };
+    RecordingFlow recordingFlow { processor, dialogSeam, *this, recordingChooser, recordingFile };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

@@ -26,12 +26,15 @@ bool isTarget (AutomationTarget target)
 
 // Marks the points between s and e (both kept) that lie further than d from the line through
 // them, largest deviation first, and the same within each piece it splits off. A stack instead
-// of recursion: a long take may split into as many pieces as it has points.
-void simplifyCurveSegments (const std::vector<Point>& points, std::vector<bool>& keep, double d)
+// of recursion: a long take may split into as many pieces as it has points, one inside the
+// other, which would overflow the message thread's stack. Only pieces with a point inside are
+// kept pending, so a curve that always splits beside an end keeps the stack at one or two.
+void simplifyCurveSegments (const std::vector<Point>& points, std::vector<bool>& keep, double d, size_t& deepest)
 {
     std::vector<std::pair<size_t, size_t>> segments { { 0, points.size() - 1 } };
     while (! segments.empty())
     {
+        deepest = std::max (deepest, segments.size());
         const auto [s, e] = segments.back();
         segments.pop_back();
 
@@ -53,8 +56,10 @@ void simplifyCurveSegments (const std::vector<Point>& points, std::vector<bool>&
         if (furthest == s || largest <= d)
             continue;
         keep[furthest] = true;
-        segments.push_back ({ furthest, e });
-        segments.push_back ({ s, furthest });
+        if (e - furthest > 1)
+            segments.push_back ({ furthest, e });
+        if (furthest - s > 1)
+            segments.push_back ({ s, furthest });
     }
 }
 } // namespace
@@ -77,8 +82,11 @@ std::vector<Point> trimCurveToStart (std::vector<Point> points)
     return points;
 }
 
-std::vector<Point> simplifyRecordedCurve (const std::vector<Point>& points)
+std::vector<Point> simplifyRecordedCurve (const std::vector<Point>& points, size_t* deepestPending)
 {
+    size_t deepest = 0;
+    if (deepestPending != nullptr)
+        *deepestPending = 0;
     if (points.size() < 3)
         return points;
 
@@ -88,14 +96,18 @@ std::vector<Point> simplifyRecordedCurve (const std::vector<Point>& points)
     {
         std::fill (keep.begin(), keep.end(), false);
         keep.front() = keep.back() = true;
-        simplifyCurveSegments (points, keep, d);
+        simplifyCurveSegments (points, keep, d, deepest);
 
         kept.clear();
         for (size_t i = 0; i < points.size(); ++i)
             if (keep[i])
                 kept.push_back (points[i]);
         if (kept.size() <= 64 || d > 1.0)
+        {
+            if (deepestPending != nullptr)
+                *deepestPending = deepest;
             return kept;
+        }
     }
 }
 
@@ -148,8 +160,20 @@ void AutomationLanes::clearLane (AutomationTarget target)
 
 void AutomationLanes::storeTake (const AutomationTake& take)
 {
+    storeTakeLanes (take.part, lanesForTake (take));
+}
+
+void AutomationLanes::storeTakeLanes (int part, std::vector<TakeLane> lanes)
+{
+    for (auto& l : lanes)
+        storeLane (part, l.target, std::move (l.lane));
+}
+
+std::vector<AutomationLanes::TakeLane> AutomationLanes::lanesForTake (const AutomationTake& take) const
+{
+    std::vector<TakeLane> lanes;
     if (take.lengthMeasures <= shortestTake || ! isPart (take.part))
-        return;
+        return lanes;
 
     for (int t = 0; t < 4; ++t)
     {
@@ -188,6 +212,7 @@ void AutomationLanes::storeTake (const AutomationTake& take)
         }
 
         lane.points = simplifyRecordedCurve (points);
-        storeLane (take.part, target, std::move (lane));
+        lanes.push_back ({ target, std::move (lane) });
     }
+    return lanes;
 }

@@ -43,6 +43,17 @@ public:
     // 0.0001 measures or whose part is gone.
     void storeTake (const AutomationTake& take);
 
+    // The two halves of storeTake. Building the lanes (placing and thinning up to four long
+    // curves) only reads the part, so it runs before the caller suspends processing; storing
+    // them is short.
+    struct TakeLane
+    {
+        AutomationTarget target;
+        AutomationLane lane;
+    };
+    std::vector<TakeLane> lanesForTake (const AutomationTake& take) const;
+    void storeTakeLanes (int part, std::vector<TakeLane> lanes);
+
 private:
     bool isPart (int part) const;
 
@@ -57,5 +68,7 @@ std::vector<AutomationLane::Point> trimCurveToStart (std::vector<AutomationLane:
 
 // Thins a recorded curve: points that lie within a tolerance of the line between their kept
 // neighbours go (by their vertical distance), the tolerance growing by half from 0.004 until at
-// most 64 points are left or it passes 1. The first and last points always stay.
-std::vector<AutomationLane::Point> simplifyRecordedCurve (const std::vector<AutomationLane::Point>& points);
+// most 64 points are left or it passes 1. The first and last points always stay. It recurses
+// not at all; deepestPending, when given, gets the most pieces it held pending at once.
+std::vector<AutomationLane::Point> simplifyRecordedCurve (const std::vector<AutomationLane::Point>& points,
+                                                          size_t* deepestPending = nullptr);

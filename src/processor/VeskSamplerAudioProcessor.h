@@ -579,6 +579,7 @@ private:
     std::unique_ptr<TemplatePreloader> preloader;
     TemplateOpenOutcome lastTemplateOpen;
     juce::uint32 templateGeneration = 0; // message thread
+    juce::uint32 automationTakeTemplateGeneration = 0; // the template an automation take was started on
     juce::CriticalSection diagnosticLock;
 
     // MIDI import into parts (VeskSamplerAudioProcessorImport.cpp).

@@ -171,16 +171,23 @@ double VeskSamplerAudioProcessor::getSongPositionMeasures() const
 
 void VeskSamplerAudioProcessor::startAutomationRecording()
 {
+    automationTakeTemplateGeneration = templateGeneration;
     automationListener->beginTake();
 }
 
 void VeskSamplerAudioProcessor::stopAutomationRecording()
 {
     const auto take = automationListener->endTake();
-    if (! take.has_value())
+    // A take made on a template that has since been replaced belongs to no part of this one.
+    if (! take.has_value() || automationTakeTemplateGeneration != templateGeneration)
+        return;
+
+    // The curves are placed and thinned while the audio plays on; only the store holds it off.
+    auto lanes = automationLanes->lanesForTake (*take);
+    if (lanes.empty())
         return;
     const EngineEditScope scope (*this);
-    automationLanes->storeTake (*take);
+    automationLanes->storeTakeLanes (take->part, std::move (lanes));
 }
 
 bool VeskSamplerAudioProcessor::isRecordingAutomation() const

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -282,4 +283,66 @@ TEST (AutomationCurves, SimplifyingThinsWithAGrowingToleranceUntilSixtyFourPoint
     expectPoints (simplifyRecordedCurve ({ { 0.0f, 0.0f }, { 1.0f, 0.251f }, { 2.0f, 0.5f }, { 3.0f, 0.0f } }),
                   { { 0.0f, 0.0f }, { 2.0f, 0.5f }, { 3.0f, 0.0f } });
     expectPoints (simplifyRecordedCurve ({ { 0.0f, 0.0f }, { 1.0f, 0.9f } }), { { 0.0f, 0.0f }, { 1.0f, 0.9f } });
+}
+
+// Building a long take's lanes touches no part: only their store does, and it stores exactly the
+// built lanes, thinned, in target order.
+TEST (AutomationLanes, ATakesLanesAreBuiltWithoutTouchingThePartsAndThenStored)
+{
+    LanesFixture f;
+    AutomationTake take;
+    take.part = 1;
+    take.lengthMeasures = 4.0;
+    for (const auto t : { 1, 3 })
+        for (int i = 0; i < 100000; ++i)
+            take.points[(size_t) t].push_back ({ 4.0 * i / 100000.0, (float) std::sin (i * 0.001) });
+
+    const auto before = f.engine.tmpl->parts;
+    auto lanes = f.lanes->lanesForTake (take);
+    EXPECT_EQ (f.engine.tmpl->parts, before);
+    EXPECT_TRUE (f.shown.empty());
+    ASSERT_EQ (lanes.size(), 2u);
+    EXPECT_EQ (lanes[0].target, AutomationTarget::Resonance);
+    EXPECT_EQ (lanes[1].target, pan);
+    for (const auto& l : lanes)
+    {
+        EXPECT_LE (l.lane.points.size(), 64u);
+        EXPECT_GE (l.lane.points.size(), 3u);
+    }
+
+    const auto built = lanes;
+    f.lanes->storeTakeLanes (take.part, std::move (lanes));
+    for (const auto& l : built)
+        EXPECT_EQ (f.stored (1, l.target).points, l.lane.points);
+    EXPECT_EQ (f.engine.tmpl->parts[0], before[0]);
+}
+
+// Curves that split one point at a time, at the start or beside the end of every piece, hold no
+// more than two pieces pending at once, however long they are: the thinning never goes as deep
+// as the take is long.
+TEST (AutomationCurves, SimplifyingACurveThatSplitsOnePointAtATimeHoldsTwoPiecesAtMost)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<float (int i, int n)> level;
+    };
+    for (const auto& c : { Case { "beside the end", [] (int i, int n) { return i % 2 == 1 ? 0.5f + 0.5f * (float) i / (float) n : 0.0f; } },
+                           Case { "at the start", [] (int i, int n) { return i % 2 == 1 ? 1.0f - 0.5f * (float) i / (float) n : 0.0f; } } })
+    {
+        for (const int n : { 501, 3001 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + juce::String (n));
+            Points points;
+            for (int i = 0; i < n; ++i)
+                points.push_back ({ (float) i, c.level (i, n) });
+
+            size_t pending = 999;
+            const auto thinned = simplifyRecordedCurve (points, &pending);
+            EXPECT_EQ (thinned.front(), points.front());
+            EXPECT_EQ (thinned.back(), points.back());
+            EXPECT_GE (pending, 1u);
+            EXPECT_LE (pending, 2u);
+        }
+    }
 }

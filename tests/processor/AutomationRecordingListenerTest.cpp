@@ -183,6 +183,9 @@ TEST (AutomationRecordingListener, NoPointOfARunningTakeIsLostAndNoneLandsAfterI
     std::atomic<int> begun { 0 }, allowed { 0 };
     std::atomic<bool> stop { false };
     std::atomic<std::int64_t> allocations { 0 };
+    // The listener's table of parameter IDs is made once, when the processor registers it on the
+    // message thread; here no registration runs, so it is made before the host's moves start.
+    AutomationRecordingListener::parameterIds();
 
     std::thread host ([&]
     {
