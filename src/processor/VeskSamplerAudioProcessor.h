@@ -184,6 +184,8 @@ public:
     // Counts the times the live template was replaced as a whole (opened, reset, new, restored by
     // the host), so that work started on one template can tell it is no longer the one loaded.
     juce::uint32 getTemplateGeneration() const noexcept { return templateGeneration; }
+    // Held weakly by work that may finish after the processor is gone; expired once it is.
+    std::weak_ptr<bool> getLifetimeToken() const noexcept { return lifetime; }
     void forgetLastTemplateOpen() { lastTemplateOpen = {}; }
 
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
