@@ -37,16 +37,10 @@ void setUpSmallLabel (juce::Label& label, const juce::String& text)
     label.setColour (juce::Label::textColourId, Palette::dimText);
 }
 
-bool holdsFocus (const juce::Component& field)
-{
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && (focused == &field || field.isParentOf (focused));
-}
-
 // A refreshed field is clean, and leaves a field the user is in alone.
 void showInField (CommitField& field, const juce::String& text)
 {
-    if (! holdsFocus (field))
+    if (! field.hasKeyboardFocus (true))
         field.setText (text, false);
     field.edited = false;
 }
@@ -65,6 +59,7 @@ AutomationLaneEditor::AutomationLaneEditor (VeskSamplerAudioProcessor& p, int pa
 {
     lane = processor.getAutomationLane (part, target);
     templateGeneration = processor.getTemplateGeneration();
+    partLayoutGeneration = processor.getPartLayoutGeneration();
 
     title.setText ("Part " + juce::String (part + 1) + "  -  " + automationTargetName (target) + " automation",
                    juce::dontSendNotification);
@@ -180,7 +175,7 @@ void AutomationLaneEditor::resized()
 
 void AutomationLaneEditor::apply (AutomationLane newLane)
 {
-    if (processor.getTemplateGeneration() == templateGeneration)
+    if (readFromCurrentParts())
     {
         newLane.sortAndClamp();
         lane = newLane;
@@ -198,6 +193,7 @@ void AutomationLaneEditor::refreshFromLane()
 {
     lane = processor.getAutomationLane (part, target);
     templateGeneration = processor.getTemplateGeneration();
+    partLayoutGeneration = processor.getPartLayoutGeneration();
     const auto isLoop = lane.mode == AutomationLane::loop;
 
     modeCombo.setSelectedId (isLoop ? loopId : lane.mode == AutomationLane::timeline ? timelineId : offId,
@@ -252,10 +248,10 @@ float AutomationLaneEditor::timelineBarOffset() const
 
 bool AutomationLaneEditor::isEditingText() const
 {
-    if (holdsFocus (loopLengthField) || holdsFocus (chanceField))
+    if (loopLengthField.hasKeyboardFocus (true) || chanceField.hasKeyboardFocus (true))
         return true;
     for (const auto& row : rows)
-        if (holdsFocus (row->bar) || holdsFocus (row->level))
+        if (row->bar.hasKeyboardFocus (true) || row->level.hasKeyboardFocus (true))
             return true;
     return false;
 }
@@ -346,11 +342,17 @@ void AutomationLaneEditor::timerCallback()
     if (timelineBarOffset() != rowBarOffset)
         rowsStale = true;
 
-    const auto changed = laneDiffers (current) || rowsStale || processor.getTemplateGeneration() != templateGeneration;
+    const auto changed = laneDiffers (current) || rowsStale || ! readFromCurrentParts();
     if (changed && ! isEditingText())
         refreshFromLane();
     else if (lane.mode != AutomationLane::off && ! lane.points.empty() && processor.isPlaying())
         graph.repaint();
+}
+
+bool AutomationLaneEditor::readFromCurrentParts() const
+{
+    return processor.getTemplateGeneration() == templateGeneration
+           && processor.getPartLayoutGeneration() == partLayoutGeneration;
 }
 
 bool AutomationLaneEditor::laneDiffers (const AutomationLane& other) const

@@ -120,7 +120,9 @@ private:
     AutomationLane lane;
     bool rowsStale = false;
     float rowBarOffset = 0.0f;
-    juce::uint32 templateGeneration = 0; // of the template the working copy was read from
+    // The template and part layout the working copy was read from: an edit begun on another is dropped.
+    juce::uint32 templateGeneration = 0, partLayoutGeneration = 0;
+    bool readFromCurrentParts() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutomationLaneEditor)
 };

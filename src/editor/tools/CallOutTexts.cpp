@@ -47,12 +47,17 @@ juce::String formatLaneLevel (AutomationTarget target, float normalisedLevel)
     return juce::String (v, 2);
 }
 
-juce::String formatBarNumber (float bar)
+juce::String formatWithoutTrailingZeros (double value, int decimals)
 {
-    auto text = juce::String (bar, 3);
+    auto text = juce::String (value, decimals);
     if (text.containsChar ('.'))
         text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     return text;
+}
+
+juce::String formatBarNumber (float bar)
+{
+    return formatWithoutTrailingZeros ((double) bar, 3);
 }
 
 float readLaneLevel (AutomationTarget target, const juce::String& text)

@@ -18,6 +18,9 @@ juce::String formatLaneLevel (AutomationTarget target, float normalisedLevel);
 // A bar number with at most 3 decimals and no trailing zeros: 8.5, 12, 1.125.
 juce::String formatBarNumber (float bar);
 
+// A number with at most `decimals` decimals and no trailing zeros: (4.0, 2) is "4", (2.5, 2) "2.5".
+juce::String formatWithoutTrailingZeros (double value, int decimals);
+
 // A typed level field back as a normalised level 0..1: "5k" is 5000 Hz for the cutoff, any text
 // starting with "-inf" is the bottom of the volume; the rest is the leading number, 0 when none.
 float readLaneLevel (AutomationTarget target, const juce::String& text);

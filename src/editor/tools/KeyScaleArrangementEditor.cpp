@@ -24,21 +24,10 @@ void setUpSmallLabel (juce::Component& owner, juce::Label& label, const juce::St
     owner.addAndMakeVisible (label);
 }
 
-bool holdsFocus (const juce::Component& c)
-{
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && (focused == &c || c.isParentOf (focused));
-}
-
 // Without trailing zeros: 4.00 is "4", 2.50 "2.5"; empty (automatic) unless above 0.
 juce::String durationText (double measures)
 {
-    if (! (measures > 0.0))
-        return {};
-    auto text = juce::String (measures, 2);
-    if (text.containsChar ('.'))
-        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    return text;
+    return measures > 0.0 ? formatWithoutTrailingZeros (measures, 2) : juce::String();
 }
 
 void applySchedule (VeskSamplerAudioProcessor& processor, const KeyScaleList& schedule)
@@ -291,7 +280,7 @@ void KeyScaleArrangementEditor::rebuildRows()
     durationLabel.setVisible (schedule.end != 0);
     durationField.setVisible (schedule.end != 0);
 
-    if (! holdsFocus (durationField))
+    if (! durationField.hasKeyboardFocus (true))
     {
         const auto typed = schedule.outerDuration > 0.0;
         durationField.setText (durationText (typed ? schedule.outerDuration : automaticDuration()), false);
@@ -410,10 +399,10 @@ void KeyScaleArrangementEditor::updateTitle()
 
 bool KeyScaleArrangementEditor::isEditingText() const
 {
-    if (holdsFocus (durationField))
+    if (durationField.hasKeyboardFocus (true))
         return true;
     for (const auto& row : rows)
-        if (holdsFocus (row->measure))
+        if (row->measure.hasKeyboardFocus (true))
             return true;
     return false;
 }

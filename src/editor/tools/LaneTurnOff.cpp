@@ -6,6 +6,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -39,10 +40,11 @@ float presentLevel (VeskSamplerAudioProcessor& processor, int part, AutomationTa
 
 // Sets the knob of the lane's part as one gesture, which the history records. The knob shows the
 // selected part, so the lane's part is selected first; a part that is gone keeps its knob.
-void leaveKnobAt (VeskSamplerAudioProcessor& processor, int part, juce::uint32 generation, const juce::String& id,
-                  float level)
+void leaveKnobAt (VeskSamplerAudioProcessor& processor, int part, std::pair<juce::uint32, juce::uint32> generations,
+                  const juce::String& id, float level)
 {
-    if (processor.getTemplateGeneration() != generation || part < 0 || part >= processor.getPartCount())
+    if (generations != std::make_pair (processor.getTemplateGeneration(), processor.getPartLayoutGeneration())
+        || part < 0 || part >= processor.getPartCount())
         return;
     auto* parameter = processor.parameters.getParameter (id);
     if (parameter == nullptr)
@@ -121,7 +123,7 @@ void askWhereToLeaveKnobThenTurnOff (vesk::DialogSeam& seam, VeskSamplerAudioPro
     // Holds what it needs by value, the processor behind its lifetime token: the editor that asked
     // may be gone by the time the user picks, and so may the processor.
     seam.showMenu (choices.menu, options,
-                   [&processor, alive = processor.getLifetimeToken(), generation = processor.getTemplateGeneration(),
+                   [&processor, alive = processor.getLifetimeToken(), generations = std::make_pair (processor.getTemplateGeneration(), processor.getPartLayoutGeneration()),
                     id = automationKnobParameterId (target), part, highest = choices.highest,
                     lowest = choices.lowest, present = choices.present, turnOff = std::move (turnOff),
                     cancel = std::move (cancel)] (int result)
@@ -137,7 +139,7 @@ void askWhereToLeaveKnobThenTurnOff (vesk::DialogSeam& seam, VeskSamplerAudioPro
                        const auto level = result == highestItem ? highest : result == lowestItem ? lowest : present;
                        auto& history = processor.getUndoHistory();
                        history.beginTransaction ("Turn off automation");
-                       leaveKnobAt (processor, part, generation, id, level);
+                       leaveKnobAt (processor, part, generations, id, level);
                        turnOff();
                        history.endTransaction();
                    });

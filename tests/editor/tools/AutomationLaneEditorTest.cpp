@@ -2,58 +2,14 @@
 #include "editor/tools/CallOutTexts.h"
 
 #include "CallOutTestSupport.h"
+#include "ui/WidgetTestSupport.h"
 
 #include <functional>
 
 using namespace ToolWindowTest;
 
-namespace
-{
-using Points = std::vector<AutomationLane::Point>;
+using namespace CallOutTest;
 
-AutomationLane makeLane (int mode, float length, Points points, bool snapBack = false)
-{
-    AutomationLane lane;
-    lane.mode = mode;
-    lane.length = length;
-    lane.snapBack = snapBack;
-    lane.points = std::move (points);
-    return lane;
-}
-
-struct LaneEditing : CallOutTest::OnDesktop<AutomationLaneEditor>
-{
-    AutomationLaneEditor& openWith (AutomationTarget t, const AutomationLane& lane, int part = 0)
-    {
-        target = t;
-        partIndex = part;
-        processor->setAutomationLane (part, t, lane);
-        return open (part, t, seam);
-    }
-
-    AutomationLane stored() const { return processor->getAutomationLane (partIndex, target); }
-
-    void choose (juce::ComboBox& combo, int id)
-    {
-        combo.setSelectedId (id, juce::sendNotificationSync);
-        pumpPending();
-    }
-
-    TestSupport::RecordingDialogSeam seam;
-    AutomationTarget target = AutomationTarget::Cutoff;
-    int partIndex = 0;
-};
-
-void expectPoints (const AutomationLane& lane, const Points& expected)
-{
-    ASSERT_EQ (lane.points.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_NEAR (lane.points[i].x, expected[i].x, 1.0e-4f) << "point " << i;
-        EXPECT_NEAR (lane.points[i].y, expected[i].y, 1.0e-4f) << "point " << i;
-    }
-}
-} // namespace
 
 // Each edit of the controls reaches the processor's lane as a whole; the rows show it afterwards.
 TEST (AutomationLaneEditor, EditsOfTheControlsChangeTheLane)
@@ -64,7 +20,7 @@ TEST (AutomationLaneEditor, EditsOfTheControlsChangeTheLane)
         const char* what;
         AutomationTarget target;
         AutomationLane before;
-        std::function<void (LaneEditing&, AutomationLaneEditor&)> edit;
+        std::function<void (LaneFixture&, AutomationLaneEditor&)> edit;
         int mode;
         float length;
         Points points;
@@ -125,7 +81,7 @@ TEST (AutomationLaneEditor, EditsOfTheControlsChangeTheLane)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        LaneEditing fixture;
+        LaneFixture fixture;
         auto& editor = fixture.openWith (row.target, row.before);
         const auto knobLevel = editor.currentKnobLevel();
         row.edit (fixture, editor);
@@ -149,14 +105,14 @@ TEST (AutomationLaneEditor, EditsOfTheControlsChangeTheLane)
         for (auto& p : expected)
             if (p.y == knob)
                 p.y = knobLevel;
-        expectPoints (lane, expected);
+        expectPoints (lane, expected, 1.0e-4f);
         EXPECT_EQ (editor.getWorkingLane(), lane);
     }
 }
 
 TEST (AutomationLaneEditor, TimelineBarsCountFromThePartsEntry)
 {
-    LaneEditing fixture;
+    LaneFixture fixture;
     {
         const juce::ScopedLock lock (fixture.processor->getPartSyncLock());
         fixture.processor->getPartClamped (0).arrangeEnterMeasure = 9;
@@ -170,7 +126,7 @@ TEST (AutomationLaneEditor, TimelineBarsCountFromThePartsEntry)
 
     fixture.type (editor.rows[0]->bar, "10");
     fixture.leaveFields();
-    expectPoints (fixture.stored(), { { 2, 0.5f }, { 3.5f, 0.5f } });
+    expectPoints (fixture.stored(), { { 2, 0.5f }, { 3.5f, 0.5f } }, 1.0e-4f);
 
     // The part moving shows within a tick.
     {
@@ -184,7 +140,7 @@ TEST (AutomationLaneEditor, TimelineBarsCountFromThePartsEntry)
 // the field is left.
 TEST (AutomationLaneEditor, TypingHoldsOffChangesMadeElsewhere)
 {
-    LaneEditing fixture;
+    LaneFixture fixture;
     auto& editor = fixture.openWith (AutomationTarget::Cutoff, makeLane (1, 1.0f, { { 0, 0.2f }, { 1, 0.8f } }));
     fixture.type (editor.chanceField, "7", false);
 
@@ -233,7 +189,7 @@ TEST (AutomationLaneEditor, EachModeShowsItsOwnControlsAndHelp)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.helpStart);
-        LaneEditing fixture;
+        LaneFixture fixture;
         auto& editor = fixture.openWith (AutomationTarget::Volume, row.lane);
         for (juce::Component* c : std::initializer_list<juce::Component*> {
                  &editor.lengthLabel, &editor.loopLengthField, &editor.endLabel, &editor.endCombo, &editor.chanceLabel,
@@ -253,7 +209,7 @@ TEST (AutomationLaneEditor, EachModeShowsItsOwnControlsAndHelp)
 
 TEST (AutomationLaneEditor, LaysItsControlsOutAt400By572)
 {
-    LaneEditing fixture;
+    LaneFixture fixture;
     auto& editor = fixture.openWith (AutomationTarget::Pan, makeLane (1, 1.0f, { { 0, 0.5f }, { 1, 0.5f } }));
     EXPECT_EQ (editor.getBounds().getWidth(), 400);
     EXPECT_EQ (editor.getHeight(), 572);
@@ -278,4 +234,45 @@ TEST (AutomationLaneEditor, LaysItsControlsOutAt400By572)
     EXPECT_EQ (editor.rows[1]->level.getBounds(), juce::Rectangle<int> (100, 27, 142, 24));
     EXPECT_EQ (editor.rows[1]->remove.getBounds(), juce::Rectangle<int> (250, 27, 26, 24));
     EXPECT_EQ (editor.rows[1]->remove.getTooltip(), "Remove this point");
+}
+
+// A drag or a typed field begun before the parts moved or the template was replaced belongs to a
+// lane that is no longer at this index: it is dropped, and the editor shows what is there now.
+TEST (AutomationLaneEditor, AnEditBegunBeforeThePartsChangedIsDropped)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (VeskSamplerAudioProcessor&)> change;
+    };
+    const Row rows[] {
+        { "the part removed", [] (auto& p) { ASSERT_TRUE (p.removePart (1)); } },
+        { "the parts moved", [] (auto& p) { ASSERT_TRUE (p.movePart (1, 2)); } },
+        { "a new template", [] (auto& p) { p.newTemplate(); ASSERT_TRUE (p.addPart()); } },
+    };
+    for (const auto& row : rows)
+        for (const auto byDrag : { false, true })
+        {
+            SCOPED_TRACE (juce::String (row.what) + (byDrag ? ", dragging" : ", typing"));
+            LaneFixture fixture;
+            const auto other = makeLane (2, 1.0f, { { 1, 0.9f }, { 2, 0.9f } });
+            fixture.processor->setAutomationLane (1, AutomationTarget::Pan, other);
+            auto& editor = fixture.openWith (AutomationTarget::Pan, makeLane (1, 1.0f, { { 0.5f, 0.5f } }));
+            using namespace WidgetTest;
+            if (byDrag)
+                editor.graph.mouseDown (mouseEvent (editor.graph, { 110, 65 }, left));
+            else
+                fixture.type (editor.rows[0]->level, "-1", false);
+
+            row.change (*fixture.processor);
+            const auto now = fixture.stored();
+
+            if (byDrag)
+                editor.graph.mouseUp (mouseEvent (editor.graph, { 129, 32 }, left));
+            else
+                fixture.leaveFields();
+            pumpPending();
+            EXPECT_EQ (fixture.stored(), now);
+            EXPECT_TRUE (pumpUntil ([&] { return editor.getWorkingLane() == now; }, 5000));
+        }
 }

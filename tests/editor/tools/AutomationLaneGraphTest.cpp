@@ -2,6 +2,7 @@
 #include "editor/tools/CallOutTexts.h"
 #include "editor/tools/LaneTurnOff.h"
 #include "processor/UndoHistory.h"
+#include "ui/look/Palette.h"
 
 #include "CallOutTestSupport.h"
 #include "ui/WidgetTestSupport.h"
@@ -11,54 +12,10 @@
 using namespace ToolWindowTest;
 using CallOutTest::menuTexts;
 
+using namespace CallOutTest;
+
 namespace
 {
-using Points = std::vector<AutomationLane::Point>;
-
-AutomationLane makeLane (int mode, float length, Points points, bool snapBack = false)
-{
-    AutomationLane lane;
-    lane.mode = mode;
-    lane.length = length;
-    lane.snapBack = snapBack;
-    lane.points = std::move (points);
-    return lane;
-}
-
-struct GraphFixture : CallOutTest::OnDesktop<AutomationLaneEditor>
-{
-    explicit GraphFixture (int parts = 2) : OnDesktop (parts) {}
-
-    AutomationLaneEditor& openWith (AutomationTarget t, const AutomationLane& lane, int part = 0)
-    {
-        target = t;
-        partIndex = part;
-        processor->setAutomationLane (part, t, lane);
-        return open (part, t, seam);
-    }
-
-    AutomationLane stored() const { return processor->getAutomationLane (partIndex, target); }
-
-    float knobValue (AutomationTarget t) const
-    {
-        return processor->parameters.getRawParameterValue (automationKnobParameterId (t))->load();
-    }
-
-    TestSupport::RecordingDialogSeam seam;
-    AutomationTarget target = AutomationTarget::Cutoff;
-    int partIndex = 0;
-};
-
-void expectPoints (const AutomationLane& lane, const Points& expected)
-{
-    ASSERT_EQ (lane.points.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_NEAR (lane.points[i].x, expected[i].x, 1.0e-4f) << "point " << i;
-        EXPECT_NEAR (lane.points[i].y, expected[i].y, 1.0e-3f) << "point " << i;
-    }
-}
-
 const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 } // namespace
 
@@ -108,7 +65,7 @@ TEST (AutomationLaneGraph, MousePressesAndDragsEditThePoints)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        GraphFixture fixture;
+        LaneFixture fixture;
         auto& editor = fixture.openWith (AutomationTarget::Pan, row.before);
         ASSERT_EQ (editor.graph.getBounds(), juce::Rectangle<int> (14, 168, 372, 130));
         row.mouse (editor.graph);
@@ -122,7 +79,7 @@ TEST (AutomationLaneGraph, MousePressesAndDragsEditThePoints)
 TEST (AutomationLaneGraph, ADragChangesOnlyTheWorkingCopyUntilTheRelease)
 {
     using namespace WidgetTest;
-    GraphFixture fixture;
+    LaneFixture fixture;
     const auto before = makeLane (1, 1.0f, { { 0, 0.2f }, { 0.5f, 0.5f }, { 1, 0.8f } });
     auto& editor = fixture.openWith (AutomationTarget::Volume, before);
     auto& graph = editor.graph;
@@ -161,7 +118,7 @@ TEST (AutomationLaneGraph, APlotAreaFollowsTheModeAndStaysPutDuringADrag)
     };
     for (const auto& row : rows)
     {
-        GraphFixture fixture;
+        LaneFixture fixture;
         auto& editor = fixture.openWith (AutomationTarget::Pan, row.lane);
         const auto area = editor.graph.plotArea();
         EXPECT_EQ (area.left, 34.0f);
@@ -178,7 +135,7 @@ TEST (AutomationLaneGraph, APlotAreaFollowsTheModeAndStaysPutDuringADrag)
 
 TEST (LaneTurnOff, AskWhereTheKnobStaysAndTurnsOffAsOneStep)
 {
-    GraphFixture fixture;
+    LaneFixture fixture;
     const auto high = AutomationLane::toNormalised (0, 3600.0f), low = AutomationLane::toNormalised (0, 200.0f);
     const auto lane = makeLane (1, 1.0f, { { 0, high }, { 0.5f, low } });
     auto& editor = fixture.openWith (AutomationTarget::Cutoff, lane);
@@ -215,7 +172,7 @@ TEST (LaneTurnOff, CancelLeavesKnobAndLaneAndShowsTheModeAgain)
 {
     for (const int answer : { 4, 0 }) // Cancel, and the menu dismissed
     {
-        GraphFixture fixture;
+        LaneFixture fixture;
         const auto lane = makeLane (2, 1.0f, { { 1, 0.3f }, { 2, 0.3f } });
         auto& editor = fixture.openWith (AutomationTarget::Resonance, lane);
         const auto knobBefore = fixture.knobValue (AutomationTarget::Resonance);
@@ -234,7 +191,7 @@ TEST (LaneTurnOff, CancelLeavesKnobAndLaneAndShowsTheModeAgain)
 
 TEST (LaneTurnOff, ClearPointsEmptiesTheLaneAfterThePick)
 {
-    GraphFixture fixture;
+    LaneFixture fixture;
     auto& editor = fixture.openWith (AutomationTarget::Pan, makeLane (1, 1.0f, { { 0, 0.1f }, { 1, 0.9f } }));
     editor.clearPointsButton.triggerClick();
     pumpPending();
@@ -250,7 +207,7 @@ TEST (LaneTurnOff, AnOffOrEmptyLaneTurnsOffWithoutAQuestion)
 {
     for (const auto& lane : { makeLane (0, 1.0f, { { 0, 0.5f } }), makeLane (1, 1.0f, {}) })
     {
-        GraphFixture fixture;
+        LaneFixture fixture;
         fixture.processor->setAutomationLane (0, AutomationTarget::Volume, lane);
         int turnedOff = 0, cancelled = 0;
         askWhereToLeaveKnobThenTurnOff (fixture.seam, *fixture.processor, 0, AutomationTarget::Volume,
@@ -265,7 +222,7 @@ TEST (LaneTurnOff, AnOffOrEmptyLaneTurnsOffWithoutAQuestion)
 // and on no part when the lane's part is gone.
 TEST (LaneTurnOff, TheLevelLandsOnTheLanesPart)
 {
-    GraphFixture fixture (3);
+    LaneFixture fixture (3);
     const auto high = AutomationLane::toNormalised (0, 5000.0f);
     fixture.processor->setAutomationLane (1, AutomationTarget::Cutoff, makeLane (1, 1.0f, { { 0, high } }));
     int turnedOff = 0;
@@ -290,7 +247,7 @@ TEST (LaneTurnOff, TheLevelLandsOnTheLanesPart)
 
 TEST (LaneTurnOff, NothingRunsOnceTheProcessorIsGone)
 {
-    GraphFixture fixture;
+    LaneFixture fixture;
     fixture.processor->setAutomationLane (0, AutomationTarget::Pan, makeLane (1, 1.0f, { { 0, 0.2f } }));
     int calls = 0;
     askWhereToLeaveKnobThenTurnOff (fixture.seam, *fixture.processor, 0, AutomationTarget::Pan, [&] { ++calls; },
@@ -298,4 +255,108 @@ TEST (LaneTurnOff, NothingRunsOnceTheProcessorIsGone)
     fixture.processor = nullptr;
     fixture.seam.answerMenu (0, 1);
     EXPECT_EQ (calls, 0);
+}
+
+//==================================================================================================
+// What the graph draws, read from a snapshot at 1:1.
+
+namespace
+{
+juce::Image snapshotOf (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+}
+
+int countPixels (const juce::Image& image, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) == colour)
+                ++n;
+    return n;
+}
+} // namespace
+
+TEST (AutomationLaneGraph, DrawsTheShapeThePointsTheWayBackAndThePlayhead)
+{
+    using namespace WidgetTest;
+    LaneFixture fixture;
+    auto& editor = fixture.openWith (AutomationTarget::Pan, makeLane (1, 1.0f, { { 0.5f, 0.5f }, { 0.75f, 0.8f } }));
+    auto& graph = editor.graph;
+
+    auto image = snapshotOf (graph);
+    EXPECT_EQ (image.getPixelAt (110, 65), Palette::blueAccent);                   // a point
+    EXPECT_EQ (image.getPixelAt (70, 65), Palette::blueAccent);                    // the shape holds before it
+    EXPECT_EQ (image.getPixelAt (60, 100), Palette::panel);                        // the plot, going out
+    // The way back is shaded (to within a step of rounding).
+    const auto shaded = Palette::panel.overlaidWith (Palette::white.withAlpha ((juce::uint8) 0x0d));
+    const auto back = image.getPixelAt (300, 100);
+    EXPECT_NE (back, Palette::panel);
+    EXPECT_LE (std::abs (back.getRed() - shaded.getRed()) + std::abs (back.getGreen() - shaded.getGreen())
+                   + std::abs (back.getBlue() - shaded.getBlue()),
+               3);
+    EXPECT_EQ (countPixels (image, Palette::white), 0);
+
+    // The dragged point is white.
+    graph.mouseDown (mouseEvent (graph, { 110, 65 }, left));
+    image = snapshotOf (graph);
+    EXPECT_EQ (image.getPixelAt (110, 65), Palette::white);
+    graph.mouseUp (mouseEvent (graph, { 110, 65 }, left));
+
+    // While playing, a line at the play position: the start of the loop before any block.
+    fixture.processor->setPlaying (true);
+    ASSERT_TRUE (fixture.processor->isPlaying());
+    image = snapshotOf (graph);
+    EXPECT_NE (image.getPixelAt (34, 100), Palette::panel);
+    EXPECT_GT (image.getPixelAt (34, 100).getBrightness(), 0.6f);
+    fixture.processor->setPlaying (false);
+}
+
+TEST (AutomationLaneGraph, WithoutAShapeSaysSo)
+{
+    for (const auto& lane : { makeLane (0, 1.0f, { { 0.5f, 0.5f } }), makeLane (1, 1.0f, {}) })
+    {
+        LaneFixture fixture;
+        auto& editor = fixture.openWith (AutomationTarget::Pan, lane);
+        editor.graph.setVisible (true);
+        const auto image = snapshotOf (editor.graph);
+        EXPECT_EQ (countPixels (image, Palette::blueAccent), 0);
+        // The words sit in the middle; the corners keep the panel.
+        int lit = 0;
+        for (int x = 140; x < 230; ++x)
+            for (int y = 58; y < 72; ++y)
+                if (image.getPixelAt (x, y).getBrightness() > Palette::panel.getBrightness() + 0.2f)
+                    ++lit;
+        EXPECT_GT (lit, 20);
+        EXPECT_EQ (image.getPixelAt (186, 20), Palette::panel);
+    }
+}
+
+// While a lane plays, "Present" offers the level the engine drives now, not the shape at the
+// playhead.
+TEST (LaneTurnOff, PresentWhilePlayingIsTheEnginesValue)
+{
+    LaneFixture fixture;
+    auto& p = *fixture.processor;
+    p.setAutomationLane (0, AutomationTarget::Volume, makeLane (1, 1.0f, { { 0, 0.2f }, { 1, 0.9f } }));
+    p.prepareToPlay (48000.0, 512);
+    p.setPlaying (true);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 20; ++i)
+    {
+        midi.clear();
+        p.processBlock (audio, midi);
+    }
+    float live = 0.0f;
+    ASSERT_TRUE (p.getEngine().laneValue (0, (int) AutomationTarget::Volume, live));
+
+    const auto choices = buildTurnOffMenu (p, 0, AutomationTarget::Volume, p.getAutomationLane (0, AutomationTarget::Volume));
+    EXPECT_FLOAT_EQ (choices.present, AutomationLane::toNormalised ((int) AutomationTarget::Volume, live));
+    EXPECT_EQ (menuTexts (choices.menu)[3], "Present (" + formatAutomationValue (AutomationTarget::Volume, choices.present) + ")");
+    EXPECT_FLOAT_EQ (choices.highest, 0.9f);
+    EXPECT_FLOAT_EQ (choices.lowest, 0.2f);
+    p.setPlaying (false);
+    p.releaseResources();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/RecordingDialogSeam.h"
+#include "editor/tools/AutomationLaneEditor.h"
 #include "editor/tools/CommitField.h"
+#include "editor/tools/LaneTurnOff.h"
 #include "editor/tools/ToolWindowTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
 
@@ -59,6 +61,59 @@ struct OnDesktop
 
     std::unique_ptr<VeskSamplerAudioProcessor> processor;
     std::unique_ptr<Editor> editor;
+};
+
+using Points = std::vector<AutomationLane::Point>;
+
+inline AutomationLane makeLane (int mode, float length, Points points, bool snapBack = false)
+{
+    AutomationLane lane;
+    lane.mode = mode;
+    lane.length = length;
+    lane.snapBack = snapBack;
+    lane.points = std::move (points);
+    return lane;
+}
+
+inline void expectPoints (const AutomationLane& lane, const Points& expected, float yTolerance = 1.0e-3f)
+{
+    ASSERT_EQ (lane.points.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR (lane.points[i].x, expected[i].x, 1.0e-4f) << "point " << i;
+        EXPECT_NEAR (lane.points[i].y, expected[i].y, yTolerance) << "point " << i;
+    }
+}
+
+// A lane editor of one part's lane, asking its questions through a recording seam.
+struct LaneFixture : OnDesktop<AutomationLaneEditor>
+{
+    explicit LaneFixture (int parts = 2) : OnDesktop (parts) {}
+
+    AutomationLaneEditor& openWith (AutomationTarget t, const AutomationLane& lane, int part = 0)
+    {
+        target = t;
+        partIndex = part;
+        processor->setAutomationLane (part, t, lane);
+        return open (part, t, seam);
+    }
+
+    AutomationLane stored() const { return processor->getAutomationLane (partIndex, target); }
+
+    void choose (juce::ComboBox& combo, int id)
+    {
+        combo.setSelectedId (id, juce::sendNotificationSync);
+        ToolWindowTest::pumpPending();
+    }
+
+    float knobValue (AutomationTarget t) const
+    {
+        return processor->parameters.getRawParameterValue (automationKnobParameterId (t))->load();
+    }
+
+    TestSupport::RecordingDialogSeam seam;
+    AutomationTarget target = AutomationTarget::Cutoff;
+    int partIndex = 0;
 };
 
 inline juce::StringArray menuTexts (const juce::PopupMenu& menu)
