@@ -684,7 +684,7 @@ private:
     PlayerExportFlow playerExportFlow { processor, dialogSeam };
     ProductMenuFlow productMenuFlow { dialogSeam, *this };
     MeterCheckFlow meterCheckFlow { dialogSeam, processor, *this };
-    CallOutEditors callOutEditors { processor, *this };
+    CallOutEditors callOutEditors { processor, *this, dialogSeam };
     InstrumentMenuFlow instrumentMenuFlow { processor, dialogSeam, *this };
     InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
     InstrumentAboutWindows instrumentAboutWindows;

@@ -184,6 +184,10 @@ public:
     // Counts the times the live template was replaced as a whole (opened, reset, new, restored by
     // the host), so that work started on one template can tell it is no longer the one loaded.
     juce::uint32 getTemplateGeneration() const noexcept { return templateGeneration; }
+    // Counts the removals, duplications and moves of parts, which give part indexes new meanings.
+    juce::uint32 getPartLayoutGeneration() const noexcept { return partLayoutGeneration; }
+    // Held weakly by work that may finish after the processor is gone; expired once it is.
+    std::weak_ptr<bool> getLifetimeToken() const noexcept { return lifetime; }
     void forgetLastTemplateOpen() { lastTemplateOpen = {}; }
 
     // Loads every part's instrument onto its channel, now, and every MIDI part's file.
@@ -571,6 +575,7 @@ private:
 
     // The part list and the preload cache (VeskSamplerAudioProcessorParts.cpp).
     void createPartCollaborators();
+    bool countLayoutChange (bool changed); // true when a part operation changed the layout
     std::unique_ptr<PartListOperations> partList;
     std::unique_ptr<InstrumentLoader> instrumentLoader;
     void createInstrumentLoader();
@@ -580,6 +585,7 @@ private:
     TemplateOpenOutcome lastTemplateOpen;
     juce::uint32 templateGeneration = 0; // message thread
     juce::uint32 automationTakeTemplateGeneration = 0; // the template an automation take was started on
+    juce::uint32 partLayoutGeneration = 0; // message thread
     juce::CriticalSection diagnosticLock;
 
     // MIDI import into parts (VeskSamplerAudioProcessorImport.cpp).

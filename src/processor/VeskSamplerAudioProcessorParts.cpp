@@ -31,6 +31,13 @@ void VeskSamplerAudioProcessor::createPartCollaborators()
     partList = std::make_unique<PartListOperations> (engine, sampler, *session, partSync->getPartSyncLock(), std::move (hooks));
 }
 
+bool VeskSamplerAudioProcessor::countLayoutChange (bool changed)
+{
+    if (changed)
+        ++partLayoutGeneration;
+    return changed;
+}
+
 bool VeskSamplerAudioProcessor::addPart()
 {
     const EngineEditScope scope (*this);
@@ -46,25 +53,25 @@ bool VeskSamplerAudioProcessor::addDrumPart()
 bool VeskSamplerAudioProcessor::removePart (int partNumber)
 {
     const EngineEditScope scope (*this);
-    return partList->removePart (partNumber);
+    return countLayoutChange (partList->removePart (partNumber));
 }
 
 bool VeskSamplerAudioProcessor::duplicatePart (int partNumber)
 {
     const EngineEditScope scope (*this);
-    return partList->duplicatePart (partNumber);
+    return countLayoutChange (partList->duplicatePart (partNumber));
 }
 
 bool VeskSamplerAudioProcessor::movePart (int from, int to)
 {
     const EngineEditScope scope (*this);
-    return partList->movePart (from, to);
+    return countLayoutChange (partList->movePart (from, to));
 }
 
 bool VeskSamplerAudioProcessor::applyPartOrder (const std::vector<int>& order)
 {
     const EngineEditScope scope (*this);
-    return partList->applyPartOrder (order);
+    return countLayoutChange (partList->applyPartOrder (order));
 }
 
 bool VeskSamplerAudioProcessor::loadInstrumentPathOnChannel (const juce::String& path, int channel)

@@ -1,6 +1,8 @@
 #include "CallOutEditors.h"
 
-#include "CallOutStandIns.h"
+#include "editor/DialogSeam.h"
+#include "editor/tools/AutomationLaneEditor.h"
+#include "editor/tools/KeyScaleArrangementEditor.h"
 
 #include "processor/VeskSamplerAudioProcessor.h"
 
@@ -23,7 +25,12 @@ private:
 } // namespace
 
 CallOutEditors::CallOutEditors (VeskSamplerAudioProcessor& p, juce::Component& window)
-    : processor (p), mainWindow (window)
+    : CallOutEditors (p, window, vesk::realDialogSeam())
+{
+}
+
+CallOutEditors::CallOutEditors (VeskSamplerAudioProcessor& p, juce::Component& window, vesk::DialogSeam& dialogSeam)
+    : processor (p), mainWindow (window), seam (dialogSeam)
 {
 }
 
@@ -39,14 +46,14 @@ juce::Rectangle<int> CallOutEditors::targetArea (juce::Component& anchor, juce::
 
 void CallOutEditors::showKeyScaleArrangementEditor (juce::Component& keyScaleArrangementButton)
 {
-    launch (std::make_unique<KeyScaleArrangementStandIn> (processor), keyScaleArrangementButton);
+    launch (std::make_unique<KeyScaleArrangementEditor> (processor), keyScaleArrangementButton);
 }
 
 void CallOutEditors::showAutomationLaneEditor (AutomationTarget lane, juce::Component& anchor)
 {
     if (processor.getPartCount() == 0)
         return;
-    launch (std::make_unique<AutomationLaneStandIn> (processor, processor.getSelectedPartIndex(), lane), anchor);
+    launch (std::make_unique<AutomationLaneEditor> (processor, processor.getSelectedPartIndex(), lane, seam), anchor);
 }
 
 void CallOutEditors::launch (std::unique_ptr<juce::Component> content, juce::Component& anchor)

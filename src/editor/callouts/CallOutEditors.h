@@ -7,6 +7,10 @@
 #include <memory>
 
 class VeskSamplerAudioProcessor;
+namespace vesk
+{
+class DialogSeam;
+}
 
 // Opens the key/scale arrangement editor and the automation lane editors in call-out boxes beside
 // the control that asked. A box owns its editor, which follows the processor on its own timer, and
@@ -15,8 +19,10 @@ class VeskSamplerAudioProcessor;
 class CallOutEditors
 {
 public:
-    // `mainWindow` is the editor: the boxes' parent, in whose coordinates they point.
+    // `mainWindow` is the editor: the boxes' parent, in whose coordinates they point. The lane
+    // editors ask their questions through `seam` (the real one when none is given).
     CallOutEditors (VeskSamplerAudioProcessor& processor, juce::Component& mainWindow);
+    CallOutEditors (VeskSamplerAudioProcessor& processor, juce::Component& mainWindow, vesk::DialogSeam& seam);
     ~CallOutEditors();
 
     // Points at `keyScaleArrangementButton`.
@@ -37,6 +43,7 @@ private:
 
     VeskSamplerAudioProcessor& processor;
     juce::Component& mainWindow;
+    vesk::DialogSeam& seam;
     juce::Array<juce::Component::SafePointer<juce::CallOutBox>> boxes;
 
     JUCE_DECLARE_NON_COPYABLE (CallOutEditors)

@@ -1,7 +1,10 @@
 #include "editor/callouts/CallOutEditors.h"
-#include "editor/callouts/CallOutStandIns.h"
+#include "editor/tools/AutomationLaneEditor.h"
+#include "editor/tools/KeyScaleArrangementEditor.h"
 
+#include "editor/RecordingDialogSeam.h"
 #include "editor/tools/ToolWindowTestSupport.h"
+#include "processor/UndoHistory.h"
 #include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +66,15 @@ TEST (CallOutEditors, KeyScaleEditorOpensAtItsButtonAndFollowsTheProcessor)
     EXPECT_EQ (CallOutEditors::targetArea (window.keyScaleButton, window), window.keyScaleButton.getBounds());
     EXPECT_TRUE (pointsAt (*box, window.keyScaleButton.getBounds())) << box->getBounds().toString();
 
-    auto* editor = dynamic_cast<KeyScaleArrangementStandIn*> (box->getChildComponent (0));
+    auto* editor = dynamic_cast<KeyScaleArrangementEditor*> (box->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 600);
     EXPECT_EQ (editor->getHeight(), 640);
-    EXPECT_EQ (editor->getSummary(), "Key/Scale Arrangement: 0 changes");
+    // An empty schedule opens with its Measure 1 change.
+    EXPECT_TRUE (pumpUntil ([&] { return editor->rows.size() == 1; }, 5000)) << editor->rows.size();
 
     processor->getEngine().tmpl->keyScaleChanges = { changeAt (2, 1.0), changeAt (3, 2.0) };
-    pumpFor (400);
-    EXPECT_EQ (editor->getSummary(), "Key/Scale Arrangement: 2 changes");
+    EXPECT_TRUE (pumpUntil ([&] { return editor->rows.size() == 3; }, 5000)) << editor->rows.size();
 }
 
 TEST (CallOutEditors, LaneEditorOpensAtItsAnchorForTheSelectedPart)
@@ -89,20 +92,22 @@ TEST (CallOutEditors, LaneEditorOpensAtItsAnchorForTheSelectedPart)
     EXPECT_TRUE (pointsAt (*box, knobArea)) << box->getBounds().toString();
     EXPECT_EQ (box->getParentComponent(), &window);
 
-    auto* editor = dynamic_cast<AutomationLaneStandIn*> (box->getChildComponent (0));
+    auto* editor = dynamic_cast<AutomationLaneEditor*> (box->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 400);
     EXPECT_EQ (editor->getHeight(), 572);
     EXPECT_EQ (editor->getPartIndex(), 2);
     EXPECT_EQ (editor->getTarget(), AutomationTarget::Pan);
-    EXPECT_EQ (editor->getSummary(), "Part 3 lane: off, 0 points");
+    EXPECT_EQ (editor->getWorkingLane().mode, AutomationLane::off);
+    EXPECT_TRUE (editor->getWorkingLane().points.empty());
 
     AutomationLane lane;
     lane.mode = AutomationLane::loop;
     lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
     processor->setAutomationLane (2, AutomationTarget::Pan, lane);
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getSummary() == "Part 3 lane: loop, 2 points"; }, 5000))
-        << editor->getSummary();
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getWorkingLane() == processor->getAutomationLane (2, AutomationTarget::Pan); }, 5000));
+    EXPECT_EQ (editor->getWorkingLane().mode, AutomationLane::loop);
+    EXPECT_EQ (editor->getWorkingLane().points.size(), 2u);
 }
 
 TEST (CallOutEditors, NoLaneEditorWithoutParts)
@@ -156,4 +161,47 @@ TEST (CallOutEditors, DismissedBoxesAreForgotten)
     EXPECT_EQ (callOuts.getOpenBoxes().size(), 1);
     callOuts.closeAll();
     EXPECT_TRUE (callOuts.getOpenBoxes().isEmpty());
+}
+
+// Closing with a measure typed in the key/scale editor keeps it as one step on the processor; a
+// turn-off question still open when the editor and then the processor go answers into nothing.
+TEST (CallOutEditors, ClosingKeepsATypedMeasureAndLeavesAnOpenQuestionHarmless)
+{
+    auto processor = ProcessorTest::withParts (1);
+    KeyScaleList schedule;
+    schedule.changes = { changeAt (1, 1.0), changeAt (3, 1.0) };
+    processor->setKeyScaleSchedule (schedule);
+    AutomationLane lane;
+    lane.mode = AutomationLane::loop;
+    lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
+    processor->setAutomationLane (0, AutomationTarget::Cutoff, lane);
+
+    TestSupport::RecordingDialogSeam seam;
+    auto window = std::make_unique<MainWindow>();
+    auto callOuts = std::make_unique<CallOutEditors> (*processor, *window, seam);
+    callOuts->showKeyScaleArrangementEditor (window->keyScaleButton);
+    callOuts->showAutomationLaneEditor (AutomationTarget::Cutoff, window->knob);
+    ASSERT_EQ (callOuts->getOpenBoxes().size(), 2);
+    ToolWindowTest::pumpPending();
+    processor->getUndoHistory().clear();
+
+    auto* keyScale = dynamic_cast<KeyScaleArrangementEditor*> (callOuts->getOpenBoxes()[0]->getChildComponent (0));
+    auto* laneEditor = dynamic_cast<AutomationLaneEditor*> (callOuts->getOpenBoxes()[1]->getChildComponent (0));
+    ASSERT_TRUE (keyScale != nullptr && laneEditor != nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return keyScale->rows.size() == 2; }, 5000));
+    keyScale->rows[1]->measure.setText ("7", false);
+    keyScale->rows[1]->measure.edited = true;
+    laneEditor->modeCombo.setSelectedId (1, juce::sendNotificationSync);
+    ASSERT_EQ (seam.menus.size(), 1u);
+
+    callOuts = nullptr;
+    EXPECT_EQ (processor->captureArrangement().changes.back().measure, 7);
+    EXPECT_EQ (processor->getUndoHistory().getManager().getUndoDescription(), "Key/Scale Arrangement");
+
+    // The editor gone, a pick still sets the knob and turns nothing of the gone editor.
+    window = nullptr;
+    seam.answerMenu (0, 1);
+    EXPECT_EQ (processor->getAutomationLane (0, AutomationTarget::Cutoff).mode, AutomationLane::loop);
+    processor = nullptr;
+    pumpFor (300);
 }
