@@ -8,7 +8,9 @@
 #include "editor/instruments/InstrumentMenuFlow.h"
 #include "editor/instruments/LibraryLocationFlow.h"
 #include "editor/instruments/PartStripCallbacks.h"
+#include "editor/instruments/SettingsMenuFlow.h"
 #include "editor/product/InstrumentNaming.h"
+#include "editor/product/ControlHelp.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
 #include "editor/templates/TemplateFileFlow.h"
@@ -329,6 +331,16 @@ private:
     void deleteInstrument() override;
     void loadTemplateNow (const juce::File& file);
     void confirmDiscardUnsavedChangesThen (std::function<void()> action);
+    // The settings menu and what it leads to (EditorSettings.cpp).
+    void handleSettingsMenuResult (int result, const juce::StringArray& shownSkinNames, bool followTempoTickShown);
+    void resetCcMappingsWithConfirmation();
+    void reportSkinLoad (const juce::String& name);
+    void askSkinTemplateName();
+    juce::Image createSkinLayoutImage();
+    void outlineSkinnableControls (juce::Graphics& g, juce::Component& parent);
+    void showAudioMidiSettingsWindow();
+    SettingsMenuFlow::Hooks settingsMenuHooks();
+    juce::SettableTooltipClient* helpTarget (HelpControl control);
 
     // LibraryLocationFlow::Host
     juce::Component* alertParent() override { return this; }
@@ -606,6 +618,7 @@ private:
     InstrumentDeleteFlow instrumentDeleteFlow { processor, dialogSeam, *this };
     InstrumentAboutWindows instrumentAboutWindows;
     TemplateFileFlow templateFlow { processor, *this, dialogSeam };
+    SettingsMenuFlow settingsFlow { processor, skinManager, dialogSeam, settingsMenuHooks() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };
