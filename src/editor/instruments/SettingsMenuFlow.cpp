@@ -10,6 +10,8 @@
 #include "ui/skins/SkinManager.h"
 #include "ui/skins/SkinTemplate.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int maxListedSkinWarnings = 8;
@@ -36,9 +38,10 @@ SettingsMenuFlow::~SettingsMenuFlow()
     alive.reset();
     if (nameQuestion != nullptr)
         seam.dismissAlert (nameQuestion);
-    // The dialog holds an attachment to the processor's parameter and the program's device
+    // A dialog holds an attachment to the processor's parameter and the program's device
     // manager: it goes with the window that opened it, not at the program's shutdown.
-    delete audioMidiWindow.getComponent();
+    for (auto& window : audioMidiWindows)
+        delete window.getComponent();
 }
 
 std::function<void (int)> SettingsMenuFlow::whileAlive (std::function<void (int)> action)
@@ -231,5 +234,6 @@ void SettingsMenuFlow::showAudioMidiSettingsWindow()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    audioMidiWindow = options.launchAsync();
+    audioMidiWindows.erase (std::remove (audioMidiWindows.begin(), audioMidiWindows.end(), nullptr), audioMidiWindows.end());
+    audioMidiWindows.emplace_back (options.launchAsync());
 }

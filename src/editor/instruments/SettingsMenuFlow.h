@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SkinManager;
 class VeskSamplerAudioProcessor;
@@ -58,8 +59,11 @@ public:
     void askSkinTemplateName();
     void showAudioMidiSettingsWindow();
 
-    // Tests reach the open dialog through this.
-    juce::Component* getAudioMidiSettingsWindow() const { return audioMidiWindow.getComponent(); }
+    // Tests reach the dialog opened last through this.
+    juce::Component* getAudioMidiSettingsWindow() const
+    {
+        return audioMidiWindows.empty() ? nullptr : audioMidiWindows.back().getComponent();
+    }
 
 private:
     void setSyncToHostTransport();
@@ -72,7 +76,7 @@ private:
     Hooks hooks;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     juce::Component::SafePointer<juce::AlertWindow> nameQuestion;
-    juce::Component::SafePointer<juce::DialogWindow> audioMidiWindow;
+    std::vector<juce::Component::SafePointer<juce::DialogWindow>> audioMidiWindows;
     FlowAlerts alerts { seam };
 
     JUCE_DECLARE_NON_COPYABLE (SettingsMenuFlow)

@@ -4,6 +4,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/RecordingDialogSeam.h"
+#include "editor/instruments/AudioMidiSettingsContent.h"
 #include "editor/instruments/InstrumentTestSupport.h"
 #include "editor/instruments/MenuText.h"
 #include "editor/product/ControlHelp.h"
@@ -250,4 +251,40 @@ TEST (EditorSettings, TheLayoutPictureOutlinesTheSkinnableControls)
     EXPECT_EQ (picture.getPixelAt (inside.x, inside.y), plain.getPixelAt (inside.x, inside.y));
     const auto now = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (now.getPixelAt (inside.x, inside.y), juce::Colour (0xffff0000));
+}
+
+// In the desktop program's window the item opens the dialog on that window's device manager; the
+// dialog goes with the editor, before the processor and the device manager do.
+TEST (EditorSettings, AudioMidiSettingsGoWithTheEditor)
+{
+    SettingsWindow s (true);
+    auto devices = std::make_unique<juce::AudioDeviceManager>();
+    juce::DocumentWindow programWindow ("VESK Sampler", juce::Colours::black, 0);
+    setStandaloneDeviceFinder ([&] (juce::Component& top) -> juce::AudioDeviceManager*
+    {
+        return &top == &programWindow ? devices.get() : nullptr;
+    });
+    programWindow.setContentNonOwned (s.window.editor.get(), true);
+
+    // Each choice opens one (a real menu can't be used while the first is modal).
+    s.pick ("Audio/MIDI Settings...");
+    s.pick ("Audio/MIDI Settings...");
+    std::vector<juce::Component::SafePointer<juce::Component>> dialogs;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)); w != nullptr && w->getName() == "Audio/MIDI Settings")
+        {
+            dialogs.emplace_back (w);
+            EXPECT_NE (dynamic_cast<AudioMidiSettingsContent*> (w->getContentComponent()), nullptr);
+        }
+    ASSERT_EQ (dialogs.size(), 2u);
+
+    programWindow.clearContentComponent();
+    s.window.editor = nullptr;
+    for (auto& dialog : dialogs)
+        EXPECT_EQ (dialog, nullptr);
+    s.window.processor = nullptr;
+    devices = nullptr;
+    setStandaloneDeviceFinder ({});
+    ToolWindowTest::pumpPending();
 }
