@@ -443,3 +443,17 @@ TEST_F (SettingsMenuFlowTest, AnswersAfterTheFlowWentDoNothing)
     EXPECT_TRUE (p.getExternalControlMappings().getMappings().empty());
     EXPECT_FALSE (library.root.getChildFile ("Skins/My Skin").exists());
 }
+
+// A file where the Skins folder belongs: the menu still builds, lists no skin, and the folder
+// can't be made, so nothing is shown.
+TEST_F (SettingsMenuFlowTest, AFileNamedSkinsListsNothingAndShowsNothing)
+{
+    const auto skinsPath = library.root.getChildFile ("Skins");
+    skinsPath.deleteRecursively();
+    ASSERT_TRUE (skinsPath.replaceWithText ("not a folder"));
+    flow->showSettingsMenu();
+    EXPECT_TRUE (menuText (seam.lastMenu().menu).contains ("Skin[999 Default")) << menuText (seam.lastMenu().menu);
+    seam.answerMenu (seam.menus.size() - 1, 5);
+    EXPECT_TRUE (seam.revealed.isEmpty());
+    EXPECT_TRUE (skinsPath.existsAsFile());
+}
