@@ -29,24 +29,6 @@ for _ in $(seq 1 100); do jack_lsp 2> /dev/null | grep -q system:playback_1 && b
 
 shot() { import -window root "$shots/settings_$1.png"; }
 
-clickat() # window, x, y in the window's client area
-{
-    local info x y
-    info=$(xwininfo -id "$1")
-    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    xdotool mousemove $((x + $2)) $((y + $3)) click 1
-}
-
-hoverat()
-{
-    local info x y
-    info=$(xwininfo -id "$1")
-    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    xdotool mousemove $((x + $2)) $((y + $3))
-}
-
 "$program" > "$scratch/program.log" 2>&1 &
 program_pid=$!
 waitfor "VESK Sampler" 60 > /dev/null
@@ -85,7 +67,7 @@ hover_shot() # name
     xdotool mousemove 1590 1190
     sleep 1
     shot "$1_away"
-    hoverat "$window" 1165 825
+    movein "$window" 1165 825
     sleep 1.5
     shot "$1"
     convert "$shots/settings_$1_away.png" -crop "$region" +repage "$scratch/a.png"
