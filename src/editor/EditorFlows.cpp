@@ -44,7 +44,6 @@ void VeskSamplerAudioProcessorEditor::showAutomationLaneEditor (AutomationTarget
     callOutEditors.showAutomationLaneEditor (lane, anchor);
 }
 
-void VeskSamplerAudioProcessorEditor::applyControlHelp() { applyHelpToComponentTree (*this); }
 void VeskSamplerAudioProcessorEditor::setControlHelpShown (bool shown) { ::setControlHelpShown (tooltipWindow, shown); }
 
 void VeskSamplerAudioProcessorEditor::showNameInstrumentDialog (const juce::String& title, const juce::String& message,

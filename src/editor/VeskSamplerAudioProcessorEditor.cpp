@@ -355,15 +355,15 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
     instrumentSaveFlow.closeAll();
     uiPollTimer.stopTimer();
 
-    // Nothing the window opened outlives it: the six tool windows, then the import windows.
+    // Nothing the window opened outlives it: the six tool windows, then the import results window
+    // (the save's progress window goes with the save flow, above).
     std::vector<juce::Component*> open;
     for (auto* window : { &loudnessWindow, &checkTemplateWindow, &statesWindow, &arrangementGridWindow,
                           &oscMappingWindow, &ccMappingsWindow })
         if (auto* w = window->getComponent())
             open.push_back (w);
-    for (auto* window : { &importResultsWindow, &savingProgressWindow })
-        if (auto* w = window->getComponent())
-            open.push_back (w);
+    if (auto* w = importResultsWindow.getComponent())
+        open.push_back (w);
     for (auto* w : open)
         delete w;
 

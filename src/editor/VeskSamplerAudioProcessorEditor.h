@@ -11,6 +11,8 @@
 #include "editor/instruments/LibraryLocationFlow.h"
 #include "editor/instruments/PartStripCallbacks.h"
 #include "editor/instruments/RecordingFlow.h"
+#include "editor/instruments/SettingsMenuFlow.h"
+#include "editor/product/ControlHelp.h"
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
 #include "editor/product/ProductMenuFlow.h"
@@ -351,6 +353,16 @@ private:
     void deleteInstrument() override;
     void loadTemplateNow (const juce::File& file);
     void confirmDiscardUnsavedChangesThen (std::function<void()> action);
+    // The settings menu and what it leads to (EditorSettings.cpp).
+    void handleSettingsMenuResult (int result, const juce::StringArray& shownSkinNames, bool followTempoTickShown);
+    void resetCcMappingsWithConfirmation();
+    void reportSkinLoad (const juce::String& name);
+    void askSkinTemplateName();
+    juce::Image createSkinLayoutImage();
+    void outlineSkinnableControls (juce::Graphics& g, juce::Component& parent);
+    void showAudioMidiSettingsWindow();
+    SettingsMenuFlow::Hooks settingsMenuHooks();
+    juce::SettableTooltipClient* helpTarget (HelpControl control);
 
     // LibraryLocationFlow::Host
     juce::Component* alertParent() override { return this; }
@@ -451,8 +463,6 @@ private:
     InfoIconButton instrumentInfoButton;
     // 4
     juce::Component::SafePointer<juce::Component> importResultsWindow;
-    int autoMapPitchShift = 0;
-    juce::Component::SafePointer<juce::Component> savingProgressWindow;
     // 5
     AutomationRightClickListener automationRightClickListener { *this };
     TapTempoListener tapTempoListener { *this };
@@ -698,6 +708,7 @@ private:
     PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
     MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };
     RecordingFlow recordingFlow { processor, dialogSeam, *this, recordingChooser, recordingFile };
+    SettingsMenuFlow settingsFlow { processor, skinManager, dialogSeam, settingsMenuHooks() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskSamplerAudioProcessorEditor)
 };

@@ -2,6 +2,7 @@
 
 #include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
+#include "editor/instruments/AudioMidiSettingsContent.h"
 #include "standalone/WindowSizeKeeper.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -51,6 +52,12 @@ public:
             return;
         }
 
+        // The editor's Audio/MIDI Settings reach the device manager of the window they sit in.
+        setStandaloneDeviceFinder ([] (juce::Component& top) -> juce::AudioDeviceManager*
+        {
+            auto* window = dynamic_cast<juce::StandaloneFilterWindow*> (&top);
+            return window != nullptr ? &window->getDeviceManager() : nullptr;
+        });
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);

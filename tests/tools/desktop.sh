@@ -26,3 +26,18 @@ waitfor()
         sleep 0.1
     done
 }
+
+# Moves the pointer to a point of a window's client area; clickat clicks there too.
+movein() # window, x, y
+{
+    local info x y
+    info=$(xwininfo -id "$1")
+    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    xdotool mousemove $((x + $2)) $((y + $3))
+}
+
+clickat() # window, x, y
+{
+    movein "$@" && xdotool click 1
+}

@@ -18,15 +18,6 @@ source "$(dirname "$0")/desktop.sh"
 
 count() { xdotool search --name "^$1\$" 2> /dev/null | wc -l; }
 
-clickat() # window, x, y in the window's client area
-{
-    local info x y
-    info=$(xwininfo -id "$1")
-    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    xdotool mousemove $((x + $2)) $((y + $3)) click 1
-}
-
 stackedAbove() # window a, window b: true when a is above b in the window manager's stacking
 {
     local list

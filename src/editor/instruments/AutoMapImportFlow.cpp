@@ -1,5 +1,6 @@
 #include "editor/instruments/AutoMapImportFlow.h"
 
+#include "editor/LoadReports.h"
 #include "editor/instruments/AutoMapPitchSourceOptionsComponent.h"
 #include "editor/instruments/ImportResultsDialogContent.h"
 #include "editor/tools/ModelessToolWindow.h"
@@ -45,8 +46,9 @@ juce::String withShift (const juce::String& report, int shift)
 
 juce::String skippedFilesMessage (const juce::StringArray& files)
 {
-    return "Couldn't determine a root note for " + juce::String (files.size()) + " file(s), so they weren't included:\n\n"
-         + files.joinIntoString ("\n");
+    // The one wording of the load reports.
+    const auto report = LoadReports::skippedAutoMapFiles (files);
+    return report.has_value() ? report->message : juce::String();
 }
 } // namespace AutoMapImportTexts
 

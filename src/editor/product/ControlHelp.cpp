@@ -67,3 +67,94 @@ void setControlHelpShown (juce::TooltipWindow& tooltips, bool shown)
 {
     tooltips.setMillisecondsBeforeTipAppears (controlHelpDelayMs (shown));
 }
+
+const std::vector<FixedControlHelp>& fixedControlHelp()
+{
+    using C = HelpControl;
+    static const char* const pauseText = "Pause Part: while this part has a note sounding, the chosen part is silenced. None turns it off.";
+    static const std::vector<FixedControlHelp> list {
+        { C::templatesMenu, "Templates: open, save and start templates, and open the template tools.", false },
+        { C::instrumentMenu, "Instrument: load, unload or auto-map the instrument the selected part plays.", false },
+        { C::settingsMenu, "Settings: undo and redo, audio and MIDI setup, MIDI CC mappings, skins and this help.", false },
+        { C::keyRoot, "Key: the root note every part's scale is built on.", false },
+        { C::scale, "Scale: the notes the parts choose from, built on the key.", false },
+        { C::metronome, "Metronome: turns the click on and off. Its volume is in Audio/MIDI Settings.", true },
+        { C::record, "Record: starts and stops recording VESK's output to an audio file.", true },
+        { C::recordFormat, "Recording format: the kind of audio file a recording is written as.", false },
+        { C::playStop, "VESK: starts and stops the Generative Engine, always from the first measure.", true },
+        { C::previousPart, "Previous part: selects the part before this one.", false },
+        { C::nextPart, "Next part: selects the part after this one.", false },
+        { C::midiArticulation, "Articulation: how long each note sounds, as a percentage of its recorded length. 100% plays the "
+                               "notes exactly as written; lower is shorter and more detached; above 100% each note rings on into "
+                               "the next ones, so a steady arpeggio flows instead of switching on and off.", false },
+        { C::mute, "Mute: silences this part. Click again to bring it back. A muted part cannot also be soloed. Right-click "
+                   "for Clear All Mutes.", false },
+        { C::solo, "Solo: plays only this part, silencing the others. Solo several parts to hear them together. Click again "
+                   "to bring everything back. Soloing a part un-mutes it. Right-click for Clear All Solos.", false },
+        { C::clockDivision, "Clock Div: how fast this part steps through its notes compared with the tempo.", false },
+        { C::addPart, "+ Part: asks whether to add a Generative, a MIDI or a Drum part to the template.", false },
+        { C::removePart, "- Part: removes the selected part.", false },
+        { C::masterFx, "Master FX: edit one shared Reverb, Delay and Modulation for all parts, instead of each part's own.", false },
+        { C::gainDown, "-dB: lowers the master gain by 1 dB.", false },
+        { C::gainUp, "+dB: raises the master gain by 1 dB.", false },
+        { C::generativeTab, "Generative: the controls of a Generative part, which invents its notes from the scale.", false },
+        { C::midiTab, "MIDI: the controls of a MIDI part, which plays an imported melody.", false },
+        { C::drumsTab, "Drums: the step pattern and mix of a Drum part.", false },
+        { C::drumPatternSection, "Pattern: the step grid. Click steps on and off, right-click for velocity and chance, E for a "
+                                 "Euclidean rhythm.", false },
+        { C::drumMixSection, "Mix: the level and pan of each drum sound.", false },
+        { C::arrangeTab, "Arrange: when each part comes in, how long it plays and how long it rests.", false },
+        { C::performanceSection, "Performance: this part's volume, pan, velocity and timing.", false },
+        { C::runsSection, "Runs: quick bursts of stepwise notes the part can break into.", false },
+        { C::partList, "Part list: click to pick any part from the list, or to Duplicate, Move or Name the selected part. You "
+                       "can also right-click a coloured bar above the keyboard for Duplicate, Move and Name.", false },
+        { C::chordsSection, "Chords: play chords instead of single notes, and how they are built and played.", false },
+        { C::lookAheadSection, "Look Ahead: lets this part follow the notes of another part.", false },
+        { C::rulesSection, "Rules: the rules that shape which notes this part picks.", false },
+        { C::midiPerformanceSection, "Performance: this imported melody's volume, pan, velocity and timing.", false },
+        { C::midiMelodySection, "Melody: how the imported melody is snapped to the grid and the scale.", false },
+        { C::chordMode, "Chords: turns chord mode on and off for this part.", false },
+        { C::chordType, "Chord Type: which notes make up each chord: triad, seventh, sus2/sus4, 6th, add9, 9th, 11th, 13th, "
+                        "power chord, stacked 4ths or 5ths, or just root and fifth or octave. Every tone comes from the part's "
+                        "own scale; one with no in-scale note is left out.", false },
+        { C::arpStyle, "Arp Style: how an arpeggiated chord is played. Strum rolls the notes in quickly and lets them ring "
+                       "together; Spread plays them one at a time across the chord's length.", false },
+        { C::chordRate, "Chord Rate: how long each chord is held before the next one.", false },
+        { C::voicing, "Voicing: how the notes of each chord are spread across the octaves.", false },
+        { C::runNoteLength, "Note Length: the length of each note in a run.", false },
+        { C::randomizeRunLength, "Randomize: gives the notes of a run random lengths instead of one fixed length.", false },
+        { C::watchPart, "Watch Part #: the part this one follows.", false },
+        { C::lookAheadMode, "Mode: how this part answers the notes of the watched part.", false },
+        { C::lookAheadSync, "Sync: when on, this part plays in step with the watched part's notes.", false },
+        { C::lookAheadMeasures, "Measures: how many measures pass before the choice to follow is made again.", false },
+        { C::generativePause, pauseText, false },
+        { C::midiNoteLength, "Note Length: rounds the imported notes' lengths to this note value.", false },
+        { C::snapTriplets, "Snap Triplets: lets the imported notes snap to triplet positions too.", false },
+        { C::snapToScale, "Snap To Scale: moves the imported notes that fall outside the scale onto it.", false },
+        { C::melodyOnly, "Melody Only: keeps only the top note wherever the imported melody plays several at once.", false },
+        { C::midiPause, pauseText, false },
+        { C::midiFile, "The MIDI file this part plays. Right-click for Replace MIDI File...: swap in a newer version of the "
+                       "melody and keep everything else on the part (instrument, Arrange, volume, effects, Snap to).", false },
+        { C::drumPause, "Pause Part: while a drum hit is sounding, the chosen part is silenced. None turns it off.", false },
+        { C::reverbOn, "Reverb: turns the reverb on and off.", false },
+        { C::delayOn, "Delay: turns the delay on and off.", false },
+        { C::modulationOn, "Modulation: turns the modulation effect on and off.", false },
+        { C::reverbType, "Reverb type: the kind of space the reverb imitates.", false },
+        { C::delayType, "Delay type: the kind of echo the delay makes.", false },
+        { C::modulationType, "Modulation type: the kind of modulation effect.", false },
+        { C::delaySync, "Sync: lock the echo spacing to the tempo as a note value.", false },
+        { C::modulationSync, "Sync: lock the modulation speed to the tempo as a note value.", false },
+        { C::reverbDiffuse, "Diffuse: smears the reverb's early echoes into a smoother wash.", false },
+        { C::reverbFreeze, "Freeze: holds the reverb's tail so it sounds on without fading.", false },
+        { C::reverbBeforeDelay, "Rev > Delay: puts the reverb before the delay instead of after it.", false },
+    };
+    return list;
+}
+
+void applyFixedControlHelp (const std::function<juce::SettableTooltipClient* (HelpControl)>& controlFor)
+{
+    for (const auto& entry : fixedControlHelp())
+        if (auto* control = controlFor (entry.control))
+            if (entry.always || control->getTooltip().isEmpty())
+                control->setTooltip (juce::String::fromUTF8 (entry.text));
+}

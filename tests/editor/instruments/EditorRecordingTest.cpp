@@ -80,7 +80,8 @@ TEST_F (EditorRecordingTest, ATakeLocksTheFormatAndPreFxUntilItsStop)
     EXPECT_TRUE (w.format().isEnabled());
     EXPECT_EQ (w.format().getSelectedId(), 1);
     EXPECT_TRUE (w.preFx().isEnabled());
-    EXPECT_EQ (w.record().getTooltip(), "Record");
+    // The fixed help replaces the button's own "Record" even with help off.
+    EXPECT_EQ (w.record().getTooltip(), "Record: starts and stops recording VESK's output to an audio file.");
 
     w.format().setSelectedId (2, juce::sendNotificationSync);
     w.preFx().setToggleState (true, juce::sendNotificationSync);
