@@ -36,19 +36,10 @@ source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 
 # Audio from a JACK server of its own (dummy driver), so that the engine plays and its counters move.
-export JACK_DEFAULT_SERVER="vesk-timers-$$-$RANDOM" JACK_NO_START_SERVER=1
-cat > "$XDG_CONFIG_HOME/VESK Audio/Vesk Sampler.settings" << 'EOF_SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512" audioDeviceOutChans="11"/>
-  </VALUE>
-</PROPERTIES>
-EOF_SETTINGS
-jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
-started+=($!)
-for _ in $(seq 1 100); do jack_lsp 2> /dev/null | grep -q system:playback_1 && break; sleep 0.2; done
+source "$(dirname "$0")/dummy_jack.sh"
+choose_jack_for_program
+start_dummy_jack timers
+started+=("$jack_pid")
 
 "$program" "$template" > "$scratch/program.log" 2>&1 &
 started+=($!)

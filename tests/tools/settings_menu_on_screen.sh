@@ -14,14 +14,14 @@ shots="$2"
 mkdir -p "$shots"
 scratch=$(mktemp -d)
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
-export JACK_DEFAULT_SERVER="vesk-settings-$$-$RANDOM" JACK_NO_START_SERVER=1
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 source "$(dirname "$0")/desktop.sh"
 
-jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
-jack=$!
+source "$(dirname "$0")/dummy_jack.sh"
+start_dummy_jack settings
+jack="$jack_pid"
 program_pid=""
 # A server or program that does not end within 5 s of being asked is ended outright; only they are
 # waited for here (the window manager and display are still running until `cleanup`).
@@ -37,7 +37,6 @@ stopall() {
     cleanup
 }
 trap stopall EXIT
-for _ in $(seq 1 100); do jack_lsp 2> /dev/null | grep -q system:playback_1 && break; sleep 0.1; done
 
 shot() { import -window root "$shots/settings_$1.png"; }
 

@@ -147,33 +147,20 @@ done
 
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config"
-export JACK_DEFAULT_SERVER="vesk-play-$$-$RANDOM"
-export JACK_NO_START_SERVER=1
 mkdir -p "$HOME"
 
-# The settings file the program reads at start: the framework's device set-up, choosing JACK's
-# "system" ports at the server's rate and period.
+# The settings file the program reads at start chooses JACK.
+source "$(dirname "$0")/dummy_jack.sh"
+choose_jack_for_program
 settings="$XDG_CONFIG_HOME/VESK Audio/Vesk Sampler.settings"
-mkdir -p "$(dirname "$settings")"
-cat > "$settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512" audioDeviceOutChans="11"/>
-  </VALUE>
-</PROPERTIES>
-EOF
 
 # A library of the program's own, the library question already answered: the question is modal
 # and would keep Play from being pressed.
 source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 
-# A long client time-out, so that a machine busy with other work does not get the program
-# thrown off the server.
-jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
-pids+=($!)
+start_dummy_jack play
+pids+=("$jack_pid")
 wait_for 20 "JACK server" has_ports system:playback_1 system:playback_2
 
 # A display of its own: windows of other tests running at the same time can't get the clicks.
