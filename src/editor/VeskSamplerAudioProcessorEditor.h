@@ -533,7 +533,8 @@ private:
     int drumSection = 0;
     juce::TextButton patternSectionButton { "Pattern" }, mixSectionButton { "Mix" };
     // 23: the places of the drum pattern and rule table editors
-    juce::Component drumPatternPanel, ruleTablePanel;
+    juce::Component drumPatternPanel;
+    juce::Component ruleTablePanel;
     bool arrangeView = false;
     // 24
     KnobControl midiPlayPercentKnob;
