@@ -3,6 +3,8 @@
 
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
+#include "editor/tools/ArrangementGridContent.h"
+#include "editor/tools/ToolWindowOpeners.h"
 #include "processor/AudioRecorder.h"
 
 void VeskSamplerAudioProcessorEditor::recordButtonClicked()
@@ -63,4 +65,18 @@ void VeskSamplerAudioProcessorEditor::endHeldKnobGestures()
     release (*this);
 }
 
-void VeskSamplerAudioProcessorEditor::showArrangementGrid() {}
+void VeskSamplerAudioProcessorEditor::showArrangementGrid()
+{
+    ToolWindows::showArrangementGridWindow (processor, this, arrangementGridWindow, dialogSeam, [this] (ArrangementGridContent& grid)
+    {
+        grid.onPartSelected = [this] { updatePanelVisibility(); };
+        grid.onStopRequested = [this] { playStopButton.triggerClick(); };
+        grid.onPlayFromMeasure = [this] (int measure)
+        {
+            // A jump while playing ends what sounds; from stopped it starts there.
+            processor.startFromMeasure (std::max (1, measure));
+            playStopButton.setToggleState (true, juce::dontSendNotification);
+        };
+        grid.onMuteSoloChanged = [this] { refreshPartSelector(); };
+    });
+}

@@ -54,6 +54,10 @@ public:
     // Allocates nothing while the part count is unchanged, so the audio thread may call it.
     void reset();
 
+    // Sends the note-off of every note the engine has sounded and not yet ended, at offset 0 of
+    // out, and forgets them: a reset or a jump otherwise leaves them ringing. Audio thread.
+    void endSoundingNotes (juce::MidiBuffer& out);
+
     // Changes the sample rate. While playing, every stored time is rescaled so that playback goes
     // on in place, times on the measure or beat grid staying exactly on it. A rate that is not
     // above 0 (not a number counts as 0) resets the engine, which then plays nothing until it

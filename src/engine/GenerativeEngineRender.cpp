@@ -228,6 +228,14 @@ void GenerativeEngine::renderNextBlock (juce::MidiBuffer& out, int numSamples)
     position = blockEnd;
 }
 
+void GenerativeEngine::endSoundingNotes (juce::MidiBuffer& out)
+{
+    for (const auto& n : pendingNoteOffs)
+        if (! n.suppressed)
+            out.addEvent (juce::MidiMessage::noteOff (midiChannelOf (n.channel), n.note & 0x7F, (juce::uint8) 0), 0);
+    pendingNoteOffs.clear();
+}
+
 void GenerativeEngine::performNoteOff (juce::MidiBuffer& out, size_t index, int numSamples)
 {
     const auto n = pendingNoteOffs[index];

@@ -171,6 +171,8 @@ void HostTransport::runEngineBlock (juce::MidiBuffer& midi, int numSamples)
     if (! hostSyncStarted && restartRequested.exchange (false))
     {
         const auto measure = restartMeasure.exchange (1);
+        // The reset forgets the notes still sounding, so they end here, before the jump's first notes.
+        engine.endSoundingNotes (midi);
         engine.reset();
         if (measure > 1)
             engine.seekToMeasure (measure);

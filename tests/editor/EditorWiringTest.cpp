@@ -157,6 +157,16 @@ TEST (EditorWiring, EachControlOpensItsRequest)
         w.editor = nullptr;
         EXPECT_EQ (onDesktop<ModelessToolWindow> (t.title), 0) << t.item << " outlived the window";
     }
+
+    // The Arrangement Grid opens from its own button and goes with the window too.
+    WiredWindow w;
+    auto* grid = w.buttonText ("Arrangement Grid...");
+    ASSERT_NE (grid, nullptr);
+    grid->triggerClick();
+    WidgetTest::pump (20);
+    EXPECT_EQ (onDesktop<ModelessToolWindow> ("Arrangement Grid"), 1);
+    w.editor = nullptr;
+    EXPECT_EQ (onDesktop<ModelessToolWindow> ("Arrangement Grid"), 0) << "the grid outlived the window";
 }
 
 // The meter box checks only what the user picks: a pick that a Key/Scale change would fall

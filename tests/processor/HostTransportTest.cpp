@@ -174,3 +174,52 @@ TEST (HostTransport, StartingAtAMeasureCutsWhatSoundsWhilePlaying)
     rig.block();
     EXPECT_EQ (rig.engine.position, 2 * rig.engine.measureSamples() + Rig::blockSize);
 }
+
+// The engine forgets its pending note-offs when it restarts, so a jump while a note sounds sends
+// that note's end at the start of the jump's block, before anything the new position plays.
+TEST (HostTransport, AJumpWhilePlayingEndsTheNotesThatSound)
+{
+    Rig rig;
+    rig.transport.setPlaying (true);
+    rig.block();
+
+    PendingNoteOn held;
+    held.start = rig.engine.position;
+    held.end = held.start + 100 * Rig::blockSize; // far beyond the jump
+    held.note = 61;
+    held.velocity = 90;
+    held.channel = 3;
+    rig.engine.pendingNoteOns.push_back (held);
+    rig.block();
+    bool started = false;
+    for (const auto m : rig.midi)
+        started = started || (m.getMessage().isNoteOn() && m.getMessage().getNoteNumber() == 61);
+    ASSERT_TRUE (started);
+
+    rig.transport.startFromMeasure (3);
+    ASSERT_TRUE (rig.block());
+    // The held note ends at the block's first sample, ahead of every note the new position plays.
+    bool ended = false, noteOnBefore = false;
+    for (const auto m : rig.midi)
+    {
+        const auto message = m.getMessage();
+        if (message.isNoteOff() && message.getNoteNumber() == 61 && message.getChannel() == 3)
+        {
+            ended = true;
+            EXPECT_EQ (m.samplePosition, 0);
+            break;
+        }
+        noteOnBefore = noteOnBefore || message.isNoteOn();
+    }
+    EXPECT_TRUE (ended);
+    EXPECT_FALSE (noteOnBefore);
+    EXPECT_EQ (rig.engine.position, 2 * rig.engine.measureSamples() + Rig::blockSize);
+
+    // Nothing is ended twice: the next blocks carry no second note-off of it.
+    for (int i = 0; i < 120; ++i)
+    {
+        rig.block();
+        for (const auto m : rig.midi)
+            EXPECT_FALSE (m.getMessage().isNoteOff() && m.getMessage().getNoteNumber() == 61 && m.getMessage().getChannel() == 3);
+    }
+}

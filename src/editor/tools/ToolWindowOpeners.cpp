@@ -1,5 +1,6 @@
 #include "editor/tools/ToolWindowOpeners.h"
 
+#include "editor/tools/ArrangementGridContent.h"
 #include "editor/tools/CheckTemplateDialogContent.h"
 #include "editor/tools/CcMappingsListContent.h"
 #include "editor/tools/LoudnessDialogContent.h"
@@ -90,5 +91,19 @@ void showCcMappingsWindow (VeskSamplerAudioProcessor& processor, juce::Component
         return;
     launch (new CcMappingsListContent (processor), { "MIDI CC Mappings", externalControlBackground, false }, centreAround,
             window);
+}
+
+void showArrangementGridWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
+                                juce::Component::SafePointer<ModelessToolWindow>& window, vesk::DialogSeam& seam,
+                                const std::function<void (ArrangementGridContent&)>& wire)
+{
+    if (! hasParts (processor) || frontKept (window))
+        return;
+    auto* grid = new ArrangementGridContent (processor, seam);
+    if (wire)
+        wire (*grid);
+    launch (grid, { "Arrangement Grid", Palette::window, true }, centreAround, window);
+    if (auto* opened = window.getComponent())
+        opened->setResizeLimits (640, 300, 2400, 900);
 }
 } // namespace ToolWindows

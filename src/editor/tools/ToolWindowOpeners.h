@@ -3,6 +3,9 @@
 #include "editor/DialogSeam.h"
 #include "editor/tools/ModelessToolWindow.h"
 
+#include <functional>
+
+class ArrangementGridContent;
 class VeskSamplerAudioProcessor;
 
 // The editor's tool windows kept one of a kind: each opener brings the window `window` points to
@@ -28,4 +31,10 @@ void showOscMappingWindow (VeskSamplerAudioProcessor& processor, juce::Component
 // "MIDI CC Mappings", with a CcMappingsListContent sized by its rows when it opens.
 void showCcMappingsWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
                            juce::Component::SafePointer<ModelessToolWindow>& window);
+
+// "Arrangement Grid", with an ArrangementGridContent whose menus use the seam and whose callbacks
+// `wire` installs, resizable from 640 x 300 to 2400 x 900. Nothing while the template has no parts.
+void showArrangementGridWindow (VeskSamplerAudioProcessor& processor, juce::Component* centreAround,
+                                juce::Component::SafePointer<ModelessToolWindow>& window, vesk::DialogSeam& seam,
+                                const std::function<void (ArrangementGridContent&)>& wire);
 } // namespace ToolWindows
