@@ -116,6 +116,7 @@ void VeskSamplerAudioProcessorEditor::updatePanelVisibility()
         button->setToggleState (on, juce::dontSendNotification);
     }
     ruleTablePanel.setVisible (rules);
+    if (rules) ruleTablePanel.refreshFromPart();
 
     auto show = [] (bool visible, std::initializer_list<juce::Component*> components)
     {

@@ -20,6 +20,7 @@
 #include "editor/parts/MidiImportFlow.h"
 #include "editor/parts/PartActionsFlow.h"
 #include "editor/parts/TabSettingsClipboard.h"
+#include "editor/rules/RuleTablePanel.h"
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
@@ -534,7 +535,7 @@ private:
     juce::TextButton patternSectionButton { "Pattern" }, mixSectionButton { "Mix" };
     // 23: the places of the drum pattern and rule table editors
     juce::Component drumPatternPanel;
-    juce::Component ruleTablePanel;
+    RuleTablePanel ruleTablePanel { processor, dialogSeam };
     bool arrangeView = false;
     // 24
     KnobControl midiPlayPercentKnob;

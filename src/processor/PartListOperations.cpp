@@ -225,8 +225,11 @@ bool PartListOperations::setPartRules (int partIndex, const PartRules& rules)
         return table;
     };
 
-    part.scaleRule = clamped (rules.scale);
-    part.scaleRuleIsDefault = rules.scaleIsDefault || part.scaleRule == defaultScaleRule (engine.tmpl->mode);
+    // A Scale table that follows the key takes the mode as it is now, not as it was when the
+    // caller read the rules (the schedule may have changed it since).
+    const auto modeRow = defaultScaleRule (engine.tmpl->mode);
+    part.scaleRule = rules.scaleIsDefault ? modeRow : clamped (rules.scale);
+    part.scaleRuleIsDefault = rules.scaleIsDefault || part.scaleRule == modeRow;
     part.nextNoteRule = clamped (rules.nextNote);
     part.harmonyRule = clamped (rules.harmony);
     part.rhythmRule = clamped (rules.rhythm);

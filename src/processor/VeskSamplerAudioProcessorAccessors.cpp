@@ -40,7 +40,16 @@ PartRules VeskSamplerAudioProcessor::rulesOfPart (int index) const
     if (! juce::isPositiveAndBelow (index, getPartCount()))
         return engine.stockPartRules();
     const juce::ScopedLock lock (getPartSyncLock());
-    return engine.tmpl->parts[(size_t) index].getRules();
+    const auto& part = engine.tmpl->parts[(size_t) index];
+    // The audio thread rewrites a Scale table that follows the key when the mode changes, outside
+    // this lock, so such a table is never read: it is the stock row of the mode as published now.
+    PartRules r;
+    r.scaleIsDefault = part.scaleRuleIsDefault;
+    r.scale = r.scaleIsDefault ? defaultScaleRule (engine.currentMode()) : part.scaleRule;
+    r.nextNote = part.nextNoteRule;
+    r.harmony = part.harmonyRule;
+    r.rhythm = part.rhythmRule;
+    return r;
 }
 
 void VeskSamplerAudioProcessor::getMidiPartNoteRange (int index, int& low, int& high) const

@@ -282,6 +282,35 @@ TEST (PartListOperations, RulesAndDrumSettingsAreClamped)
     EXPECT_FALSE (p->isSuspended());
 }
 
+// A Scale table that follows the key is the row of the template's mode, whatever its array holds
+// (the audio thread rewrites that array at a mode change) and whatever row the writer read before
+// the mode moved on.
+TEST (PartListOperations, AFollowingScaleIsTheRowOfTheModeInForce)
+{
+    auto p = withParts (1);
+    const auto stale = p->rulesOfPart (0);
+    ASSERT_TRUE (stale.scaleIsDefault);
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
+        p->getEngine().tmpl->mode = 1;
+        part (*p, 0).scaleRule.fill (7);
+    }
+    EXPECT_EQ (p->rulesOfPart (0).scale, defaultScaleRule (1));
+
+    auto edited = stale;
+    edited.nextNote[3] = 42;
+    ASSERT_TRUE (p->setPartRules (0, edited));
+    EXPECT_EQ (part (*p, 0).scaleRule, defaultScaleRule (1));
+    EXPECT_TRUE (part (*p, 0).scaleRuleIsDefault);
+    EXPECT_EQ (part (*p, 0).nextNoteRule[3], 42);
+
+    // A custom table is read and written as it is.
+    edited.scale.fill (7);
+    edited.scaleIsDefault = false;
+    ASSERT_TRUE (p->setPartRules (0, edited));
+    EXPECT_EQ (p->rulesOfPart (0), edited);
+}
+
 // Every part sounds its own instrument's pitch after each operation.
 TEST (PartListOperations, EveryPartSoundsItsOwnInstrumentAfterEachOperation)
 {
