@@ -25,6 +25,7 @@ source "$tools/popup_menus.sh"
 source "$tools/dummy_jack.sh"
 start_dummy_jack parts
 pids+=("$jack_pid")
+trap 'end_program_then_jack; cleanup' EXIT
 choose_jack_for_program
 
 KEY=$(/usr/bin/python3 -c "import secrets; print(secrets.token_hex(32))")
