@@ -49,6 +49,9 @@ public:
                                                                const AlertRequest&, ResultDone done) override
     {
         juce::Component::SafePointer<juce::AlertWindow> shown (alert.get());
+        // Over a window kept above the others (the import results window), or it opens under it.
+        if (anyWindowKeptAbove())
+            alert->setAlwaysOnTop (true);
         alert.release()->enterModalState (true, juce::ModalCallbackFunction::create ([done = std::move (done)] (int result)
         {
             if (done)

@@ -122,4 +122,16 @@ void keepAboveWhileOurs (juce::Component& window, ForegroundOwner owner)
     if (window.isAlwaysOnTop() != ours)
         window.setAlwaysOnTop (ours);
 }
+
+bool anyWindowKeptAbove()
+{
+    auto* display = frameworkDisplay();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing())
+            if (const auto managed = managedWindow (display, *c); managed != 0 && carriesAbove (display, managed))
+                return true;
+    return false;
+}
 } // namespace vesk

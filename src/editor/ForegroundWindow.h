@@ -23,4 +23,10 @@ ForegroundOwner systemForegroundOwner();
 // without one the component's own flag, and only when it changes, as each change builds the
 // window anew.
 void keepAboveWhileOurs (juce::Component& window, ForegroundOwner owner);
+
+// True while one of this process's windows on the screen carries _NET_WM_STATE_ABOVE. The
+// framework puts a new dialog on top only when it made such a window itself, which it does not
+// know of when the state was switched through the window manager: a dialog opened over the
+// window would open under it.
+bool anyWindowKeptAbove();
 } // namespace vesk

@@ -6,6 +6,9 @@
 #                           for its playback ports
 #   choose_jack_for_program writes the program's settings file choosing JACK's "system" ports at
 #                           the server's rate and period, as the program reads it at start
+#   end_program_then_jack   for on_screen.sh's scripts, at exit: ends the process started last
+#                           (the program) and then the server, each asked and ended outright after
+#                           5 s (a server whose client went without closing waits minutes for it)
 start_dummy_jack() {
     export JACK_DEFAULT_SERVER="vesk-$1-$$-$RANDOM" JACK_NO_START_SERVER=1
     # A long client time-out, so that a machine busy with other work does not get the program
@@ -29,4 +32,14 @@ choose_jack_for_program() {
   </VALUE>
 </PROPERTIES>
 EOF_SETTINGS
+}
+
+end_program_then_jack() {
+    local pid _
+    for pid in "${pids[${#pids[@]} - 1]}" "$jack_pid"; do
+        kill "$pid" 2> /dev/null
+        for _ in $(seq 1 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    done
 }
