@@ -77,7 +77,7 @@ AutomationLane laneOf (int points)
     return lane;
 }
 
-// Opening the editor (rows for every point) and painting the graph once.
+// Opening the editor (rows for the points in view) and painting the graph once.
 void laneEditorOpenAndPaint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -108,9 +108,29 @@ void laneGraphPaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+// One typed level as the user makes it: every row read back, the lane stored, and the refresh the
+// commit posts.
+void laneRowEdit (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    auto p = withOnePart();
+    p->setAutomationLane (0, AutomationTarget::Cutoff, laneOf ((int) state.range (0)));
+    AutomationLaneEditor editor (*p, 0, AutomationTarget::Cutoff, vesk::realDialogSeam());
+    int level = 0;
+    for (auto _ : state)
+    {
+        auto& field = editor.rows.front()->level;
+        field.setText (juce::String (200 + (++level % 100) * 10), false);
+        field.edited = true;
+        field.commitIfEdited();
+        editor.refreshFromLane();
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK (keyScaleRebuild)->Arg (500)->Unit (benchmark::kMillisecond);
 BENCHMARK (keyScaleRowEdit)->Arg (500)->Unit (benchmark::kMillisecond);
 BENCHMARK (laneEditorOpenAndPaint)->Arg (64)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
 BENCHMARK (laneGraphPaint)->Arg (64)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
+BENCHMARK (laneRowEdit)->Arg (64)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);

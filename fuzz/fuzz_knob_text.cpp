@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes, as the UTF-8 text a field could hold, to every knob's reading of typed text: whatever is typed,
-// the value is finite and within the knob's range, and the knob can show it.
+// the value is finite and within the knob's range, and the knob can show it. The same text goes to the call-out
+// editors' fields: a lane level, loop length and chance, a change's measure and the last change's duration read as
+// finite values within their bounds, and a level read back shows again.
 #include "editor/KnobValueTexts.h"
+#include "editor/tools/CallOutTexts.h"
 
 #include "FieldText.h"
 #include "FuzzTarget.h"
@@ -31,5 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             if (KnobValueTexts::textFromValue (format, v).isEmpty())
                 std::abort();
         }
+
+    for (const auto target : { AutomationTarget::Cutoff, AutomationTarget::Resonance, AutomationTarget::Volume,
+                               AutomationTarget::Pan })
+    {
+        const auto level = readLaneLevel (target, text);
+        if (! std::isfinite (level) || level < 0.0f || level > 1.0f)
+            std::abort();
+        if (formatLaneLevel (target, level).isEmpty() || formatAutomationValue (target, level).isEmpty())
+            std::abort();
+    }
+    const auto length = readLoopLength (text);
+    if (! std::isfinite (length) || length < 0.25f || length > 64.0f)
+        std::abort();
+    const auto chance = readLoopChance (text);
+    if (! std::isfinite (chance) || chance < 0.0f || chance > 1.0f)
+        std::abort();
+    if (readChangeMeasure (text) < 1)
+        std::abort();
+    const auto duration = readOuterDuration (text);
+    if (! std::isfinite (duration) || duration < 0.0)
+        std::abort();
     return 0;
 }

@@ -6,10 +6,12 @@
 #include "control/ExternalControlMappings.h"
 #include "editor/KnobAnimation.h"
 #include "editor/KnobValueTexts.h"
+#include "editor/tools/LaneTurnOff.h"
 #include "processor/HostTransport.h"
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -457,8 +459,24 @@ void VeskSamplerAudioProcessorEditor::installKnobValueTexts()
     for (auto& [ring, target] : clearable)
         ring->onClearRecordedAutomation = [this, ring = ring, target = target]
         {
-            processor.clearAutomationLane (target);
-            // The attachment writes the lane's chance at once.
-            ring->setValue (0.0, juce::sendNotificationSync);
+            const auto part = processor.getSelectedPartIndex();
+            const auto parts = std::make_pair (processor.getTemplateGeneration(), processor.getPartLayoutGeneration());
+            juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
+            askWhereToLeaveKnobThenTurnOff (dialogSeam, processor, part, target,
+                                            [safe, ring, target, part, parts]
+                                            {
+                                                // The ring clears the selected part's lane: only if that
+                                                // is still the part the question was about.
+                                                if (safe == nullptr)
+                                                    return;
+                                                auto& p = safe->processor;
+                                                if (parts != std::make_pair (p.getTemplateGeneration(), p.getPartLayoutGeneration())
+                                                    || p.getSelectedPartIndex() != part)
+                                                    return;
+                                                p.clearAutomationLane (target);
+                                                // The attachment writes the lane's chance at once.
+                                                ring->setValue (0.0, juce::sendNotificationSync);
+                                            },
+                                            {}, ring);
         };
 }

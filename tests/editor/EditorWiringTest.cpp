@@ -1,6 +1,10 @@
 #include "EditorTestSupport.h"
 #include "RecordingDialogSeam.h"
+#include "editor/tools/AutomationLaneEditor.h"
+#include "editor/tools/KeyScaleArrangementEditor.h"
 #include "editor/tools/ModelessToolWindow.h"
+#include "processor/UndoHistory.h"
+#include "ui/widgets/AutomationChanceRingSlider.h"
 #include "instruments/InstrumentTestSupport.h"
 #include "instruments/MenuText.h"
 
@@ -210,15 +214,33 @@ TEST (EditorWiring, OnlyTheUsersMeterChoiceIsChecked)
     }
 }
 
+namespace
+{
+void shapeTheCutoffLane (WiredWindow& w)
+{
+    AutomationLane lane;
+    lane.mode = AutomationLane::loop;
+    lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
+    w.processor->setAutomationLane (0, AutomationTarget::Cutoff, lane);
+}
+
+AutomationChanceRingSlider& cutoffRing (WiredWindow& w)
+{
+    return *w.every<AutomationChanceRingSlider>().front();
+}
+} // namespace
+
 // Closing the window with a menu, an alert, a tool window, a call-out or the About box open, then
 // answering what the seam still holds and letting the clock and the message loop run, touches
-// nothing of the window; the processor goes last.
+// nothing of the window; the processor goes last. A measure typed in the key/scale call-out lands
+// as one step on the living processor.
 TEST (EditorWiring, ClosingTheWindowWithAFlowOpenRunsNothingAfterwards)
 {
     const struct
     {
         const char* open;
         std::function<void (WiredWindow&)> show;
+        std::function<void (WiredWindow&)> afterClosing = {};
     } cases[] = {
         { "product menu", [] (WiredWindow& w) { w.logo()->triggerClick(); } },
         { "template menu", [] (WiredWindow& w) { w.templateButton()->triggerClick(); } },
@@ -241,6 +263,45 @@ TEST (EditorWiring, ClosingTheWindowWithAFlowOpenRunsNothingAfterwards)
               pickFromLastMenu (w.seam, "Loudness...");
           } },
         { "Key/Scale Arrangement call-out", [] (WiredWindow& w) { w.buttonText ("Key/Scale Arrangement...")->triggerClick(); } },
+        { "Key/Scale Arrangement call-out with a measure typed", [] (WiredWindow& w)
+          {
+              KeyScaleList schedule;
+              schedule.changes = { KeyScaleChange { 1, 1.0, 2, 0 }, KeyScaleChange { 3, 1.0, 4, 0 } };
+              w.processor->setKeyScaleSchedule (schedule);
+              w.buttonText ("Key/Scale Arrangement...")->triggerClick();
+              WidgetTest::pump (300);
+              const auto editors = w.every<KeyScaleArrangementEditor>();
+              ASSERT_EQ (editors.size(), 1u);
+              ASSERT_EQ (editors[0]->rows.size(), 2u);
+              w.processor->getUndoHistory().clear();
+              editors[0]->rows[1]->measure.setText ("7", false);
+              editors[0]->rows[1]->measure.edited = true;
+          },
+          [] (WiredWindow& w)
+          {
+              EXPECT_EQ (w.processor->captureArrangement().changes.back().measure, 7);
+              EXPECT_EQ (w.processor->getUndoHistory().getManager().getUndoDescriptions().size(), 1);
+              EXPECT_EQ (w.processor->getUndoHistory().getManager().getUndoDescription(), "Key/Scale Arrangement");
+          } },
+        { "lane editor call-out", [] (WiredWindow& w) { cutoffRing (w).onEditAutomation(); } },
+        { "lane editor call-out asking where the knob stays", [] (WiredWindow& w)
+          {
+              shapeTheCutoffLane (w);
+              cutoffRing (w).onEditAutomation();
+              WidgetTest::pump (20);
+              const auto editors = w.every<AutomationLaneEditor>();
+              ASSERT_EQ (editors.size(), 1u);
+              editors[0]->modeCombo.setSelectedId (1, juce::sendNotificationSync);
+              ASSERT_EQ (w.seam.menus.size(), 1u);
+          },
+          [] (WiredWindow& w) { EXPECT_EQ (w.processor->getAutomationLane (0, AutomationTarget::Cutoff).mode, AutomationLane::loop); } },
+        { "the ring asking where the knob stays", [] (WiredWindow& w)
+          {
+              shapeTheCutoffLane (w);
+              cutoffRing (w).onClearRecordedAutomation();
+              ASSERT_EQ (w.seam.menus.size(), 1u);
+          },
+          [] (WiredWindow& w) { EXPECT_EQ (w.processor->getAutomationLane (0, AutomationTarget::Cutoff).points.size(), 2u); } },
     };
     for (const auto& c : cases)
     {
@@ -268,6 +329,8 @@ TEST (EditorWiring, ClosingTheWindowWithAFlowOpenRunsNothingAfterwards)
             w.seam.answerAlert (i, 1);
         w.seam.advance (2000);
         WidgetTest::pump (100);
+        if (c.afterClosing)
+            c.afterClosing (w);
         w.processor = nullptr;
         WidgetTest::pump (20);
     }

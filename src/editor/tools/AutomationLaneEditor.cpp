@@ -97,6 +97,7 @@ AutomationLaneEditor::AutomationLaneEditor (VeskSamplerAudioProcessor& p, int pa
     chanceField.onCommit = [this] { commitChance(); };
 
     graph.owner = this;
+    viewport.onVisibleAreaChanged = [this] { showRowsInView(); };
     viewport.setViewedComponent (&rowContainer, false);
     viewport.setScrollBarsShown (true, false);
 
@@ -123,11 +124,13 @@ AutomationLaneEditor::~AutomationLaneEditor()
     // Typed but not committed is dropped: nothing may commit while the fields go.
     disarm (loopLengthField);
     disarm (chanceField);
+    viewport.onVisibleAreaChanged = nullptr;
     for (auto& row : rows)
-    {
-        disarm (row->bar);
-        disarm (row->level);
-    }
+        if (row != nullptr)
+        {
+            disarm (row->bar);
+            disarm (row->level);
+        }
 }
 
 void AutomationLaneEditor::paint (juce::Graphics& g)
@@ -250,8 +253,8 @@ bool AutomationLaneEditor::isEditingText() const
 {
     if (loopLengthField.hasKeyboardFocus (true) || chanceField.hasKeyboardFocus (true))
         return true;
-    for (const auto& row : rows)
-        if (row->bar.hasKeyboardFocus (true) || row->level.hasKeyboardFocus (true))
+    for (auto* child : rowContainer.getChildren())
+        if (dynamic_cast<CommitField*> (child) != nullptr && child->hasKeyboardFocus (true))
             return true;
     return false;
 }
@@ -292,37 +295,69 @@ void AutomationLaneEditor::rebuildRows()
     rowBarOffset = timelineBarOffset();
 
     for (auto& row : rows)
-    {
-        disarm (row->bar);
-        disarm (row->level);
-    }
+        if (row != nullptr)
+        {
+            disarm (row->bar);
+            disarm (row->level);
+        }
     rowContainer.removeAllChildren();
     rows.clear();
 
-    for (size_t i = 0; i < lane.points.size(); ++i)
-    {
-        auto row = std::make_unique<PointRow>();
-        row->bar.setText (formatBarNumber (lane.points[i].x + rowBarOffset), false);
-        row->level.setText (formatLaneLevel (target, lane.points[i].y), false);
-        row->bar.edited = row->level.edited = false;
-        row->bar.onCommit = [this] { commitRows(); };
-        row->level.onCommit = [this] { commitRows(); };
-        row->remove.setTooltip ("Remove this point");
-        row->remove.onClick = [this, i] { removePoint (i); };
-        rowContainer.addAndMakeVisible (row->bar);
-        rowContainer.addAndMakeVisible (row->level);
-        rowContainer.addAndMakeVisible (row->remove);
-        rows.push_back (std::move (row));
-    }
+    rowPoints = lane.points;
+    rows.resize (rowPoints.size());
     layoutRows();
+}
+
+std::unique_ptr<AutomationLaneEditor::PointRow> AutomationLaneEditor::makeRow (size_t index)
+{
+    auto row = std::make_unique<PointRow>();
+    row->bar.setText (formatBarNumber (rowPoints[index].x + rowBarOffset), false);
+    row->level.setText (formatLaneLevel (target, rowPoints[index].y), false);
+    row->bar.edited = row->level.edited = false;
+    row->bar.onCommit = [this] { commitRows(); };
+    row->level.onCommit = [this] { commitRows(); };
+    row->remove.setTooltip ("Remove this point");
+    row->remove.onClick = [this, index] { removePoint (index); };
+    rowContainer.addAndMakeVisible (row->bar);
+    rowContainer.addAndMakeVisible (row->level);
+    rowContainer.addAndMakeVisible (row->remove);
+    return row;
 }
 
 void AutomationLaneEditor::layoutRows()
 {
-    const auto width = viewport.getMaximumVisibleWidth();
-    rowContainer.setSize (width, 26 * juce::jmax ((int) rows.size(), 1));
+    rowContainer.setSize (viewport.getMaximumVisibleWidth(), 26 * juce::jmax ((int) rows.size(), 1));
+    showRowsInView();
+}
+
+// Makes the rows the viewport shows and lets go of those scrolled away, but never of a row the
+// user is typing in.
+void AutomationLaneEditor::showRowsInView()
+{
+    const auto view = viewport.getViewArea();
+    const auto count = (int) rows.size();
+    const auto first = juce::jlimit (0, count, view.getY() / 26);
+    const auto last = juce::jlimit (first, count, (view.getBottom() + 25) / 26);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& row = rows[(size_t) i];
+        const auto inView = i >= first && i < last;
+        if (row == nullptr && inView)
+            row = makeRow ((size_t) i);
+        else if (row != nullptr && ! inView && ! row->bar.hasKeyboardFocus (true) && ! row->level.hasKeyboardFocus (true))
+        {
+            disarm (row->bar);
+            disarm (row->level);
+            row.reset();
+        }
+    }
+
+    const auto width = rowContainer.getWidth();
     for (size_t i = 0; i < rows.size(); ++i)
     {
+        if (rows[i] == nullptr)
+            continue;
         juce::Rectangle<int> line (0, 26 * (int) i + 1, width, 24);
         line.removeFromLeft (2);
         rows[i]->bar.setBounds (line.removeFromLeft (90));
@@ -331,6 +366,12 @@ void AutomationLaneEditor::layoutRows()
         line.removeFromLeft (8);
         rows[i]->remove.setBounds (line.removeFromLeft (26));
     }
+}
+
+void AutomationLaneEditor::RowViewport::visibleAreaChanged (const juce::Rectangle<int>&)
+{
+    if (onVisibleAreaChanged != nullptr)
+        onVisibleAreaChanged();
 }
 
 void AutomationLaneEditor::timerCallback()
@@ -398,10 +439,20 @@ void AutomationLaneEditor::commitRows()
 {
     auto copy = lane;
     copy.points.clear();
-    for (const auto& row : rows)
-        copy.points.push_back ({ (float) readLenientDecimal (row->bar.getText()) - rowBarOffset,
-                                 readLaneLevel (target, row->level.getText()) });
+    copy.points.reserve (rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (const auto& row = rows[i]; row != nullptr)
+            copy.points.push_back (readRow (row->bar.getText(), row->level.getText()));
+        else
+            copy.points.push_back (readRow (formatBarNumber (rowPoints[i].x + rowBarOffset),
+                                            formatLaneLevel (target, rowPoints[i].y)));
     apply (copy);
+}
+
+// A row reads back what its fields show, so a row out of view reads as the text it would show.
+AutomationLane::Point AutomationLaneEditor::readRow (const juce::String& barText, const juce::String& levelText) const
+{
+    return { (float) readLenientDecimal (barText) - rowBarOffset, readLaneLevel (target, levelText) };
 }
 
 void AutomationLaneEditor::removePoint (size_t index)

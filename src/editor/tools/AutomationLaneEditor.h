@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,13 +93,24 @@ public:
         juce::TextButton remove { "x" };
     };
 
+    // The list's viewport, which tells the editor when the user scrolls.
+    class RowViewport : public juce::Viewport
+    {
+    public:
+        std::function<void()> onVisibleAreaChanged;
+        void visibleAreaChanged (const juce::Rectangle<int>&) override;
+    };
+
     // The controls, for the tests.
     juce::Label title, modeLabel, lengthLabel, endLabel, chanceLabel, barColumnLabel, levelColumnLabel, help;
     juce::ComboBox modeCombo, endCombo;
     CommitField loopLengthField, chanceField;
     Graph graph;
-    juce::Viewport viewport;
+    RowViewport viewport;
     juce::Component rowContainer;
+    // One slot per point. A lane read from a file may have a great many points, so a slot holds
+    // its row only while the row is in view or one of its fields has the focus; an empty slot
+    // stands for a row showing its entry of rowPoints.
     std::vector<std::unique_ptr<PointRow>> rows;
     juce::TextButton addPointButton { "Add point" }, clearPointsButton { "Clear points" };
 
@@ -108,6 +120,9 @@ private:
     void commitLoopLength();
     void commitChance();
     void commitRows();
+    void showRowsInView();
+    std::unique_ptr<PointRow> makeRow (size_t index);
+    AutomationLane::Point readRow (const juce::String& barText, const juce::String& levelText) const;
     void removePoint (size_t index);
     void turnOff (bool keepPoints);
     int entryMeasure() const;
@@ -120,6 +135,9 @@ private:
     AutomationLane lane;
     bool rowsStale = false;
     float rowBarOffset = 0.0f;
+    // The points as the rows were last written (by a rebuild or a drag): what a row shows when it
+    // is made, and what a row without its fields reads back as.
+    std::vector<AutomationLane::Point> rowPoints;
     // The template and part layout the working copy was read from: an edit begun on another is dropped.
     juce::uint32 templateGeneration = 0, partLayoutGeneration = 0;
     bool readFromCurrentParts() const;

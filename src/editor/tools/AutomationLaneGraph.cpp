@@ -138,10 +138,13 @@ void Graph::dragPointTo (juce::Point<float> position, bool fine)
 
     if (index < owner->rows.size())
     {
-        auto& row = *owner->rows[index];
-        row.bar.setText (formatBarNumber (x + owner->rowBarOffset), false);
-        row.level.setText (formatLaneLevel (owner->target, y), false);
-        row.bar.edited = row.level.edited = false;
+        owner->rowPoints[index] = { x, y };
+        if (auto* row = owner->rows[index].get())
+        {
+            row->bar.setText (formatBarNumber (x + owner->rowBarOffset), false);
+            row->level.setText (formatLaneLevel (owner->target, y), false);
+            row->bar.edited = row->level.edited = false;
+        }
     }
     repaint();
 }

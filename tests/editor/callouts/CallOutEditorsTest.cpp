@@ -45,6 +45,20 @@ KeyScaleChange changeAt (int measure, double beat)
     return change;
 }
 
+// One part with a Loop lane on its cutoff, and key/scale changes at measures 1 and 3.
+std::unique_ptr<VeskSamplerAudioProcessor> withAScheduleAndACutoffLane()
+{
+    auto processor = ProcessorTest::withParts (1);
+    KeyScaleList schedule;
+    schedule.changes = { changeAt (1, 1.0), changeAt (3, 1.0) };
+    processor->setKeyScaleSchedule (schedule);
+    AutomationLane lane;
+    lane.mode = AutomationLane::loop;
+    lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
+    processor->setAutomationLane (0, AutomationTarget::Cutoff, lane);
+    return processor;
+}
+
 // True when the box sits beside the area it points at: not over it, and no farther than its arrow.
 bool pointsAt (const juce::CallOutBox& box, juce::Rectangle<int> area)
 {
@@ -167,14 +181,7 @@ TEST (CallOutEditors, DismissedBoxesAreForgotten)
 // turn-off question still open when the editor and then the processor go answers into nothing.
 TEST (CallOutEditors, ClosingKeepsATypedMeasureAndLeavesAnOpenQuestionHarmless)
 {
-    auto processor = ProcessorTest::withParts (1);
-    KeyScaleList schedule;
-    schedule.changes = { changeAt (1, 1.0), changeAt (3, 1.0) };
-    processor->setKeyScaleSchedule (schedule);
-    AutomationLane lane;
-    lane.mode = AutomationLane::loop;
-    lane.points = { { 0.0f, 0.2f }, { 0.5f, 0.8f } };
-    processor->setAutomationLane (0, AutomationTarget::Cutoff, lane);
+    auto processor = withAScheduleAndACutoffLane();
 
     TestSupport::RecordingDialogSeam seam;
     auto window = std::make_unique<MainWindow>();
@@ -204,4 +211,36 @@ TEST (CallOutEditors, ClosingKeepsATypedMeasureAndLeavesAnOpenQuestionHarmless)
     EXPECT_EQ (processor->getAutomationLane (0, AutomationTarget::Cutoff).mode, AutomationLane::loop);
     processor = nullptr;
     pumpFor (300);
+}
+
+// Both editors poll the processor on their timers while a render thread plays the lane and the
+// schedule, and an edit made meanwhile reaches the processor (run under the thread sanitiser, a
+// read of what the block writes outside the published values shows here).
+TEST (CallOutEditors, BothEditorsPollWhileTheProcessorRenders)
+{
+    auto processor = withAScheduleAndACutoffLane();
+    processor->setPlaying (true);
+
+    MainWindow window;
+    CallOutEditors callOuts (*processor, window);
+    callOuts.showKeyScaleArrangementEditor (window.keyScaleButton);
+    callOuts.showAutomationLaneEditor (AutomationTarget::Cutoff, window.knob);
+    ASSERT_EQ (callOuts.getOpenBoxes().size(), 2);
+    auto* keyScale = dynamic_cast<KeyScaleArrangementEditor*> (callOuts.getOpenBoxes()[0]->getChildComponent (0));
+    auto* laneEditor = dynamic_cast<AutomationLaneEditor*> (callOuts.getOpenBoxes()[1]->getChildComponent (0));
+    ASSERT_TRUE (keyScale != nullptr && laneEditor != nullptr);
+
+    ProcessorTest::FakeAudioThread audio (*processor);
+    audio.waitForBlocks (20);
+    pumpFor (600);
+    EXPECT_TRUE (pumpUntil ([&] { return keyScale->rows.size() == 2; }, 5000));
+    EXPECT_EQ (laneEditor->rows.size(), 2u);
+
+    laneEditor->modeCombo.setSelectedId (3, juce::sendNotificationSync);
+    audio.waitForBlocks (20);
+    pumpFor (300);
+    EXPECT_EQ (processor->getAutomationLane (0, AutomationTarget::Cutoff).mode, AutomationLane::timeline);
+    EXPECT_EQ (laneEditor->modeCombo.getSelectedId(), 3);
+    audio.join();
+    callOuts.closeAll();
 }

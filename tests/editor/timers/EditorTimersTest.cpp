@@ -1,5 +1,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/RecordingDialogSeam.h"
+#include "editor/tools/CallOutTestSupport.h"
+#include "processor/UndoHistory.h"
 #include "control/ExternalControlMappings.h"
 #include "editor/instruments/InstrumentTestSupport.h"
 #include "processor/HostTransport.h"
@@ -490,19 +492,86 @@ TEST (EditorTimers, TheRingsChanceShowsUntilASecondAfterTheLastRelease)
     EXPECT_EQ (knob->getTextFromValue (knob->getValue()), own);
 }
 
+// Clearing a lane with points asks first where the knob should stay: a pick leaves the knob
+// there and empties the lane and its chance as one undo step, whose undo gives the knob back and
+// leaves the lane off. The question is about the part selected when the ring was clicked.
 TEST (EditorTimers, ClearingTheCutoffRingEmptiesTheLaneAndItsChance)
 {
-    TimedWindow w;
-    w.processor->setAutomationLane (0, AutomationTarget::Cutoff, playingLane());
-    auto* ring = w.rings()[0];
-    ring->setValue (0.6, juce::sendNotificationSync);
-    ASSERT_TRUE (ring->onClearRecordedAutomation != nullptr);
-    ring->onClearRecordedAutomation();
-    const auto lane = w.processor->getAutomationLane (0, AutomationTarget::Cutoff);
-    EXPECT_EQ (lane.mode, AutomationLane::off);
-    EXPECT_TRUE (lane.points.empty());
-    EXPECT_DOUBLE_EQ (ring->getValue(), 0.0);
-    EXPECT_FLOAT_EQ (ProcessorTest::plain (*w.processor, "generativeFilterCutoffAutomationChance"), 0.0f);
+    const auto high = AutomationLane::toNormalised (0, 3600.0f), low = AutomationLane::toNormalised (0, 200.0f);
+    AutomationLane shaped = playingLane();
+    shaped.points = { { 0.0f, high }, { 0.5f, low } };
+    AutomationLane offWithPoints = shaped;
+    offWithPoints.mode = AutomationLane::off;
+    const struct
+    {
+        const char* what;
+        AutomationLane lane;
+        int answer;                // -1: no question is asked
+        std::function<void (VeskSamplerAudioProcessor&)> meanwhile;
+        bool cleared;
+    } rows[] {
+        { "Lowest", shaped, 2, {}, true },
+        { "Cancel", shaped, 4, {}, false },
+        { "the menu dismissed", shaped, 0, {}, false },
+        { "a lane that is off asks nothing", offWithPoints, -1, {}, true },
+        { "another part selected meanwhile", shaped, 2, [] (auto& p) { p.selectPart (1); }, true },
+        { "a part removed meanwhile", shaped, 2, [] (auto& p) { ASSERT_TRUE (p.removePart (2)); }, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        TimedWindow w;
+        w.processor->setAutomationLane (0, AutomationTarget::Cutoff, row.lane);
+        const auto otherLane = w.processor->getAutomationLane (1, AutomationTarget::Cutoff);
+        auto* ring = w.rings()[0];
+        ring->setValue (0.6, juce::sendNotificationSync);
+        const auto knobBefore = ProcessorTest::plain (*w.processor, "generativeFilterCutoff");
+        auto& history = w.processor->getUndoHistory();
+        history.clear();
+
+        ASSERT_TRUE (ring->onClearRecordedAutomation != nullptr);
+        ring->onClearRecordedAutomation();
+        if (row.answer >= 0)
+        {
+            ASSERT_EQ (w.seam.menus.size(), 1u);
+            const auto texts = CallOutTest::menuTexts (w.seam.lastMenu().menu);
+            ASSERT_GE (texts.size(), 3);
+            EXPECT_EQ (texts[0], "Where should the Cutoff stay?");
+            EXPECT_EQ (texts[1], "Highest (3600 Hz)");
+            EXPECT_EQ (texts[2], "Lowest (200 Hz)");
+            EXPECT_EQ (w.seam.lastMenu().options.getTargetComponent(), ring);
+            EXPECT_EQ (w.processor->getAutomationLane (0, AutomationTarget::Cutoff).points, row.lane.points)
+                << "nothing before the pick";
+            if (row.meanwhile)
+                row.meanwhile (*w.processor);
+            w.seam.answerMenu (0, row.answer);
+        }
+        else
+            EXPECT_TRUE (w.seam.menus.empty());
+
+        const auto lane = w.processor->getAutomationLane (0, AutomationTarget::Cutoff);
+        EXPECT_EQ (w.processor->getAutomationLane (1, AutomationTarget::Cutoff), otherLane);
+        if (! row.cleared)
+        {
+            EXPECT_EQ (lane.mode, row.lane.mode);
+            EXPECT_EQ (lane.points, row.lane.points);
+            EXPECT_GT (ring->getValue(), 0.5) << "the chance stays";
+            continue;
+        }
+        EXPECT_EQ (lane.mode, AutomationLane::off);
+        EXPECT_TRUE (lane.points.empty());
+        EXPECT_EQ (w.processor->getSelectedPartIndex(), 0);
+        EXPECT_DOUBLE_EQ (ring->getValue(), 0.0);
+        EXPECT_FLOAT_EQ (ProcessorTest::plain (*w.processor, "generativeFilterCutoffAutomationChance"), 0.0f);
+        if (row.answer != 2)
+            continue;
+        EXPECT_NEAR (ProcessorTest::plain (*w.processor, "generativeFilterCutoff"), 200.0f, 1.0f);
+        EXPECT_EQ (history.getManager().getUndoDescription(), "Turn off automation");
+        EXPECT_EQ (history.getManager().getUndoDescriptions().size(), 1);
+        ASSERT_TRUE (history.undo());
+        EXPECT_NEAR (ProcessorTest::plain (*w.processor, "generativeFilterCutoff"), knobBefore, 1.0f);
+        EXPECT_TRUE (w.processor->getAutomationLane (0, AutomationTarget::Cutoff).points.empty());
+    }
 }
 
 TEST (EditorTimers, ChordModeFromTheHostShowsOnItsCaption)

@@ -4,6 +4,7 @@
 #include "CallOutTestSupport.h"
 #include "ui/WidgetTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace ToolWindowTest;
@@ -275,4 +276,68 @@ TEST (AutomationLaneEditor, AnEditBegunBeforeThePartsChangedIsDropped)
             EXPECT_EQ (fixture.stored(), now);
             EXPECT_TRUE (pumpUntil ([&] { return editor.getWorkingLane() == now; }, 5000));
         }
+}
+
+// A lane read from a file may hold a great many points. The list makes rows only for what is in
+// view (and for a row being typed in); scrolling, typing and dragging show and change the same
+// points as a list with a row for every point would.
+TEST (AutomationLaneEditor, ALongLaneMakesRowsOnlyForWhatIsInView)
+{
+    using namespace WidgetTest;
+    constexpr int count = 2000;
+    Points points;
+    for (int i = 0; i < count; ++i)
+        points.push_back ({ 1.0f + (float) i * 0.25f, (float) (i % 5) / 4.0f });
+    LaneFixture fixture;
+    auto& editor = fixture.openWith (AutomationTarget::Pan, makeLane (2, 1.0f, points));
+    const auto made = [&editor]
+    { return std::count_if (editor.rows.begin(), editor.rows.end(), [] (const auto& r) { return r != nullptr; }); };
+    const auto showRow = [&editor] (int i) { editor.viewport.setViewPosition (0, 26 * i); };
+
+    ASSERT_EQ (editor.rows.size(), (size_t) count);
+    EXPECT_EQ (editor.rowContainer.getHeight(), 26 * count);
+    EXPECT_EQ (made(), 5) << "the 120 pixels of the list show five rows";
+    ASSERT_NE (editor.rows[4], nullptr);
+    EXPECT_EQ (editor.rows[4]->bar.getText(), "2");
+
+    // Scrolled to the end: the last rows are made where a full list has them, the first ones go.
+    editor.viewport.setViewPosition (0, 26 * count - 120);
+    ASSERT_NE (editor.rows[count - 1], nullptr);
+    EXPECT_EQ (editor.rows[count - 1]->bar.getText(), "500.75");
+    EXPECT_EQ (editor.rows[count - 1]->level.getText(), formatLaneLevel (AutomationTarget::Pan, points.back().y));
+    EXPECT_EQ (editor.rows[count - 1]->bar.getBounds(), juce::Rectangle<int> (2, 26 * (count - 1) + 1, 90, 24));
+    EXPECT_EQ (editor.rows[0], nullptr);
+    EXPECT_LE (made(), 6);
+
+    // A row typed in far down changes its point alone, and stays while the user scrolls away.
+    fixture.type (editor.rows[count - 2]->level, "-1", false);
+    showRow (0);
+    ASSERT_NE (editor.rows[count - 2], nullptr);
+    EXPECT_TRUE (editor.isEditingText());
+    fixture.leaveFields();
+    auto stored = fixture.stored();
+    ASSERT_EQ (stored.points.size(), (size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_NEAR (stored.points[(size_t) i].x, points[(size_t) i].x, 1.0e-4f) << i;
+        EXPECT_NEAR (stored.points[(size_t) i].y, i == count - 2 ? 0.0f : points[(size_t) i].y, 1.0e-4f) << i;
+    }
+    showRow (10);
+    EXPECT_EQ (editor.rows[count - 2], nullptr);
+
+    // A point dragged in the graph shows its new level in its row once that scrolls into view.
+    const auto at = 1500;
+    const auto area = editor.graph.plotArea();
+    const auto from = area.toScreen (points[at].x, points[at].y);
+    const juce::Point<float> to (from.x, area.top + area.height * 0.5f);
+    editor.graph.mouseDown (mouseEvent (editor.graph, from, left));
+    editor.graph.mouseDrag (mouseEvent (editor.graph, to, left, 1, from));
+    ASSERT_EQ (editor.graph.getDragIndex(), at);
+    showRow (at);
+    ASSERT_NE (editor.rows[at], nullptr);
+    EXPECT_EQ (editor.rows[at]->level.getText(), formatLaneLevel (AutomationTarget::Pan, 0.5f));
+    editor.graph.mouseUp (mouseEvent (editor.graph, to, left, 1, from));
+    pumpPending();
+    EXPECT_NEAR (fixture.stored().points[at].y, 0.5f, 1.0e-4f);
+    EXPECT_EQ (editor.rows[at]->level.getText(), formatLaneLevel (AutomationTarget::Pan, 0.5f));
 }
