@@ -119,6 +119,7 @@ void VeskSamplerAudioProcessorEditor::applyPartColour()
                                 &lookAheadSectionButton, &rulesSectionButton, &patternSectionButton, &mixSectionButton };
     for (auto* button : buttons)
         button->setColour (juce::TextButton::buttonOnColourId, colour);
+    drumPatternPanel.setAccentColour (colour);
 
     // The effect row shows whose effects it edits: the sections' own colours on the master.
     const auto master = processor.isMasterFxEditing();

@@ -121,7 +121,7 @@ TEST (EditorLayout, EveryControlSitsInItsPlace)
         { "mixSectionButton", text ("Mix"), { 867, 466, 176, 24 } },
         { "patternSectionButton", text ("Pattern"), { 1047, 466, 176, 24 } },
         { "ruleTablePanel", plainPanel (0), { 865, 496, 360, 258 } },
-        { "drumPatternPanel", plainPanel (1), { 865, 496, 360, 202 } },
+        { "drumPatternPanel", ofType<vesk::rules::DrumPatternPanel>(), { 865, 496, 360, 202 } },
         { "cutoffKnob", id ("generativeFilterCutoff"), { 23, 799, 104, 77 } },
         { "resonanceKnob", id ("generativeFilterResonance"), { 23, 905, 104, 77 } },
         { "glideKnob", id ("glideTimeMs"), { 1113, 799, 104, 77 } },
