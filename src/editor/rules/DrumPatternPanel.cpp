@@ -313,7 +313,7 @@ int DrumPatternPanel::computePlayheadStep() const
 
     // The selected part's clock division as its parameter holds it: the audio thread copies the
     // parameter into the part, so the part's own field is not read here.
-    auto multiplier = (double) part->tempoMultiplier;
+    auto multiplier = 1.0;
     if (auto* raw = processor.parameters.getRawParameterValue (ParamIds::clockDiv))
         multiplier = ParameterSync::itemValue (ParameterSync::clockDivisionValues, juce::roundToInt (raw->load()));
 
