@@ -5,7 +5,7 @@
 #
 # The third part (Drums) is chosen with the part row's ">" button, then the Drums tab's Pattern
 # section. Four cells of the first lane are painted with one drag, the second lane's level bar is
-# dragged to its left end, and the cell and lane menus are opened with right clicks and closed
+# dragged to its right end (+6 dB), and the cell and lane menus are opened with right clicks and closed
 # with Escape. Each step changes the panel's picture; screenshots (drum_pattern_*.png) go to
 # SHOTS_FOLDER.
 set -u
@@ -33,7 +33,10 @@ panel_x=865
 panel_y=496
 cell_x() { echo $((panel_x + 86 + ($1 * 137 + 68) / 8)); }
 row_y() { echo $((panel_y + 26 + 21 * $1 + 10)); }
-grid="360x180+865+518"
+# The boxes compared on the screenshots (screen coordinates) take in the window frame's height
+# too: the grid, the lane boxes and where the menus open.
+grid="370x260+860+500"
+lane_boxes="80x260+860+500"
 
 click_at 795 647 # ">" twice: the third part
 click_at 795 647
@@ -65,16 +68,16 @@ d=$(differing pattern painted "$grid")
 [ "$d" -gt 300 ] || fail "painting four cells changed only $d pixels"
 echo "ok: four cells painted with one drag ($d pixels changed)"
 
-drag_along bar "$(row_y 1)" $((panel_x + 44)) $((panel_x + 36)) $((panel_x + 24)) $((panel_x + 10)) $((panel_x + 1))
-d=$(differing painted bar "66x20+865+543")
+drag_along bar "$(row_y 1)" $((panel_x + 10)) $((panel_x + 20)) $((panel_x + 40)) $((panel_x + 60)) $((panel_x + 65))
+d=$(differing painted bar "$lane_boxes")
 [ "$d" -gt 100 ] || fail "dragging the level bar changed only $d pixels of its lane box"
-echo "ok: the second lane's bar dragged to silence ($d pixels of its box changed)"
+echo "ok: the second lane's bar dragged to its right end ($d pixels of its box changed)"
 
 # A right click at x, y opens a menu over the grid; Escape closes it.
 menu_at() {
     click_at "$2" "$3" 3
     shot "$1_menu"
-    d=$(differing bar "$1_menu" "400x400+865+520")
+    d=$(differing bar "$1_menu" "400x400+860+500")
     [ "$d" -gt 3000 ] || fail "no $1 menu ($d pixels changed)"
     echo "ok: the $1 menu opened ($d pixels changed)"
     xdotool key Escape
