@@ -120,6 +120,7 @@ void VeskSamplerAudioProcessorEditor::applyPartColour()
     for (auto* button : buttons)
         button->setColour (juce::TextButton::buttonOnColourId, colour);
     ruleTablePanel.setAccentColour (colour);
+    drumPatternPanel.setAccentColour (colour);
 
     // The effect row shows whose effects it edits: the sections' own colours on the master.
     const auto master = processor.isMasterFxEditing();

@@ -97,6 +97,8 @@ void VeskSamplerAudioProcessorEditor::updatePanelVisibility()
     patternSectionButton.setToggleState (pattern, juce::dontSendNotification);
     mixSectionButton.setToggleState (mix, juce::dontSendNotification);
     drumPatternPanel.setVisible (pattern);
+    if (pattern)
+        drumPatternPanel.refreshFromPart();
     drumPauseBox.setVisible (mix);
     drumPauseLabel.setVisible (mix);
     drumEmptyHint.setVisible (onDrums && ! drumPanel);

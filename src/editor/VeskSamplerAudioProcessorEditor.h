@@ -15,6 +15,7 @@
 #include "editor/product/ControlHelp.h"
 #include "editor/product/InstrumentNaming.h"
 #include "editor/product/MeterCheckFlow.h"
+#include "editor/rules/DrumPatternPanel.h"
 #include "editor/product/ProductMenuFlow.h"
 #include "editor/parts/ControlMenu.h"
 #include "editor/parts/MidiImportFlow.h"
@@ -534,7 +535,7 @@ private:
     int drumSection = 0;
     juce::TextButton patternSectionButton { "Pattern" }, mixSectionButton { "Mix" };
     // 23: the places of the drum pattern and rule table editors
-    juce::Component drumPatternPanel;
+    vesk::rules::DrumPatternPanel drumPatternPanel { processor, dialogSeam };
     RuleTablePanel ruleTablePanel { processor, dialogSeam };
     bool arrangeView = false;
     // 24

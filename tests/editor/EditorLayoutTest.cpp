@@ -41,18 +41,6 @@ std::function<juce::Component* (const Window&)> statusLabel (int n)
         return (int) all.size() > n ? all[(size_t) n] : nullptr;
     };
 }
-// The panels of the rule table and drum pattern editors, which are plain components for now.
-std::function<juce::Component* (const Window&)> plainPanel (int n)
-{
-    return [=] (const Window& w)
-    {
-        std::vector<juce::Component*> plain;
-        for (auto* c : w.editor->getChildren())
-            if (typeid (*c) == typeid (juce::Component))
-                plain.push_back (c);
-        return (int) plain.size() > n ? plain[(size_t) n] : nullptr;
-    };
-}
 
 // The row cells of the tab panel: knob cells y 523 / 624, combo cells y 544 / 645.
 Rect knobCell (int row, int column) { return { 874 + 120 * column, row == 1 ? 523 : 624, 102, 70 }; }
@@ -121,7 +109,7 @@ TEST (EditorLayout, EveryControlSitsInItsPlace)
         { "mixSectionButton", text ("Mix"), { 867, 466, 176, 24 } },
         { "patternSectionButton", text ("Pattern"), { 1047, 466, 176, 24 } },
         { "ruleTablePanel", ofType<RuleTablePanel>(), { 865, 496, 360, 258 } },
-        { "drumPatternPanel", plainPanel (0), { 865, 496, 360, 202 } },
+        { "drumPatternPanel", ofType<vesk::rules::DrumPatternPanel>(), { 865, 496, 360, 202 } },
         { "cutoffKnob", id ("generativeFilterCutoff"), { 23, 799, 104, 77 } },
         { "resonanceKnob", id ("generativeFilterResonance"), { 23, 905, 104, 77 } },
         { "glideKnob", id ("glideTimeMs"), { 1113, 799, 104, 77 } },

@@ -39,7 +39,7 @@ const Group groups[] = {
     { "arrangeKnobs", [] (const Window& w) { return w.byId ("generativeArrangeEnter"); } },
     { "arrangeButtons", [] (const Window& w) { return w.button ("Arrangement Grid..."); } },
     { "drumSections", [] (const Window& w) { return w.button ("Pattern"); } },
-    { "drumPattern", [] (const Window& w) { int n = 0; for (auto* c : w.editor->getChildren()) if (typeid (*c) == typeid (juce::Component) && n++ == 0) return c; return (juce::Component*) nullptr; } },
+    { "drumPattern", [] (const Window& w) { return w.first<vesk::rules::DrumPatternPanel>(); } },
     { "drumPause", [] (const Window& w) { return w.boundAs<juce::Component> ("generativePauseTargetPart", 2); } },
     { "midiSections", [] (const Window& w) { return w.button ("Melody"); } },
     { "midiPerformance", [] (const Window& w) { return w.byId ("generativeMidiPlayPercent"); } },
