@@ -481,6 +481,8 @@ public:
     void clearAllMutes();
     bool anyPartMuted() const noexcept;
     bool isPartSilenced (int index) const noexcept;
+    // The name of the first loaded sound on the channel that answers the key and has one; empty when none.
+    juce::String soundNameForKey (int channel, int key) const;
 
     // The play position in measures, 0-based; 0 before the sample rate is known.
     double getPlayheadMeasures() const;

@@ -144,6 +144,11 @@ bool VeskSamplerAudioProcessor::isPartSilenced (int index) const noexcept
     return engine.isPartSilenced (index);
 }
 
+juce::String VeskSamplerAudioProcessor::soundNameForKey (int channel, int key) const
+{
+    return sampler.getZoneNameFor (channel, key);
+}
+
 //==================================================================================================
 namespace
 {
