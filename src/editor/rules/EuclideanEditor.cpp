@@ -79,8 +79,8 @@ public:
         setSize (230, 178);
     }
 
-    // A box dismissed mid-drag never sees the drag end: the gesture ends here, so the history is
-    // not left inside it.
+    // A box that goes mid-drag (Escape, or its opener deleting it) ends the gesture here, so the
+    // history is never left inside it.
     ~EuclideanEditor() override { finishGesture(); }
 
     void resized() override
@@ -151,11 +151,12 @@ private:
     void dismiss() { OwningCallOutBox::dismissHolding (*this); }
 
     const Edit edit;
+    // Before the sliders: a slider deleted mid-drag still reports the drag's end as it goes.
+    const std::function<void()> gestureBegin, gestureEnd;
+    bool gestureOpen = false;
     juce::Slider steps, pulses, rotation, velocity;
     juce::Label stepsLabel, pulsesLabel, rotationLabel, velocityLabel;
     juce::TextButton applyButton { "Apply to grid" }, turnOffButton { "Turn off" };
-    const std::function<void()> gestureBegin, gestureEnd;
-    bool gestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EuclideanEditor)
 };

@@ -146,8 +146,9 @@ TEST (DrumChooserAudition, AClickSoundsTheDrumOnThePartsChannelUntilItsTimeIsUp)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto rms = juce::JSON::parse (result.output)[0]["rms"];
     ASSERT_EQ (rms.size(), 2) << result.output;
-    const auto louder = std::max ((double) rms[0], (double) rms[1]);
-    EXPECT_GT (20.0 * std::log10 (std::max (louder, 1.0e-12)), -60.0) << result.output;
+    const auto louderDb = 20.0 * std::log10 (std::max (std::max ((double) rms[0], (double) rms[1]), 1.0e-12));
+    RecordProperty ("auditionRmsDb", juce::String (louderDb, 1).toStdString());
+    EXPECT_GT (louderDb, -60.0) << result.output;
 }
 
 TEST (DrumChooserAudition, ClosingTheChooserInAnyWayEndsASoundingDrum)
