@@ -1,28 +1,11 @@
 #include "CallOutEditors.h"
 
 #include "editor/DialogSeam.h"
+#include "editor/callouts/OwningCallOutBox.h"
 #include "editor/tools/AutomationLaneEditor.h"
 #include "editor/tools/KeyScaleArrangementEditor.h"
 
 #include "processor/VeskSamplerAudioProcessor.h"
-
-namespace
-{
-// A call-out box that owns its content and is itself on the heap, modal, deleted when dismissed.
-// The framework's own launcher keeps the box inside a helper that only it may delete; this one can
-// be deleted at once when the editor goes.
-class OwningCallOutBox final : public juce::CallOutBox
-{
-public:
-    OwningCallOutBox (std::unique_ptr<juce::Component> c, juce::Rectangle<int> area, juce::Component* parent)
-        : juce::CallOutBox (*c, area, parent), content (std::move (c))
-    {
-    }
-
-private:
-    std::unique_ptr<juce::Component> content;
-};
-} // namespace
 
 CallOutEditors::CallOutEditors (VeskSamplerAudioProcessor& p, juce::Component& window)
     : CallOutEditors (p, window, vesk::realDialogSeam())
@@ -59,10 +42,7 @@ void CallOutEditors::showAutomationLaneEditor (AutomationTarget lane, juce::Comp
 void CallOutEditors::launch (std::unique_ptr<juce::Component> content, juce::Component& anchor)
 {
     boxes.removeIf ([] (const auto& box) { return box == nullptr; });
-    auto* box = new OwningCallOutBox (std::move (content), targetArea (anchor, mainWindow), &mainWindow);
-    box->setVisible (true);
-    box->enterModalState (true, nullptr, true);
-    boxes.add (box);
+    boxes.add (vesk::OwningCallOutBox::launch (std::move (content), targetArea (anchor, mainWindow), &mainWindow));
 }
 
 void CallOutEditors::closeAll()

@@ -27,7 +27,13 @@ public:
     virtual void editLanes (const std::function<void (std::vector<DrumLane>&)>& edit) = 0;
     // The drum's name on a key: the kit's sound name on the part's channel, else the usual short name.
     virtual juce::String laneName (int key) const = 0;
+    // The lane shown in the first row of the grid (the panel's scroll offset).
+    virtual int firstShownLane() const = 0;
 };
+
+// Both launchers put the box on the desktop, modal, deleted when dismissed. Each box is a heap object
+// of its own, so its opener deletes it at once in its destructor (`delete box.getComponent()`): a
+// dismissed box would go later, on the message loop, and its content still reaches the processor.
 
 // Launch the drum chooser: lane -1 adds a drum, a lane index replaces that lane's drum.
 juce::Component::SafePointer<juce::CallOutBox> launchDrumChooser (DrumCallOutHost& host, int laneIndex,

@@ -1,4 +1,5 @@
 #include "editor/rules/DrumPatternPanel.h"
+#include "editor/rules/DrumNames.h"
 
 #include "processor/DrumLanes.h"
 #include "processor/ParameterIds.h"
@@ -16,17 +17,6 @@ namespace vesk::rules
 namespace
 {
 constexpr int timerMilliseconds = 33;
-constexpr int firstNamedKey = 35;
-
-// Short names in the order of the General MIDI percussion map, keys 35 to 84.
-const std::array<const char*, 50> drumKeyNames { {
-    "Kick 2", "Kick", "Side Stick", "Snare", "Clap", "Snare 2", "Low Tom", "Closed Hat", "Low Tom 2", "Pedal Hat",
-    "Mid Tom", "Open Hat", "Mid Tom 2", "Hi Tom", "Crash", "Hi Tom 2", "Ride", "China", "Ride Bell", "Tambourine",
-    "Splash", "Cowbell", "Crash 2", "Vibraslap", "Ride 2", "Bongo Hi", "Bongo Lo", "Conga Mute", "Conga Open",
-    "Conga Lo", "Timbale Hi", "Timbale Lo", "Agogo Hi", "Agogo Lo", "Cabasa", "Maracas", "Whistle", "Whistle Long",
-    "Guiro", "Guiro Long", "Claves", "Wood Block", "Wood Block 2", "Cuica", "Cuica Open", "Triangle",
-    "Triangle Open", "Shaker", "Jingle Bell", "Bell Tree",
-} };
 
 std::uint32_t bitsOf (float value)
 {
@@ -429,9 +419,7 @@ juce::String DrumPatternPanel::laneName (int key) const
 
 juce::String DrumPatternPanel::defaultDrumName (int key)
 {
-    if (juce::isPositiveAndBelow (key - firstNamedKey, (int) drumKeyNames.size()))
-        return drumKeyNames[(size_t) (key - firstNamedKey)];
-    return "Drum " + juce::String (key);
+    return vesk::rules::defaultDrumName (key);
 }
 
 void DrumPatternPanel::setAccentColour (juce::Colour colour)

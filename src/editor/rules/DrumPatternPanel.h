@@ -80,6 +80,7 @@ public:
     int drumPartIndex() const override;
     void editLanes (const std::function<void (std::vector<DrumLane>&)>& edit) override;
     juce::String laneName (int key) const override;
+    int firstShownLane() const override { return scrollOffset; }
 
     // Component, TooltipClient
     void mouseDown (const juce::MouseEvent&) override;
