@@ -6,6 +6,8 @@
 #                           for its playback ports
 #   choose_jack_for_program writes the program's settings file choosing JACK's "system" ports at
 #                           the server's rate and period, as the program reads it at start
+#   stop_dummy_jack         ends the server, after its clients: asked to, it can take minutes
+#                           once a client has gone, so after 5 s it is ended outright
 start_dummy_jack() {
     export JACK_DEFAULT_SERVER="vesk-$1-$$-$RANDOM" JACK_NO_START_SERVER=1
     # A long client time-out, so that a machine busy with other work does not get the program
@@ -29,4 +31,15 @@ choose_jack_for_program() {
   </VALUE>
 </PROPERTIES>
 EOF_SETTINGS
+}
+
+stop_dummy_jack() {
+    [ -n "${jack_pid:-}" ] || return 0
+    kill "$jack_pid" 2> /dev/null
+    for _ in $(seq 1 50); do
+        kill -0 "$jack_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$jack_pid" 2> /dev/null
+    wait "$jack_pid" 2> /dev/null
 }

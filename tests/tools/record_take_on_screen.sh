@@ -26,18 +26,8 @@ mkdir -p "$TMPDIR"
 source "$tools/dummy_jack.sh"
 choose_jack_for_program
 start_dummy_jack record
-# The server goes after everything else (the program is its client); asked to end, it can take
-# minutes once its client has gone, so after 5 s it is ended outright.
-stop_jack() {
-    kill "$jack_pid" 2> /dev/null
-    for _ in $(seq 1 50); do
-        kill -0 "$jack_pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$jack_pid" 2> /dev/null
-    wait "$jack_pid" 2> /dev/null
-}
-trap 'cleanup; stop_jack' EXIT
+# The server goes after everything else (the program is its client).
+trap 'cleanup; stop_dummy_jack' EXIT
 jack_lsp 2> /dev/null | grep -q system:playback_1 || fail "the JACK server did not start"
 
 start_program "$template"
