@@ -6,9 +6,10 @@
 #                           for its playback ports
 #   choose_jack_for_program writes the program's settings file choosing JACK's "system" ports at
 #                           the server's rate and period, as the program reads it at start
+#   stop_dummy_jack         ends the server, after its clients: asked to, it can take minutes
+#                           once a client has gone, so after 5 s it is ended outright
 #   end_program_then_jack   for on_screen.sh's scripts, at exit: ends the process started last
-#                           (the program) and then the server, each asked and ended outright after
-#                           5 s (a server whose client went without closing waits minutes for it)
+#                           (the program), the same way, and then the server
 start_dummy_jack() {
     export JACK_DEFAULT_SERVER="vesk-$1-$$-$RANDOM" JACK_NO_START_SERVER=1
     # A long client time-out, so that a machine busy with other work does not get the program
@@ -34,12 +35,24 @@ choose_jack_for_program() {
 EOF_SETTINGS
 }
 
-end_program_then_jack() {
-    local pid _
-    for pid in "${pids[${#pids[@]} - 1]}" "$jack_pid"; do
-        kill "$pid" 2> /dev/null
-        for _ in $(seq 1 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2> /dev/null
-        wait "$pid" 2> /dev/null
+# Asks a process to end and ends it outright when it has not after 5 s.
+end_within_five_seconds() {
+    local _
+    kill "$1" 2> /dev/null
+    for _ in $(seq 1 50); do
+        kill -0 "$1" 2> /dev/null || break
+        sleep 0.1
     done
+    kill -KILL "$1" 2> /dev/null
+    wait "$1" 2> /dev/null
+}
+
+stop_dummy_jack() {
+    [ -n "${jack_pid:-}" ] || return 0
+    end_within_five_seconds "$jack_pid"
+}
+
+end_program_then_jack() {
+    end_within_five_seconds "${pids[${#pids[@]} - 1]}"
+    stop_dummy_jack
 }

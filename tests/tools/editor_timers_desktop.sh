@@ -25,6 +25,7 @@ cleanup() {
         kill "${started[i]}" 2> /dev/null
         wait "${started[i]}" 2> /dev/null
     done
+    [ -n "${jack_pid:-}" ] && stop_dummy_jack
     kill "$wm" "$xvfb" 2> /dev/null
     wait 2> /dev/null
     rm -rf "$scratch"
@@ -39,7 +40,6 @@ use_scratch_library "$scratch"
 source "$(dirname "$0")/dummy_jack.sh"
 choose_jack_for_program
 start_dummy_jack timers
-started+=("$jack_pid")
 
 "$program" "$template" > "$scratch/program.log" 2>&1 &
 started+=($!)

@@ -4,8 +4,13 @@
 #include "processor/UndoHistory.h"
 #include "control/ExternalControlMappings.h"
 #include "editor/instruments/InstrumentTestSupport.h"
+#include "editor/instruments/MenuText.h"
+#include "editor/parts/ControlMenu.h"
+#include "editor/tools/AutomationLaneEditor.h"
+#include "engine/GenerativeTemplate.h"
 #include "processor/HostTransport.h"
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -583,6 +588,78 @@ TEST (EditorTimers, ChordModeFromTheHostShowsOnItsCaption)
     EXPECT_NE (w.button ("Chords: ON"), nullptr);
 }
 
+// The non-finite report as the render thread raises it (the sampler's flag and side, set after a
+// block), shown by the next poll and hidden once the processor reports nothing.
+TEST (EditorTimers, TheNonFiniteLabelShowsTheReportAndHidesWhenItClears)
+{
+    TimedWindow w;
+    auto* label = w.label ([] (juce::Label& l) { return l.findColour (juce::Label::textColourId) == juce::Colour (0xffff0000); });
+    ASSERT_NE (label, nullptr);
+    EXPECT_FALSE (label->isVisible());
+
+    auto& sampler = w.processor->getSampler();
+    const auto renderThen = [&] (bool seen)
+    {
+        std::atomic<bool> raised { false };
+        ProcessorTest::FakeAudioThread audio (*w.processor, 64, [&] (const juce::MidiBuffer&)
+        {
+            sampler.nonFiniteSide.store (seen ? 1 : -1);
+            sampler.nonFiniteSeen.store (seen);
+            raised = true;
+        });
+        audio.waitForBlocks (4);
+        EXPECT_TRUE (raised.load());
+        TimedWindow::poll();
+    };
+
+    renderThen (true);
+    EXPECT_TRUE (label->isVisible());
+    EXPECT_EQ (label->getText(), "NaN/Inf: Synthesis R");
+
+    renderThen (false);
+    EXPECT_FALSE (label->isVisible());
+    EXPECT_EQ (label->getText(), "");
+}
+
+// One template load that finds both problems, a folder with a file it cannot place and a part
+// whose instrument is gone, gives both reports, each an alert of its own.
+TEST (EditorTimers, ALoadWithBothProblemsGivesBothReports)
+{
+    TimedWindow w;
+    const auto folder = w.library.scratch / "Strings";
+    InstrumentTest::makeWav (folder.getChildFile ("Str_C4.wav"));
+    ASSERT_TRUE (folder.getChildFile ("Hum.wav").replaceWithText ("not audio"));
+    const auto gone = w.library.scratch / "gone.vin";
+
+    GenerativeTemplate t;
+    t.name = "Both";
+    const std::pair<const char*, juce::File> parts[] = { { "Strings", folder }, { "Lost", gone } };
+    for (size_t i = 0; i < std::size (parts); ++i)
+    {
+        GenerativePart part;
+        part.name = parts[i].first;
+        part.midiChannel = (int) i + 1;
+        part.instrument = parts[i].second;
+        t.parts.push_back (part);
+    }
+    const auto file = w.library.scratch / "Both.vtp";
+    juce::String error;
+    ASSERT_TRUE (t.saveToFile (file, error)) << error;
+
+    const auto before = w.seam.alerts.size();
+    w.editor->loadTemplateFile (file, false);
+    ASSERT_EQ (w.processor->getPartCount(), 2);
+    std::vector<const vesk::AlertRequest*> shown;
+    for (auto i = before; i < w.seam.alerts.size(); ++i)
+        shown.push_back (&w.seam.alerts[i].request);
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_EQ (shown[0]->title, "Some files were skipped");
+    EXPECT_EQ (shown[0]->message, "Couldn't determine a root note for 1 file(s), so they weren't included:\n\nHum.wav");
+    EXPECT_EQ (shown[1]->title, "Instrument(s) not found");
+    EXPECT_TRUE (shown[1]->message.startsWith ("Couldn't find the instrument for 1 part(s) - they've been left disabled (silent)"));
+    EXPECT_TRUE (shown[1]->message.endsWith ("\n\nLost: " + gone.getFullPathName())) << shown[1]->message;
+}
+
 //==================================================================================================
 // Tap tempo through the window's own mouse handling: the window on the desktop, presses and
 // releases given to its peer as the system would, at the times the seam's clock says.
@@ -670,4 +747,60 @@ TEST (EditorTimers, ClicksOnTheTempoKnobTapInATempo)
     audio.join();
     w.editor = nullptr;
     EXPECT_EQ (gestures.open(), 0) << "a window closed mid-run leaves no gesture open";
+}
+
+// A right click on each of the six automated knobs opens the control menu for its own lane (Edit
+// Automation opens that lane's editor); on the tempo knob it offers no lane.
+TEST (EditorTimers, ARightClickOnEachAutomatedKnobOffersItsLane)
+{
+    TimedWindow w (2, [] (VeskSamplerAudioProcessor& p) { ProcessorTest::part (p, 1).kind = PartKind::Midi; });
+    OnDesktop desktop (*w.editor);
+    const auto showingKnob = [&] (const juce::String& id)
+    {
+        return w.find<juce::Slider> ([&] (juce::Slider& s) { return s.getComponentID() == id && s.isShowing(); });
+    };
+    const auto centreOf = [&] (juce::Component& c) { return w.editor->getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat()); };
+    const auto laneEditor = [&] { return w.find<AutomationLaneEditor> ([] (AutomationLaneEditor&) { return true; }); };
+
+    const struct
+    {
+        const char* id;
+        int part;   // 0 the Generative part, 1 the MIDI part
+        AutomationTarget target;
+    } knobs[] = {
+        { "generativeFilterCutoff", 0, AutomationTarget::Cutoff }, { "generativeFilterResonance", 0, AutomationTarget::Resonance },
+        { "generativePartGain", 0, AutomationTarget::Volume },     { "generativePartPan", 0, AutomationTarget::Pan },
+        { "generativePartGain", 1, AutomationTarget::Volume },     { "generativePartPan", 1, AutomationTarget::Pan },
+    };
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (juce::String (k.id) + " of part " + juce::String (k.part));
+        w.processor->selectPart (k.part);
+        TimedWindow::poll();
+        auto* knob = showingKnob (k.id);
+        ASSERT_NE (knob, nullptr);
+        const auto before = w.seam.menus.size();
+        desktop.click (centreOf (*knob), WidgetTest::right);
+        ASSERT_EQ (w.seam.menus.size(), before + 1) << "one menu for one click";
+        EXPECT_TRUE (InstrumentTest::menuText (w.seam.lastMenu().menu).contains ("1 Edit Automation...;"))
+            << InstrumentTest::menuText (w.seam.lastMenu().menu);
+
+        w.seam.answerMenu (w.seam.menus.size() - 1, ControlMenu::editAutomation);
+        auto* editor = laneEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getTarget(), k.target);
+        auto* box = editor->findParentComponentOfClass<juce::CallOutBox>();
+        ASSERT_NE (box, nullptr);
+        box->dismiss();
+        for (int i = 0; i < 200 && laneEditor() != nullptr; ++i)
+            WidgetTest::pump (10);
+        ASSERT_EQ (laneEditor(), nullptr);
+    }
+
+    auto* tempo = showingKnob ("generativeTempo");
+    ASSERT_NE (tempo, nullptr);
+    const auto before = w.seam.menus.size();
+    desktop.click (centreOf (*tempo), WidgetTest::right);
+    for (auto i = before; i < w.seam.menus.size(); ++i)
+        EXPECT_FALSE (InstrumentTest::menuText (w.seam.menus[i].menu).contains ("Edit Automation")) << "the tempo knob has no lane";
 }
