@@ -408,8 +408,12 @@ menu_item 2
 if take_other 15; then
     picture midi-import-chooser
     type_path "$scratch/midi/Theme in A Minor.mid"
+    picture midi-import-file-typed
     keys Return
-    if take_other 15; then picture midi-import-options; keys Return; else absent midi-import-options "not reached"; fi
+    # The file's name says A minor, its notes C major: the import says so in a report.
+    await 15 eval '! named "Select a MIDI file to import"'
+    if take_other 15; then picture midi-import-report; keys Return; else absent midi-import-report "not reached"; fi
+    await 10 no_other
     park
     picture midi-part
     section midi-melody 1135
