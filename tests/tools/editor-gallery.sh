@@ -409,9 +409,12 @@ if take_other 15; then
     picture midi-import-chooser
     type_path "$scratch/midi/Theme in A Minor.mid"
     picture midi-import-file-typed
+    # The first Return takes the chooser to the file's folder, the second opens the file.
+    keys Return
     keys Return
     # The file's name says A minor, its notes C major: the import says so in a report.
-    await 15 eval '! named "Select a MIDI file to import"'
+    chooser="$dialog"
+    await 15 eval '! others | grep -qx "$chooser"'
     if take_other 15; then picture midi-import-report; keys Return; else absent midi-import-report "not reached"; fi
     await 10 no_other
     park
