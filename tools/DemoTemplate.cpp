@@ -121,8 +121,10 @@ namespace
                         lane (DemoInstruments::snareKey, { { 4, 100 }, { 7, 30 }, { 12, 104 } }),
                         hat };
 
-        // Each drum plays out its own sample; the envelope must not shorten it.
-        p.attack = 0.0f;
+        // Each drum plays out its own sample; the envelope must not shorten it. The attack is the
+        // knob's lowest value: below it, selecting the part would move it there and mark the
+        // template changed.
+        p.attack = 0.001f;
         p.decay = 0.1f;
         p.sustain = 1.0f;
         p.release = 0.08f;

@@ -49,12 +49,36 @@ private:
             auto* content = window.getContentComponent();
             if (content == nullptr)
                 return;
+            keepOnScreen();
             const auto needed = neededContentArea (*content);
             if (needed.isEmpty() || (content->getWidth() >= needed.getWidth() && content->getHeight() >= needed.getHeight()))
                 return;
             window.setContentComponentSize (std::max (content->getWidth(), needed.getWidth()),
                                             std::max (content->getHeight(), needed.getHeight()));
         });
+    }
+
+    // The framework centres the window on the screen while it still has its first, small size;
+    // grown to its editor's size from there, it reaches past the screen's right and bottom edges.
+    // A resize that leaves the window (with the window manager's frame around it) past an edge of
+    // its screen moves it back in, as far as it fits (the rule the framework applies to a
+    // remembered position).
+    void keepOnScreen()
+    {
+        const auto bounds = window.getBounds();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+        if (display == nullptr)
+            return;
+        juce::BorderSize<int> frame;
+        if (auto* peer = window.getPeer())
+            if (const auto known = peer->getFrameSizeIfPresent())
+                frame = *known;
+        const auto outer = frame.addedTo (bounds);
+        const auto area = display->userArea;
+        const auto x = juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - outer.getWidth()), outer.getX());
+        const auto y = juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - outer.getHeight()), outer.getY());
+        if (x != outer.getX() || y != outer.getY())
+            window.setTopLeftPosition (bounds.getX() + x - outer.getX(), bounds.getY() + y - outer.getY());
     }
 
     juce::ResizableWindow& window;

@@ -60,3 +60,25 @@ TEST (WindowSizeKeeper, GivesAShrunkWindowItsEditorsSizeBack)
     EXPECT_LT (window.holder.getWidth(), 300);
     EXPECT_EQ (WindowSizeKeeper::neededContentArea (window.holder), juce::Rectangle<int> (0, 0, 300, 200));
 }
+
+// Grown to its editor's size where the framework centred its first, small size, the window reaches
+// past the screen's right and bottom edges: the keeper moves it back so that all of it shows. A
+// window that is on the screen stays where it is.
+TEST (WindowSizeKeeper, MovesAWindowThatGrewPastTheScreenEdgeBackOntoIt)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    Window window;
+    WindowSizeKeeper keeper (window);
+    window.setTopLeftPosition (area.getRight() - 100, area.getBottom() - 80);
+    window.setContentComponentSize (320, 220);
+    EXPECT_TRUE (pumpUntil ([&] { return area.contains (window.getBounds()); }, 5000))
+        << window.getBounds().toString() << " on " << area.toString();
+    EXPECT_EQ (window.getRight(), area.getRight());
+    EXPECT_EQ (window.getBottom(), area.getBottom());
+
+    const auto inside = window.getBounds().withPosition (area.getX() + 10, area.getY() + 20);
+    window.setBounds (inside.withWidth (inside.getWidth() - 1));
+    window.setBounds (inside);
+    ToolWindowTest::pumpFor (100);
+    EXPECT_EQ (window.getBounds(), inside);
+}
