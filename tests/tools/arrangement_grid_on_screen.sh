@@ -34,6 +34,13 @@ xdotool mousemove --window "$window" 1148 648 click 1
 take "Arrangement Grid" "the grid window"
 grid="$taken"
 sleep 1
+# On a busy desktop the window manager can answer the window's first size late, and the window
+# then keeps its smallest size (640 x 300); the points below are for the size it opens at.
+if [ "$(xdotool getwindowgeometry "$grid" | awk '/Geometry/ { print $2 }')" != "980x300" ]; then
+    echo "the grid window opened at $(xdotool getwindowgeometry "$grid" | awk '/Geometry/ { print $2 }'); sized to 980x300"
+    xdotool windowsize --sync "$grid" 980 300
+    sleep 1
+fi
 shot opened
 # The grid window alone, in its own pixels, beside each screenshot of the screen.
 grid_shot() { import -window "$grid" "$shots/arrangement_grid_window_$1.png" || fail "no picture of the grid $1"; }
