@@ -19,12 +19,6 @@ failure_shot=call_out_failure
 shot_prefix=call_out_
 source "$(dirname "$0")/program_desktop.sh"
 
-# Pixels that differ between two screenshots in a region (WxH+X+Y).
-differing() {
-    convert "$shots/call_out_$1.png" -crop "$3" +repage "$scratch/a.png"
-    convert "$shots/call_out_$2.png" -crop "$3" +repage "$scratch/b.png"
-    compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
-}
 away() { xdotool mousemove 1590 1190; sleep 0.5; }
 # The points below are on the screen, the window's top left corner (its title bar) at 0,0.
 

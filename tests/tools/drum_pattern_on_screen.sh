@@ -17,12 +17,6 @@ failure_shot=drum_pattern_failure
 shot_prefix=drum_pattern_
 source "$(dirname "$0")/program_desktop.sh"
 
-# Pixels that differ between two screenshots inside a box (WxH+X+Y).
-differing() {
-    convert "$shots/drum_pattern_$1.png" -crop "$3" +repage "$scratch/a.png"
-    convert "$shots/drum_pattern_$2.png" -crop "$3" +repage "$scratch/b.png"
-    compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
-}
 click_at() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; sleep 0.5; }
 
 start_program "$demo"

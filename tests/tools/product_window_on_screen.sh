@@ -39,12 +39,6 @@ check_centred() {
         || fail "$2 is centred at $x,$y, the window at $cx,$cy"
     echo "ok: $2 sits over the middle of the window (centre $x,$y; the window's $cx,$cy)"
 }
-# Pixels that differ between two screenshots in a region (WxH+X+Y).
-differing() {
-    convert "$shots/product_window_$1.png" -crop "$3" +repage "$scratch/a.png"
-    convert "$shots/product_window_$2.png" -crop "$3" +repage "$scratch/b.png"
-    compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
-}
 
 start_program "$scratch/Meter.vtp"
 xdotool mousemove 1590 1190

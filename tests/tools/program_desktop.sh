@@ -7,6 +7,7 @@
 #   window_named TITLE   the id of the first visible window of that exact title (a regex), or fails
 #   take TITLE WHAT [S]  waits (S seconds, 20 by default) for that window, lets it settle and
 #                        activates it; its id is then in $taken
+#   differing A B BOX    the number of pixels that differ inside BOX (WxH+X+Y) between shots A and B
 #   start_program ARGS   starts the program ($program) with ARGS, waits for its window, moves it to
 #                        the top left and lets it settle; its id is then in $window
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,6 +26,12 @@ openbox > /dev/null 2>&1 &
 pids+=($!)
 
 shot() { import -window root "$shots/${shot_prefix}$1.png" || fail "no screenshot $1"; }
+
+differing() {
+    convert "$shots/${shot_prefix}$1.png" -crop "$3" +repage "$scratch/a.png"
+    convert "$shots/${shot_prefix}$2.png" -crop "$3" +repage "$scratch/b.png"
+    compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
+}
 
 window_named() {
     local id
