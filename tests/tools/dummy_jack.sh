@@ -16,7 +16,8 @@ start_dummy_jack() {
     # thrown off the server.
     jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 512 > "$scratch/jackd.log" 2>&1 &
     jack_pid=$!
-    for _ in $(seq 1 100); do
+    # Up to a minute: a machine busy with other work can take long to start the server.
+    for _ in $(seq 1 300); do
         jack_lsp 2> /dev/null | grep -q system:playback_1 && break
         sleep 0.2
     done

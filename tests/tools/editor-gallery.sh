@@ -399,7 +399,12 @@ if [ -n "$playing_possible" ]; then
     keys space
     picture stopped
 else
-    absent playing "not reached: no JACK server (jackd is not installed)"
+    if command -v jackd > /dev/null; then
+        tail -n 5 "$scratch/jackd.log" >&2
+        absent playing "not reached: the JACK server did not start"
+    else
+        absent playing "not reached: no JACK server (jackd is not installed)"
+    fi
 fi
 
 # A MIDI part from a file: the chooser, the import's options, the part it makes.
