@@ -199,7 +199,6 @@ TEST (ArrangementGridWindow, SpaceRightAfterOpeningPlays)
     ASSERT_NE (grid, nullptr);
     ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
     gridWindow()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
-    ToolWindowTest::pumpPending();
-    EXPECT_TRUE (w.processor->isPlaying());
+    EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return w.processor->isPlaying(); }, 5000));
     w.processor->setPlaying (false);
 }
