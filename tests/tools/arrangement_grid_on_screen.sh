@@ -19,7 +19,7 @@ source "$(dirname "$0")/program_desktop.sh"
 source "$(dirname "$0")/dummy_jack.sh"
 choose_jack_for_program
 start_dummy_jack grid
-trap 'kill "$jack_pid" 2> /dev/null; wait "$jack_pid" 2> /dev/null' EXIT
+trap 'end_program_then_jack; cleanup' EXIT
 
 start_program "$template"
 xdotool mousemove 1590 1190
