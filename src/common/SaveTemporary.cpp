@@ -38,4 +38,21 @@ juce::File besideTarget (const juce::File& target)
     removeLeftovers (target);
     return target.getParentDirectory().getNonexistentChildFile (prefixFor (target), suffix, false);
 }
+
+bool writeText (const juce::File& target, const juce::String& text)
+{
+    juce::TemporaryFile temporary (target, besideTarget (target));
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    // A full disk shows in the size on disk, not in the stream's status.
+    if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
 }

@@ -18,4 +18,9 @@ namespace SaveTemporary
         listings of that kind of file never show it. Removes the target's old leftovers first.
     */
     juce::File besideTarget (const juce::File& target);
+
+    /** Writes `text` as UTF-8 without a byte-order mark to a temporary file beside `target` and
+        renames it over `target`; false, with `target` as it was, when any byte could not be written.
+    */
+    bool writeText (const juce::File& target, const juce::String& text);
 }

@@ -79,25 +79,7 @@ bool save (Store& file)
             e->setAttribute ("val", value);
     }
 
-    juce::TemporaryFile temp (target, SaveTemporary::besideTarget (target));
-    const auto text = doc.toString();
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A full disk shows in the size on disk, not in the stream's status.
-    if (temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
-        return false;
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return false;
-
-    return true;
+    return SaveTemporary::writeText (target, doc.toString());
 }
 } // namespace ExternalControlSettings
 

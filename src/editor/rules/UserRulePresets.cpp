@@ -205,20 +205,7 @@ bool write (const std::vector<Entry>& entries, const juce::File& presetFile)
     if (! presetFile.getParentDirectory().createDirectory())
         return false;
 
-    const auto text = toJson (entries);
-    juce::TemporaryFile temporary (presetFile, SaveTemporary::besideTarget (presetFile));
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // A full disk shows in the size on disk, not in the stream's status.
-    if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return SaveTemporary::writeText (presetFile, toJson (entries));
 }
 
 juce::String cleanName (const juce::String& text)

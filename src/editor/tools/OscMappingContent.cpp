@@ -254,17 +254,7 @@ void OscMappingContent::saveList()
         // UTF-8 without a byte-order mark, CR LF line ends, written beside the target and renamed
         // over it. A failed write is not reported.
         const auto target = results[0];
-        const auto text = self->listText().replace ("\r\n", "\n").replace ("\n", "\r\n");
-        juce::TemporaryFile temporary (target, SaveTemporary::besideTarget (target));
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-                return;
-            out.flush();
-            if (out.getStatus().failed())
-                return;
-        }
-        temporary.overwriteTargetFileWithTemporary();
+        SaveTemporary::writeText (target, self->listText().replace ("\r\n", "\n").replace ("\n", "\r\n"));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/skins/SkinTemplate.h"
 
+#include "common/SaveTemporary.h"
 #include "ui/skins/Skin.h"
 
 #include <cmath>
@@ -150,17 +151,7 @@ juce::String withCrLf (const juce::String& text)
 bool writeTextFile (const juce::File& file, const juce::String& text)
 {
     // UTF-8 without a byte-order mark, through a temporary file that replaces the target.
-    const auto utf8 = withCrLf (text).toStdString();
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (utf8.data(), utf8.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return SaveTemporary::writeText (file, withCrLf (text));
 }
 
 juce::String underlined (const juce::String& heading, const char* rule)
