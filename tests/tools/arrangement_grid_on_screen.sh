@@ -9,6 +9,7 @@
 # plays, and two screenshots a second apart show the cursor moving and the play button reading
 # "Stop  (Space)". The screenshots (arrangement_grid_*.png) stay in SHOTS_FOLDER to look at.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 template="$2"

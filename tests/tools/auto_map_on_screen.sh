@@ -15,6 +15,7 @@
 # The library then holds two 32-hex ".vin" files named "Desk Lead" and "Desk Felt" (read back with
 # the test's own key). Screenshots (auto_map_*.png) go to SHOTS_FOLDER.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 shots="${2:-$PWD}"

@@ -21,6 +21,8 @@ start_dummy_jack() {
         jack_lsp 2> /dev/null | grep -q system:playback_1 && break
         sleep 0.2
     done
+    jack_lsp 2> /dev/null | grep -q system:playback_1 ||
+        { echo "--- jackd's output"; grep -v '^Copyright\|^jackdmp\|free software\|COPYING' "$scratch/jackd.log"; } >&2
 }
 
 choose_jack_for_program() {

@@ -19,6 +19,7 @@
 # "differs" says whether the picture must differ from the one before it ("yes"/"no"). The last
 # line, "quit", says how the program ended. Every process the script started is ended with it.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 template="$2"
@@ -67,7 +68,8 @@ window_size() {
 grab() { import -window root "$1" 2> /dev/null; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'; }
 # Waits until two screens a quarter of a second apart are the same and, when the view must change,
-# differ from the last picture (15 s at most); the settled screen is then in $scratch/settled.png.
+# differ from the last picture in more than a few pixels (a button lit under the pointer is not yet
+# the help it brings; 15 s at most); the settled screen is then in $scratch/settled.png.
 settle() {
     local change="$1" a="$scratch/settle-a.png" b="$scratch/settle-b.png" i
     grab "$a"
@@ -75,7 +77,7 @@ settle() {
         sleep 0.25
         grab "$b"
         if [ "$(differing "$a" "$b")" = 0 ]; then
-            if [ "$change" = no ] || [ -z "$last" ] || [ "$(differing "$b" "$last")" != 0 ]; then
+            if [ "$change" = no ] || [ -z "$last" ] || [ "$(differing "$b" "$last")" -gt 20 ]; then
                 break
             fi
         fi
@@ -284,8 +286,22 @@ template_item 5
 if take_other 15; then
     picture export-chooser
     keys Return
+    before_progress="$last"
     snapshot export-progress no
-    if await 90 named "Exported to VESK Player"; then picture export-report; else absent export-report "not reached"; fi
+    if await 90 named "Exported to VESK Player"; then
+        # A quick export shows its report already in the progress picture: that one is dropped.
+        sleep 1
+        grab "$scratch/report.png"
+        if [ "$(differing "$last" "$scratch/report.png")" -le 20 ]; then
+            rm -f "$last"
+            sed -i '$ d' "$index"
+            count=$((count - 1))
+            last="$before_progress"
+        fi
+        picture export-report
+    else
+        absent export-report "not reached"
+    fi
 else
     absent export-chooser "not reached: no chooser"
 fi

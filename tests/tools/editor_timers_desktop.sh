@@ -9,6 +9,7 @@
 # leaves it there for 2 s, and after a click back Space works again. The screenshots
 # (editor_timers_*.png) stay in SHOTS_FOLDER to look at.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 template="$2"

@@ -15,6 +15,7 @@
 # imported file, 16th, the pasted 12 ms), Bell, and Pad with Bell's seven Performance values.
 # Screenshots (part_flows_*.png) go to SHOTS_FOLDER.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 shots="${2:-$PWD}"

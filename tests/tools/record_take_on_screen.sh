@@ -11,6 +11,7 @@
 # a drag of the cutoff knob, its second click stores the take, and the cutoff knob's ring shows the
 # lane. Screenshots (record_take_*.png) stay in SHOTS_FOLDER.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 template="$2"

@@ -9,6 +9,7 @@
 # switched off; the program, asked to stop with SIGINT while the dialog is open again, ends
 # cleanly, and its settings file names JACK. Screenshots (settings_*.png) stay in SHOTS_FOLDER.
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 program="$1"
 shots="$2"
 mkdir -p "$shots"

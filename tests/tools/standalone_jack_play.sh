@@ -14,6 +14,7 @@
 #
 # Usage: standalone_jack_play.sh PROGRAM TEMPLATE CLOSE_WINDOW_TOOL
 set -u
+source "$(dirname "$0")/private_shm.sh" "$@"
 
 program="$1"
 template="$2"
