@@ -18,6 +18,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -81,46 +82,49 @@ juce::String withoutExtension (const char* fileName)
 
 juce::String creditsText()
 {
-    const juce::String madeBy = "VESK Sampler developers";
-    const juce::String terms = "Free to use in any music you make, with or without credit";
     const std::vector<Credit> credits {
         { withoutExtension (DemoInstruments::bellFile), "Instruments",
-          "Synthesised: a few harmonic partials dying away, a soft and a bright take" },
+          "a few harmonic partials dying away, a soft and a bright take" },
         { withoutExtension (DemoInstruments::padFile), "Instruments",
-          "Synthesised: three slightly detuned saws, rounded off and looped" },
+          "three slightly detuned saws, rounded off and looped" },
         { withoutExtension (DemoInstruments::kitFile), "Instruments",
-          "Synthesised: a swept-sine kick, a tone-and-noise snare, a noise hi-hat" },
+          "a swept-sine kick, a tone-and-noise snare, a noise hi-hat" },
         { withoutExtension (DemoInstruments::bassFile), "Instruments",
-          "Synthesised: a fundamental with a short-lived second and third harmonic" },
+          "a fundamental with a short-lived second and third harmonic" },
         { withoutExtension (StarterContent::extraInstrumentFile), "Extra Instruments",
-          "Synthesised: the bright bell take, one sample over the whole keyboard" },
+          "the bright bell take, one sample over the whole keyboard" },
     };
 
-    const juce::String headings[] { "Instrument", "Folder", "Made by", "How it was made", "Terms" };
-    const int widths[] { 14, 19, 25, 76 };
+    // Every line stays within the width the credits window opens at (about 100 characters), so the
+    // table is read without scrolling: who made the sounds and their terms are the same for all
+    // of them and are said once above it.
+    const juce::String headings[] { "Instrument", "Folder", "How it was synthesised" };
+    const int widths[] { 13, 19 };
 
     juce::StringArray lines;
     const auto row = [&] (const juce::String* cells)
     {
-        juce::String line;
-        for (int column = 0; column < 4; ++column)
-            line << cells[column].paddedRight (' ', widths[column]);
-        lines.add (line + cells[4]);
+        lines.add (cells[0].paddedRight (' ', widths[0]) + cells[1].paddedRight (' ', widths[1]) + cells[2]);
     };
 
     lines.add ("VESK Sampler - where the instruments that come with the program come from");
     lines.add ({});
     lines.add ("Every sound below was made by the program's own build tools from sine waves and seeded noise.");
     lines.add ("No recordings, sample libraries or other people's sounds were used.");
+    lines.add ("Made by: the VESK Sampler developers.");
+    lines.add ("Terms: free to use in any music you make, with or without credit.");
     lines.add ({});
     row (headings);
-    juce::String rules[5];
-    for (int column = 0; column < 5; ++column)
-        rules[column] = juce::String::repeatedString ("-", column < 4 ? widths[column] - 2 : terms.length());
+    int howWidth = headings[2].length();
+    for (const auto& credit : credits)
+        howWidth = std::max (howWidth, credit.how.length());
+    const juce::String rules[] { juce::String::repeatedString ("-", widths[0] - 2),
+                                 juce::String::repeatedString ("-", widths[1] - 2),
+                                 juce::String::repeatedString ("-", howWidth) };
     row (rules);
     for (const auto& credit : credits)
     {
-        const juce::String cells[] { credit.instrument, credit.folder, madeBy, credit.how, terms };
+        const juce::String cells[] { credit.instrument, credit.folder, credit.how };
         row (cells);
     }
     lines.add ({});

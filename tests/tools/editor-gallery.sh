@@ -151,6 +151,16 @@ others() { xdotool search --onlyvisible --classname "VESK Sampler" 2> /dev/null 
 any_other() { others | grep -q .; }
 no_other() { ! any_other; }
 named() { window_named "$1"; }
+# Another window of the program of this size (a call-out: its content and a 20 px border around).
+sized_other() {
+    local id WIDTH HEIGHT X Y SCREEN WINDOW
+    for id in $(others); do
+        WIDTH=0 HEIGHT=0
+        eval "$(xdotool getwindowgeometry --shell "$id" 2> /dev/null)"
+        [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return 0
+    done
+    return 1
+}
 # Activates the newest other window; its id in $dialog.
 take_other() {
     await "${1:-15}" any_other || return 1
@@ -188,23 +198,6 @@ type_path() {
     xdotool type --delay 20 "$1"
     sleep 0.3
 }
-# Unique colours of a region (WxH+X+Y of the screen) of a picture: an empty panel has few.
-colours() { convert "$1" -crop "$2" +repage -format '%k' info:; }
-# A view that another piece of work still has to bring: when the region shows no more colours than
-# an empty panel, the picture goes and the index says "not built yet".
-pending_check() {
-    local n
-    n=$(colours "$last" "$2")
-    if [ "$n" -lt "$3" ]; then
-        rm -f "$last"
-        sed -i '$ d' "$index"
-        count=$((count - 1))
-        last=$(tail -n 1 "$index" | cut -f 3)
-        [ -n "$last" ] && last="$out/$last"
-        absent "$1" "not built yet"
-    fi
-}
-
 # Menu items are reached with Down from the top (disabled items are passed over).
 menu_item() { park; xdotool key --delay 80 $(printf 'Down %.0s' $(seq 1 "$1")) Return; sleep 0.5; }
 
@@ -322,7 +315,6 @@ section gen-runs 977
 section gen-chords 1043
 section gen-look-ahead 1115
 section gen-rules 1189
-pending_check gen-rules 350x220+866+530 400
 section gen-performance 905
 click 1002 444; park; picture tab-midi
 click 1087 444; park; picture tab-drums
@@ -332,7 +324,7 @@ park
 changed_picture key-scale-callout "the Key/Scale Arrangement button opened nothing"
 tidy
 click 1148 650
-if await 5 any_other; then park; picture arrangement-grid; else absent arrangement-grid "not built yet"; fi
+if await 15 any_other; then park; picture arrangement-grid; else absent arrangement-grid "not reached: the Arrangement Grid button opened nothing"; fi
 tidy
 click 917 444; park; picture tab-generative
 
@@ -344,8 +336,14 @@ menu_item 3
 park
 picture drum-part
 section drum-pattern 1135
-pending_check drum-pattern 350x200+866+498 400
-absent drum-chooser "not built yet"
+# The pattern panel sits at (865, 496): "+" at the right end of its settings row opens the drum
+# chooser, a right click on the first lane's "E" box (its Euclidean mode) the Euclidean editor.
+click 1213 509
+if await 20 sized_other 290 380; then park; picture drum-chooser; else absent drum-chooser "not reached: \"+\" opened no chooser"; fi
+tidy
+click 940 532 3
+if await 20 sized_other 270 218; then park; picture euclidean-editor; else absent euclidean-editor "not reached: the \"E\" box opened no editor"; fi
+tidy
 click 620 647
 menu_item 1
 park

@@ -60,7 +60,7 @@ shot start
 # The moods question: "Calm" is the middle box of the first row.
 save_as "$library/Templates/Sunrise" sunrise
 take 'Save "Sunrise"' "moods question"
-xdotool mousemove --window "$taken" 165 334 click 1
+xdotool mousemove --window "$taken" 165 344 click 1
 sleep 0.3
 shot moods
 xdotool key Return

@@ -103,6 +103,10 @@ void MidiImportFlow::chooseImportedMidiFile()
     request.patterns = midiPatterns;
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     request.useNativeDialog = nativeImportDialog;
+    // With no file a native dialog opens at the desktop's default place; the framework's own dialog
+    // would open in the program's working folder, so it is sent where the native one would go.
+    if (! nativeImportDialog)
+        request.startFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     request.previewComponent = options.get();
     // The old chooser may still show the old panel: it goes first.
     window.chooser.reset();

@@ -24,12 +24,13 @@ GameAudioQuestion::GameAudioQuestion (bool initiallyCore)
     addAndMakeVisible (question);
     addAndMakeVisible (coreToggle);
     addAndMakeVisible (note);
-    setSize (360, 82);
+    setSize (360, 92);
 }
 
 void GameAudioQuestion::resized()
 {
-    const auto h1 = std::min (getHeight(), 40);
+    // Three lines of the question: at 360 wide its text does not fit in two.
+    const auto h1 = std::min (getHeight(), 50);
     question.setBounds (0, 0, getWidth(), h1);
     const auto h2 = std::min (getHeight() - h1, 24);
     coreToggle.setBounds (0, h1, getWidth(), h2);

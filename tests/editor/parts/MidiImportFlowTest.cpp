@@ -125,8 +125,10 @@ TEST (MidiImportFlow, ImportChooserShowsTheOptionsInTheFrameworksDialog)
     auto& chooser = openImportChooser (w);
     EXPECT_EQ (chooser.request.title, "Select a MIDI file to import");
     EXPECT_EQ (chooser.request.patterns, "*.mid;*.midi");
-    EXPECT_EQ (chooser.request.startFile, juce::File());
     EXPECT_FALSE (chooser.request.useNativeDialog);
+    // Where the desktop's own dialogs open with no file, not the program's working folder.
+    EXPECT_EQ (chooser.request.startFile, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    EXPECT_NE (chooser.request.startFile, juce::File::getCurrentWorkingDirectory());
     EXPECT_EQ (chooser.request.flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
     ASSERT_NE (optionsOf (chooser), nullptr);
     EXPECT_EQ (optionsOf (chooser)->quantizeIndex(), 0);

@@ -170,8 +170,16 @@ TEST (ProductMenuFlow, CreditsWindowShowsTheWholeTextUnwrappedInTheScreensMiddle
     // Made 680 x 480; the window may grow it to its own frame.
     EXPECT_GE (view->getWidth(), 680);
     EXPECT_GE (view->getHeight(), 480);
-    // Long lines are not wrapped: the text is wider than the view, which scrolls sideways.
-    EXPECT_GT (view->getTextWidth(), view->getWidth());
+    // Every line of the credits fits the 680 px the view is made, a vertical scroll bar aside:
+    // nothing runs past the window's right edge.
+    const auto made = makeInstrumentCreditsView (instrumentCreditsText());
+    const auto room = made->getBorder().subtractedFrom (made->getLocalBounds()).getWidth()
+                      - made->getLeftIndent() - made->getLookAndFeel().getDefaultScrollbarWidth();
+    for (const auto& line : juce::StringArray::fromLines (instrumentCreditsText()))
+        EXPECT_LE (made->getFont().getStringWidthFloat (line), (float) room) << line;
+    // Long lines are not wrapped: a line wider than the view makes it scroll sideways.
+    const auto wide = makeInstrumentCreditsView (juce::String::repeatedString ("Demo Bell ", 100));
+    EXPECT_GT (wide->getTextWidth(), wide->getWidth());
 
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 10);
@@ -232,8 +240,11 @@ TEST (ProductMenuFlow, CreditsNameEveryShippedInstrument)
         if (lines[i].startsWith ("Instrument "))
             header = i;
     ASSERT_GE (header, 0);
-    const auto termsColumn = lines[header].indexOf ("Terms");
-    ASSERT_GT (termsColumn, 0);
+    const auto lastColumn = lines[header].indexOf ("How it was synthesised");
+    ASSERT_GT (lastColumn, 0);
+    // Who made them and their terms hold for every one and are said once above the table.
+    EXPECT_TRUE (lines.contains ("Made by: the VESK Sampler developers."));
+    EXPECT_TRUE (lines.contains ("Terms: free to use in any music you make, with or without credit."));
 
     for (const auto& file : shipped)
     {
@@ -246,8 +257,8 @@ TEST (ProductMenuFlow, CreditsNameEveryShippedInstrument)
         ASSERT_TRUE (row.isNotEmpty());
         EXPECT_TRUE (row.contains (" " + file.getParentDirectory().getFileName() + " ")) << row;
         // Fixed-width columns: every row's last column starts under its heading.
-        EXPECT_EQ (row.substring (termsColumn - 2, termsColumn), "  ") << row;
-        EXPECT_NE (row[termsColumn], ' ') << row;
+        EXPECT_EQ (row.substring (lastColumn - 2, lastColumn), "  ") << row;
+        EXPECT_NE (row[lastColumn], ' ') << row;
     }
 }
 

@@ -107,23 +107,41 @@ TEST (GameAudioQuestion, ShowsItsRowsAndStartsAsAsked)
     {
         GameAudioQuestion q (core);
         EXPECT_EQ (q.getWidth(), 360);
-        EXPECT_EQ (q.getHeight(), 82);
+        EXPECT_EQ (q.getHeight(), 92);
         EXPECT_EQ (q.coreToggle.getToggleState(), core);
         q.resized();
-        EXPECT_EQ (boundsOf (q.question), "0 0 360 40");
-        EXPECT_EQ (boundsOf (q.coreToggle), "0 40 360 24");
-        EXPECT_EQ (boundsOf (q.note), "4 64 356 18");
+        EXPECT_EQ (boundsOf (q.question), "0 0 360 50");
+        EXPECT_EQ (boundsOf (q.coreToggle), "0 50 360 24");
+        EXPECT_EQ (boundsOf (q.note), "4 74 356 18");
         q.coreToggle.triggerClick();
         pumpPending();
         EXPECT_EQ (q.coreToggle.getToggleState(), ! core);
     }
 
     GameAudioQuestion small (false);
-    small.setSize (3, 50);   // each row takes only what is left
-    EXPECT_EQ (boundsOf (small.question), "0 0 3 40");
-    EXPECT_EQ (boundsOf (small.coreToggle), "0 40 3 10");
-    EXPECT_EQ (boundsOf (small.note), "4 50 0 0");
+    small.setSize (3, 60);   // each row takes only what is left
+    EXPECT_EQ (boundsOf (small.question), "0 0 3 50");
+    EXPECT_EQ (boundsOf (small.coreToggle), "0 50 3 10");
+    EXPECT_EQ (boundsOf (small.note), "4 60 0 0");
     EXPECT_EQ (small.note.findColour (juce::Label::textColourId), juce::Colour (0xffd3d3d3));
+}
+
+// The question's label draws its text fitted into its area with as many lines as the area holds:
+// the whole question must fit, not end in an ellipsis.
+TEST (GameAudioQuestion, ShowsTheWholeQuestion)
+{
+    GameAudioQuestion q (false);
+    auto& label = q.question;
+    const auto area = label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto font = label.getFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), label.getJustificationType(),
+                          std::max (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+    juce::String shown;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        shown << glyphs.getGlyph (i).getCharacter();
+    EXPECT_EQ (shown.removeCharacters (" "), label.getText().removeCharacters (" "));
 }
 
 TEST (StateSavePicker, ListsTheStatesWithNoneAndTheCurrentOneSelected)
