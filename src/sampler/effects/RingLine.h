@@ -242,6 +242,23 @@ public:
         return loud != 0;
     }
 
+    // Where the next write goes and how long ago the last loud sample was written: a line taken
+    // back to it (rewindTo) writes the same slots again, as if the writes since had not been made.
+    struct Mark
+    {
+        int writePos;
+        int sinceLoud;
+    };
+
+    Mark mark() const noexcept { return { writePos, sinceLoud }; }
+
+    // For a mark taken on this line no more than size() writes ago, with no change of size since.
+    void rewindTo (Mark m) noexcept
+    {
+        writePos = m.writePos;
+        sinceLoud = m.sinceLoud;
+    }
+
     // Moves on by num samples as if quiet samples had been written, leaving the stored ones:
     // for a line that is already quiet, the difference is below quietThreshold.
     void skipQuiet (int num) noexcept
