@@ -327,10 +327,13 @@ private:
         });
     }
 
+    // A plain loop: the compiler makes vector steps of it by itself, where the same reduction
+    // written in eights would be vectorised across eights and shuffled.
     [[gnu::noinline]] VESK_HOT_LOOP static bool anyLoud (const float* __restrict in, int n) noexcept
     {
         int loud = 0;
-        forEachInEights (n, [&] (int j) { loud |= isLoud (in[j]) ? 1 : 0; });
+        for (int j = 0; j < n; ++j)
+            loud |= isLoud (in[j]) ? 1 : 0;
         return loud != 0;
     }
 
