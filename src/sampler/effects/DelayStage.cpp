@@ -14,6 +14,9 @@ constexpr double lineSeconds = 6.0;
 constexpr float wowHz = 0.7f, wowMs = 0.35f;
 constexpr float flutterHz = 5.5f, flutterMs = 0.12f;
 constexpr float tapeFeedbackGain = 1.15f;
+// The recirculating tone is saturated as tanh (1.6 x) / 1.6, taken as a product: the tanh's own
+// division is already the slowest step of the loop that feeds the line.
+constexpr float saturationScale = 1.0f / 1.6f;
 } // namespace
 
 float delayGlideSecondsForType (int type)
@@ -207,7 +210,7 @@ VESK_ALWAYS_INLINE void lowPassPair (const float* __restrict wetL, const float* 
 // x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
 [[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
 {
-    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) / 1.6f); });
+    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) * saturationScale); });
 }
 } // namespace
 
@@ -376,7 +379,7 @@ float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
         return b.feedback * wet;
 
     tone[side] = 0.35f * tone[side] + 0.65f * wet;
-    return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) / 1.6f);
+    return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) * saturationScale);
 }
 
 // The rest of a run once its wet samples are in wetRun[run], and with filtered its tone filter's

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "common/HotLoops.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
 
 // Small numeric helpers shared by the effect stages of a channel strip.
 namespace EffectMath
@@ -30,29 +28,14 @@ inline bool isNonFinite (float v)
     return (bits & 0x7f800000u) == 0x7f800000u;
 }
 
-// True when any of the samples is an infinity or a NaN. Buffers are scanned on every block, so
-// four floats are looked at per step where the processor allows it.
-inline bool holdsNonFinite (const float* data, int numSamples) noexcept
+// True when any of the samples is an infinity or a NaN. Buffers are scanned on every block: one
+// plain loop of integer operations, which becomes vector steps of four or eight floats,
+// whichever the processor has.
+[[gnu::noinline]] VESK_HOT_LOOP inline bool holdsNonFinite (const float* __restrict data, int numSamples) noexcept
 {
     std::uint32_t any = 0;
-    int i = 0;
-
-   #if defined (__SSE2__)
-    const auto exponent = _mm_set1_epi32 (0x7f800000);
-    auto found = _mm_setzero_si128();
-
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto bits = _mm_and_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (data + i)), exponent);
-        found = _mm_or_si128 (found, _mm_cmpeq_epi32 (bits, exponent));
-    }
-
-    any = (std::uint32_t) _mm_movemask_epi8 (found);
-   #endif
-
-    for (; i < numSamples; ++i)
+    for (int i = 0; i < numSamples; ++i)
         any |= isNonFinite (data[i]) ? 1u : 0u;
-
     return any != 0;
 }
 

@@ -535,14 +535,70 @@ namespace
 {
 using CombValues = std::array<float, 2 * ReverbUnit::maxCombs>;
 
-// The damping low-pass of K combs side by side: s = d s + (1 - d) x. The input's share is taken
-// first, a loop of its own that vectorises, so each comb's recursion is a single multiply and add
-// per sample; and K of those recursions in one loop overlap.
-[[gnu::noinline]] VESK_HOT_LOOP void scaleRun (float* __restrict io, float gain, int n)
+// The comb reads of one side summed into out in the order of the combs, each row then taken
+// down to the input share of its comb's damping low-pass, (1 - d) x, in the same pass: the
+// low-pass below is then a single multiply and add per sample. Four rows, then pairs, then
+// single rows, each a plain loop over restricted pointers, which vectorises.
+[[gnu::noinline]] VESK_HOT_LOOP void sumAndScaleFour (float* __restrict r0, float* __restrict r1, float* __restrict r2,
+                                                      float* __restrict r3, const float* shares, float* __restrict out, int n)
 {
-    forEachInEights (n, [&] (int i) { io[i] *= gain; });
+    const auto s0 = shares[0], s1 = shares[1], s2 = shares[2], s3 = shares[3];
+    for (int i = 0; i < n; ++i)
+    {
+        out[i] = ((r0[i] + r1[i]) + r2[i]) + r3[i];
+        r0[i] *= s0;
+        r1[i] *= s1;
+        r2[i] *= s2;
+        r3[i] *= s3;
+    }
 }
 
+[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleTwo (float* __restrict r0, float* __restrict r1, const float* shares,
+                                                     float* __restrict out, int n)
+{
+    const auto s0 = shares[0], s1 = shares[1];
+    for (int i = 0; i < n; ++i)
+    {
+        out[i] = (out[i] + r0[i]) + r1[i];
+        r0[i] *= s0;
+        r1[i] *= s1;
+    }
+}
+
+[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleOne (float* __restrict r, float share, float* __restrict out, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        out[i] += r[i];
+        r[i] *= share;
+    }
+}
+
+void sumAndScaleRows (float* const* rows, const float* shares, int count, float* out, int n)
+{
+    if (count <= 0)
+        return;
+
+    int k = 0;
+    if (count >= 4)
+    {
+        sumAndScaleFour (rows[0], rows[1], rows[2], rows[3], shares, out, n);
+        k = 4;
+    }
+    else
+    {
+        std::fill_n (out, n, 0.0f);
+    }
+
+    for (; k + 2 <= count; k += 2)
+        addAndScaleTwo (rows[k], rows[k + 1], shares + k, out, n);
+
+    for (; k < count; ++k)
+        addAndScaleOne (rows[k], shares[k], out, n);
+}
+
+// The damping low-pass of K combs side by side, s = d s + u, for rows that already hold the
+// input's share u: K of those recursions in one loop overlap.
 template <int K>
 VESK_ALWAYS_INLINE void filterCombsTogether (const CombValues& damping,
                           CombValues& state, float* const* io, int n)
@@ -570,9 +626,6 @@ VESK_ALWAYS_INLINE void filterCombsTogether (const CombValues& damping,
 VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state,
                   float* const* io, int count, int n)
 {
-    for (int k = 0; k < count; ++k)
-        scaleRun (io[k], 1.0f - damping[(size_t) k], n);
-
     switch (count)
     {
         case 4:  filterCombsTogether<4> (damping, state, io, n); return;
@@ -602,36 +655,43 @@ VESK_HOT_LOOP void ReverbUnit::feedCombBack (Comb& comb, const float* filtered, 
 {
     const auto f = comb.feedback;
     const auto gain = inputGain;
-    auto* o = scratch;
 
-    int overloads = 0;
+    // With the guard at rest the run goes into the ring as it is worked out; only if a sample
+    // of it overloads is it taken back and written again through the guard below.
+    if (comb.level >= 0.999999f)
+    {
+        const auto mark = comb.ring.mark();
+        int overloads = 0;
+        auto fed = [&] (float o, float x)
+        {
+            overloads |= std::abs (o) > 1.0f ? 1 : 0;
+            return o + x * gain;
+        };
+
+        const auto loud = freezeAmounts == nullptr
+            ? comb.ring.writeRunOf (m, [&] (int i) { return fed (filtered[i] * f, input[i]); })
+            : comb.ring.writeRunOf (m, [&] (int i) { return fed (filtered[i] * (f + (frozenFeedback - f) * freezeAmounts[i]), input[i]); });
+
+        if (overloads == 0)
+        {
+            comb.level = 1.0f;
+            if (loud)
+                wroteSound = true;
+            return;
+        }
+
+        comb.ring.rewindTo (mark);
+    }
+
+    auto* o = scratch;
     if (freezeAmounts == nullptr)
-    {
         for (int i = 0; i < m; ++i)
-        {
             o[i] = filtered[i] * f;
-            overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
-        }
-    }
     else
-    {
         for (int i = 0; i < m; ++i)
-        {
             o[i] = filtered[i] * (f + (frozenFeedback - f) * freezeAmounts[i]);
-            overloads |= std::abs (o[i]) > 1.0f ? 1 : 0;
-        }
-    }
 
     auto level = comb.level;
-
-    if (overloads == 0 && level >= 0.999999f)
-    {
-        // Nothing to pull back and the guard at rest: it stays at 1.
-        comb.level = 1.0f;
-        if (comb.ring.writeRunOf (m, [&] (int i) { return o[i] + input[i] * gain; }))
-            wroteSound = true;
-        return;
-    }
 
     // Level guard: pulls the recirculating sample back fast when it exceeds 1, and lets go
     // slowly, so even a frozen comb at 0.995 stays bounded.
@@ -654,7 +714,7 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
     constexpr int maxActive = 2 * maxCombs;
     std::array<Comb*, maxActive> active {};
     std::array<int, maxActive> whole {}, sideOf {};
-    std::array<float, maxActive> frac {}, combDamping {}, state {};
+    std::array<float, maxActive> frac {}, combDamping {}, share {}, state {};
     std::array<float*, maxActive> rows {};
     std::array<int, 2> combsOfSide {};
     int count = 0;
@@ -663,7 +723,6 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
 
     for (int side = 0; side < 2; ++side)
     {
-        std::fill (sides[(size_t) side].out, sides[(size_t) side].out + n, 0.0f);
         modulated = modulated || sides[(size_t) side].modulation != nullptr;
 
         for (auto& comb : sides[(size_t) side].channel->combs)
@@ -676,12 +735,18 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
             sideOf[k] = side;
             splitDelay (comb.delay, comb.ring.size(), whole[k], frac[k]);
             combDamping[k] = comb.damping;
+            share[k] = 1.0f - comb.damping;
             state[k] = comb.filterState;
             rows[k] = combRows[k].data();
             shortest = std::min (shortest, whole[k]);
             ++combsOfSide[(size_t) side];
         }
     }
+
+    // A side without combs gives silence to its allpasses.
+    for (int side = 0; side < 2; ++side)
+        if (combsOfSide[(size_t) side] == 0)
+            std::fill (sides[(size_t) side].out, sides[(size_t) side].out + n, 0.0f);
 
     // The rings of all the combs are read at once below; asking for their stretches ahead lets
     // the memory fetch them side by side instead of one comb after another.
@@ -714,10 +779,11 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
                                               rows[k], m);
             }
 
-            auto* out = side.out + start;
-            for (int i = 0; i < m; ++i)
-                out[i] += rows[k][i];
         }
+
+        // The active combs are listed by side, the first side's first.
+        sumAndScaleRows (rows.data(), share.data(), combsOfSide[0], sides[0].out + start, m);
+        sumAndScaleRows (rows.data() + combsOfSide[0], share.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
 
         filterCombs (combDamping, state, rows.data(), count, m);
 

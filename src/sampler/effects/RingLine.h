@@ -242,6 +242,23 @@ public:
         return loud != 0;
     }
 
+    // Where the next write goes and how long ago the last loud sample was written: a line taken
+    // back to it (rewindTo) writes the same slots again, as if the writes since had not been made.
+    struct Mark
+    {
+        int writePos;
+        int sinceLoud;
+    };
+
+    Mark mark() const noexcept { return { writePos, sinceLoud }; }
+
+    // For a mark taken on this line no more than size() writes ago, with no change of size since.
+    void rewindTo (Mark m) noexcept
+    {
+        writePos = m.writePos;
+        sinceLoud = m.sinceLoud;
+    }
+
     // Moves on by num samples as if quiet samples had been written, leaving the stored ones:
     // for a line that is already quiet, the difference is below quietThreshold.
     void skipQuiet (int num) noexcept
@@ -310,10 +327,13 @@ private:
         });
     }
 
+    // A plain loop: the compiler makes vector steps of it by itself, where the same reduction
+    // written in eights would be vectorised across eights and shuffled.
     [[gnu::noinline]] VESK_HOT_LOOP static bool anyLoud (const float* __restrict in, int n) noexcept
     {
         int loud = 0;
-        forEachInEights (n, [&] (int j) { loud |= isLoud (in[j]) ? 1 : 0; });
+        for (int j = 0; j < n; ++j)
+            loud |= isLoud (in[j]) ? 1 : 0;
         return loud != 0;
     }
 

@@ -301,17 +301,21 @@ TEST (ReverbUnit, OutputDoesNotDependOnTheBlockSize)
 }
 
 // The block form against the one-sample definition of the reverb (processSample), over a second
-// so that every comb and allpass ring wraps many times.
+// so that every comb and allpass ring wraps many times; also with an input loud enough for the
+// combs' level guards to pull back.
 TEST (ReverbUnit, BlockFormFollowsTheSampleBySampleDefinition)
 {
-    for (const int type : { (int) ReverbUnit::room, (int) ReverbUnit::hall })
+    struct Case { int type; float level; };
+
+    for (const auto& c : { Case { ReverbUnit::room, 0.4f }, Case { ReverbUnit::hall, 0.4f }, Case { ReverbUnit::room, 6.0f } })
     {
-        SCOPED_TRACE ("type " + std::to_string (type));
+        const auto type = c.type;
+        SCOPED_TRACE ("type " + std::to_string (type) + " level " + std::to_string (c.level));
         constexpr float mix = 0.6f;
         ReverbUnit reverb;
         prepareReverb (reverb, type, 0.5f, 48000.0, mix);
 
-        auto s = TestSignal::noise (2, 48000 + 512, 0.4f);
+        auto s = TestSignal::noise (2, 48000 + 512, c.level);
         runInBlocks (reverb, s, 512, 0, 512);
         auto reference = reverb.getMainBank();
 
@@ -333,6 +337,11 @@ TEST (ReverbUnit, BlockFormFollowsTheSampleBySampleDefinition)
                 worst = std::max (worst, (double) std::abs (s.at (ch, i) - expected.at (ch, i)));
         EXPECT_LT (worst, 1.0e-3);
         EXPECT_GT (s.rms (0, 24000, 48000), 0.01);
+
+        float lowestLevel = 1.0f;
+        for (const auto& comb : reverb.getMainBank()[0].combs)
+            lowestLevel = std::min (lowestLevel, comb.level);
+        EXPECT_EQ (lowestLevel < 0.999f, c.level > 1.0f) << "the guards pull back only for the loud input";
     }
 }
 
