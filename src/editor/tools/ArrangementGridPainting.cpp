@@ -272,8 +272,9 @@ void ArrangementGridContent::paintRows (juce::Graphics& g, const std::vector<Row
         const juce::Graphics::ScopedSaveState barClip (g);
         g.reduceClipRegion (nameColumnWidth, headerHeight, gridWidth(), rowViewportHeight());
         const auto& notes = previewOf (r);
+        // Runs that end before the measure left of the view are wholly left of it.
         const auto spans = arrangementPlaySpans (row.arrangement.enterMeasure, row.arrangement.lengthMeasures,
-                                                 row.arrangement.restMeasures, lastVisible);
+                                                 row.arrangement.restMeasures, lastVisible, firstVisible - 1);
         for (const auto& span : spans)
         {
             const auto left = measureX (span.firstMeasure - 1), right = measureX (span.lastMeasure);
