@@ -189,6 +189,17 @@ private:
     std::vector<int> passPerMeasure;
     int passMeasures = -1;
 
+    // A paint's note placement, kept to spare the allocations: each row's bar edges, and its
+    // visible notes grouped by bar.
+    struct PlacedNote
+    {
+        int bar;
+        float x, width, level;
+    };
+    std::vector<float> barLefts, barRights;
+    std::vector<int> barNoteStarts;
+    std::vector<PlacedNote> placedNotes, barNotes;
+
     juce::Rectangle<int> jumpBadgeBounds;
     int cursorMeasure = 1;
     float measureWidth = 26.0f;
