@@ -7,10 +7,11 @@
 // drum parts dense enough for 4000 preview notes each and a key/scale schedule of 500 changes with
 // an inner loop, at the narrowest, the first and the widest zoom, near the start, 2,000 measures in
 // and 40,000 measures in (a day of play). Arguments: pixels per measure, the measure in the middle,
-// and 1 to rebuild the preview at every paint (the view moved) or 0 to paint the same view again.
+// 1 to rebuild the preview at every paint (the view moved) or 0 to paint the same view again, and
+// the parts' arrangement: 0 for the whole song, 1 for one measure on and one off (the most runs).
 namespace
 {
-std::unique_ptr<VeskSamplerAudioProcessor> denseTemplate()
+std::unique_ptr<VeskSamplerAudioProcessor> denseTemplate (bool everyOtherMeasure)
 {
     auto p = std::make_unique<VeskSamplerAudioProcessor>();
     {
@@ -21,6 +22,11 @@ std::unique_ptr<VeskSamplerAudioProcessor> denseTemplate()
             engine.addPart();
             engine.setPartKind (i, PartKind::Drum, {});
             auto& part = engine.tmpl->parts[(size_t) i];
+            if (everyOtherMeasure)
+            {
+                part.arrangeLengthMeasures = 1;
+                part.arrangeRestMeasures = 1;
+            }
             part.drumLanes.clear();
             for (int k = 0; k < 16; ++k)
             {
@@ -57,7 +63,7 @@ std::unique_ptr<VeskSamplerAudioProcessor> denseTemplate()
 void arrangementGridPaint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    auto p = denseTemplate();
+    auto p = denseTemplate (state.range (3) != 0);
     ArrangementGridContent grid (*p);
     grid.setSize (2400, 900);
     grid.setMeasureWidth ((float) state.range (0));
@@ -80,6 +86,6 @@ void arrangementGridPaint (benchmark::State& state)
 } // namespace
 
 BENCHMARK (arrangementGridPaint)
-    ->ArgsProduct ({ { 6, 26, 400 }, { 1, 2000, 40000 }, { 1, 0 } })
-    ->ArgNames ({ "px", "measure", "rebuild" })
+    ->ArgsProduct ({ { 6, 26, 400 }, { 1, 2000, 40000 }, { 1, 0 }, { 0, 1 } })
+    ->ArgNames ({ "px", "measure", "rebuild", "runs" })
     ->Unit (benchmark::kMillisecond);

@@ -4,41 +4,61 @@
 
 #include <algorithm>
 
-std::vector<PlaySpan> arrangementPlaySpans (int enterMeasure, int playFor, int restFor, int measureCount)
+std::vector<PlaySpan> arrangementPlaySpans (int enterMeasure, int playFor, int restFor, int measureCount, int fromMeasure,
+                                            int* runsBefore)
 {
-    // 64-bit arithmetic: the settings may be anything up to INT_MAX.
-    const auto plays = [&] (juce::int64 i)
+    // Run by run rather than measure by measure, so that a view a day into the song costs what one
+    // at its start does. 64-bit arithmetic: the settings may be anything up to INT_MAX.
+    std::vector<PlaySpan> spans;
+    if (runsBefore != nullptr)
+        *runsBefore = 0;
+    const juce::int64 last = measureCount, from = std::max (1, fromMeasure);
+    if (last < 1 || from > last)
+        return spans;
+
+    const auto add = [&] (juce::int64 first, juce::int64 end)
     {
-        if (enterMeasure <= 1 && playFor == 0)
-            return true;
-        if (i < enterMeasure)
-            return false;
-        if (playFor <= 0)
-            return true;
-        const auto since = i - (juce::int64) enterMeasure;
-        if (restFor <= 0)
-            return since < playFor;
-        return since % ((juce::int64) playFor + restFor) < playFor;
+        first = std::max ((juce::int64) 1, first);
+        end = std::min (last, end);
+        if (first <= end)
+            spans.push_back ({ (int) first, (int) end, end == last });
     };
 
-    std::vector<PlaySpan> spans;
-    bool open = false;
-    for (juce::int64 i = 1; i <= measureCount; ++i)
+    const juce::int64 enter = enterMeasure, play = playFor, rest = restFor;
+    if (play <= 0)
     {
-        if (plays (i))
-        {
-            if (! open)
-                spans.push_back ({ (int) i, (int) i, false });
-            spans.back().lastMeasure = (int) i;
-            open = true;
-        }
-        else
-        {
-            open = false;
-        }
+        add (enter, last); // from the entry on, always
+        return spans;
     }
-    if (open)
-        spans.back().reachesEnd = true;
+    if (rest <= 0)
+    {
+        const auto end = enter + play - 1;
+        if (end >= from)
+            add (enter, end);
+        else if (runsBefore != nullptr && end >= 1)
+            *runsBefore = 1;
+        return spans;
+    }
+
+    // Cycle k plays enter + k * period .. enter + k * period + play - 1. The first cycle counted
+    // ends at measure 1 or later, the first returned at fromMeasure or later; every cycle between
+    // them is a run that ends before fromMeasure.
+    const auto period = play + rest;
+    const auto cycleEndingAtOrAfter = [&] (juce::int64 measure)
+    {
+        const auto behind = measure - (enter + play - 1);
+        return behind <= 0 ? (juce::int64) 0 : (behind + period - 1) / period;
+    };
+    const auto firstReturned = cycleEndingAtOrAfter (from);
+    if (runsBefore != nullptr)
+        *runsBefore = (int) (firstReturned - cycleEndingAtOrAfter (1));
+    for (auto k = firstReturned;; ++k)
+    {
+        const auto first = enter + k * period;
+        if (first > last)
+            break;
+        add (first, first + play - 1);
+    }
     return spans;
 }
 

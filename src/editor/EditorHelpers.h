@@ -19,8 +19,11 @@ struct PlaySpan
     bool operator== (const PlaySpan& o) const { return firstMeasure == o.firstMeasure && lastMeasure == o.lastMeasure && reachesEnd == o.reachesEnd; }
 };
 
-// The runs of measures 1..measureCount in which a part with these arrangement settings plays.
-std::vector<PlaySpan> arrangementPlaySpans (int enterMeasure, int playFor, int restFor, int measureCount);
+// The runs of measures 1..measureCount in which a part with these arrangement settings plays; of
+// them only those that end at fromMeasure or later, whole. runsBefore, when given, receives how
+// many runs come before the first one returned.
+std::vector<PlaySpan> arrangementPlaySpans (int enterMeasure, int playFor, int restFor, int measureCount, int fromMeasure = 1,
+                                            int* runsBefore = nullptr);
 
 // A template the mood browser lists.
 struct MoodBrowserEntry

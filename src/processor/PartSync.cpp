@@ -442,6 +442,17 @@ void PartSync::pushSelectedPartToParameters()
     if (t.parts.empty() && ! master)
         return;
 
+    if (beforeShowingAnotherPart)
+    {
+        bool another = false;
+        {
+            const juce::ScopedLock lock (partSyncLock);
+            another = (t.parts.empty() ? -1 : getSelectedPartIndex()) != shownPartIndex || master != shownMaster;
+        }
+        if (another)
+            beforeShowingAnotherPart();
+    }
+
     struct Write
     {
         Bound* bound;

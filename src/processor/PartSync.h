@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
 
     void selectPart (int index);
     int getSelectedPartIndex() const;
+
+    // Called on the message thread just before the parameters show another part (or turn between
+    // a part's effects and the master effects), while they still hold what they showed.
+    void setBeforeShowingAnotherPart (std::function<void()> callback) { beforeShowingAnotherPart = std::move (callback); }
     int getSelectedPartChannel() const;
 
     // Shows the template's key, mode, tempo and meter in the global parameters.
@@ -123,6 +128,8 @@ private:
     std::array<Bound, 5> lookAheadBindings;
     int shownPartIndex = -1;  // the part the parameters show; guarded by partSyncLock
     bool shownMaster = false; // the effect parameters show the master effects
+
+    std::function<void()> beforeShowingAnotherPart;
 
     ParameterRef masterGainParam, keyRootParam, keyModeParam, tempoParam, meterParam, selectedPartParam;
 

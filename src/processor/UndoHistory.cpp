@@ -1,6 +1,7 @@
 #include "processor/UndoHistory.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -223,6 +224,18 @@ void UndoHistory::finishGesture (int index)
 
     const auto perPart = callbacks.isPartParameter && callbacks.isPartParameter (parameter->getParameterID());
     manager.perform (new ParameterAction (*this, index, gesture.startValue, newValue, gesture.context, perPart));
+}
+
+void UndoHistory::finishPartGestures()
+{
+    if (applying || ! onMessageThread() || ! callbacks.isPartParameter)
+        return;
+    std::vector<int> held;
+    for (const auto& [index, gesture] : pending)
+        if (auto* parameter = rangedParameter (index); parameter != nullptr && callbacks.isPartParameter (parameter->getParameterID()))
+            held.push_back (index);
+    for (const auto index : held)
+        finishGesture (index);
 }
 
 void UndoHistory::finishAllGestures()

@@ -83,6 +83,12 @@ public:
     void beginTransaction (const juce::String& name);
     void endTransaction();
 
+    // Records the gestures still held on the parameters that show the selected part, as they stand
+    // now, as if they had ended: the parameters are about to show another part, and what they
+    // would read at the gestures' ends would be that part's values. Nothing while the history sets
+    // a value itself or off the message thread.
+    void finishPartGestures();
+
     // A gesture still held is recorded first. False when there was nothing to step over.
     bool undo();
     bool redo();

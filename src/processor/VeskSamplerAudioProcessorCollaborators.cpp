@@ -41,6 +41,8 @@ void VeskSamplerAudioProcessor::createCollaborators()
             onStateChanged();
     };
     undoHistory->setCallbacks (std::move (undo));
+    // A gesture held across a change of the shown part ends where it was, on the part it was made on.
+    partSync->setBeforeShowingAnotherPart ([this] { undoHistory->finishPartGestures(); });
     // Nobody edits the loudness measurement's own instance, so neither gestures nor automation
     // moves are listened to there.
     if (! offlineMeasuring)
@@ -83,6 +85,7 @@ void VeskSamplerAudioProcessor::disconnectCollaborators()
     for (const auto& id : AutomationRecordingListener::parameterIds())
         parameters.removeParameterListener (id, automationListener.get());
     undoHistory->stopListening();
+    partSync->setBeforeShowingAnotherPart (nullptr);
 }
 
 void VeskSamplerAudioProcessor::setMillisecondClock (std::function<double()> clock)

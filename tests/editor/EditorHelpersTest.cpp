@@ -24,6 +24,60 @@ TEST (EditorHelpers, ArrangementPlaySpans)
             << c.enter << " " << c.playFor << " " << c.restFor << " " << c.measures;
 }
 
+// The runs from a measure on, at the start of a song, a while into it and a day into it, against
+// a walk over every measure from 1; with how many runs the walk finds before them.
+TEST (EditorHelpers, ArrangementPlaySpansFromAMeasureMatchTheWalkFromOne)
+{
+    const auto walk = [] (juce::int64 enter, juce::int64 playFor, juce::int64 restFor, int measures)
+    {
+        std::vector<PlaySpan> spans;
+        bool open = false;
+        for (juce::int64 i = 1; i <= measures; ++i)
+        {
+            const auto since = i - enter;
+            const auto plays = (enter <= 1 && playFor == 0) || (i >= enter && (playFor <= 0 || (restFor <= 0 ? since < playFor
+                                                                                           : since % (playFor + restFor) < playFor)));
+            if (plays && ! open)
+                spans.push_back ({ (int) i, (int) i, false });
+            if (plays)
+                spans.back().lastMeasure = (int) i;
+            open = plays;
+        }
+        if (open)
+            spans.back().reachesEnd = true;
+        return spans;
+    };
+
+    struct Arrangement { int enter, playFor, restFor; };
+    const Arrangement arrangements[] = {
+        { 1, 0, 0 }, { 5, 4, 0 }, { 3, 2, 1 }, { 1, 1, 1 }, { 256, 256, 256 }, { 7, 3, 250 }, { 40001, 2, 2 },
+        { 5, 0, 3 }, { 0, 3, 2 }, { -6, 3, 4 }, { 1, -4, 2 }, { 2, 2, -1 }, { INT_MAX, 2, 1 }, { 1, INT_MAX, INT_MAX },
+        { INT_MIN, 5, 3 },
+    };
+    const int froms[] = { 1, 2000, 40000 };
+    for (const auto& a : arrangements)
+        for (const auto from : froms)
+            for (const auto width : { 1, 40, 400 })
+            {
+                const auto measures = from + width;
+                const auto all = walk (a.enter, a.playFor, a.restFor, measures);
+                std::vector<PlaySpan> wanted;
+                int before = 0;
+                for (const auto& span : all)
+                    if (span.lastMeasure >= from)
+                        wanted.push_back (span);
+                    else
+                        ++before;
+                int runsBefore = -1;
+                EXPECT_EQ (arrangementPlaySpans (a.enter, a.playFor, a.restFor, measures, from, &runsBefore), wanted)
+                    << a.enter << " " << a.playFor << " " << a.restFor << " from " << from << " to " << measures;
+                EXPECT_EQ (runsBefore, before) << a.enter << " " << a.playFor << " " << a.restFor << " from " << from;
+                if (from == 1)
+                    EXPECT_EQ (arrangementPlaySpans (a.enter, a.playFor, a.restFor, measures), all);
+            }
+    EXPECT_TRUE (arrangementPlaySpans (3, 2, 1, 10, 11).empty()) << "from beyond the last measure";
+}
+
 TEST (EditorHelpers, InstrumentCategories)
 {
     struct Case { const char* name; int category; };

@@ -220,6 +220,36 @@ TEST (UndoHistory, UndoDuringAHeldDragRecordsTheDragFirst)
     EXPECT_EQ (f.undoableSteps(), 1);
 }
 
+// Before another part comes into the parameters, the part gestures still held are recorded as
+// they stand, in the context they began in; what the parameters then read is no part of them. A
+// held gesture of a parameter of no part goes on to its end.
+TEST (UndoHistory, FinishingPartGesturesRecordsThemWhereTheyStandAndLeavesTheOthersHeld)
+{
+    HistoryFixture f;
+    f.host.cutoff->beginChangeGesture();
+    f.host.gain->beginChangeGesture();
+    f.host.cutoff->setValueNotifyingHost (0.8f);
+    f.host.gain->setValueNotifyingHost (0.1f);
+
+    f.history.finishPartGestures();
+    f.context = { 4, false };
+    f.host.cutoff->setValueNotifyingHost (0.3f); // the other part's value
+    f.host.gain->setValueNotifyingHost (0.2f);
+    f.host.cutoff->endChangeGesture();
+    f.host.gain->endChangeGesture();
+
+    const auto& manager = f.history.getManager();
+    EXPECT_EQ (manager.getUndoDescriptions(), (juce::StringArray { "Master Gain", "Filter Cutoff" }));
+    ASSERT_TRUE (f.history.undo());
+    EXPECT_FLOAT_EQ (f.host.gain->getValue(), 0.5f);
+    ASSERT_TRUE (f.history.undo());
+    EXPECT_FLOAT_EQ (f.host.cutoff->getValue(), 0.5f);
+    ASSERT_TRUE (f.history.redo());
+    EXPECT_FLOAT_EQ (f.host.cutoff->getValue(), 0.8f);
+    ASSERT_FALSE (f.restored.empty());
+    EXPECT_EQ (f.restored.back().selectedPartIndex, 2);
+}
+
 TEST (UndoHistory, AnEmptyHistoryStepsNowhereAndCallsNoHook)
 {
     HistoryFixture f;

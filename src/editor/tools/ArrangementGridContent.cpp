@@ -46,11 +46,13 @@ ArrangementGridContent::ArrangementGridContent (VeskSamplerAudioProcessor& p, ve
 
     setWantsKeyboardFocus (true);
     setSize (980, juce::jlimit (300, 680, processor.getPartCount() * rowHeight + 172));
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     startTimer (33);
 }
 
 ArrangementGridContent::~ArrangementGridContent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     endDrag();
 }
@@ -210,6 +212,15 @@ void ArrangementGridContent::resized()
     zoomInButton.setBounds (w - 184, y, 32, 24);
     zoomOutButton.setBounds (w - 220, y, 32, 24);
     playButton.setBounds (w - 394, y, 162, 24);
+}
+
+// The grab as the window shows finds its window not yet focused when the system is slow to map
+// it; the system then gives the focus to the window itself, which keeps it. The keys are the
+// grid's.
+void ArrangementGridContent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent != this && focusedComponent == getTopLevelComponent() && isShowing())
+        grabKeyboardFocus();
 }
 
 void ArrangementGridContent::parentHierarchyChanged()

@@ -36,7 +36,7 @@ struct PartArrangement
 // the part-sync lock (the audio thread writes the selected part's fields from its parameters and
 // only ever tries that lock) and reads the play position, tempo, meter, mute and solo from what
 // the processor publishes. Message thread only.
-class ArrangementGridContent : public juce::Component, private juce::Timer
+class ArrangementGridContent : public juce::Component, private juce::Timer, private juce::FocusChangeListener
 {
 public:
     enum class ScrollMode { off = 0, page = 1, follow = 2 };
@@ -138,6 +138,7 @@ private:
     };
 
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     // The name column width the last divider drag or reset chose, for the next grid of the process.
     static int& rememberedNameColumnWidth();
@@ -188,6 +189,17 @@ private:
     int previewAge = 0;
     std::vector<int> passPerMeasure;
     int passMeasures = -1;
+
+    // A paint's note placement, kept to spare the allocations: each row's bar edges, and its
+    // visible notes grouped by bar.
+    struct PlacedNote
+    {
+        int bar;
+        float x, width, level;
+    };
+    std::vector<float> barLefts, barRights;
+    std::vector<int> barNoteStarts;
+    std::vector<PlacedNote> placedNotes, barNotes;
 
     juce::Rectangle<int> jumpBadgeBounds;
     int cursorMeasure = 1;

@@ -61,13 +61,17 @@ ArrangementGridContent::Hit ArrangementGridContent::hitTest (int x, int y) const
 
     const auto a = displayedArrangement (row);
     const auto count = (int) std::ceil (scrollMeasures) + (int) std::ceil ((double) gridWidth() / measureWidth) + 2;
-    const auto spans = arrangementPlaySpans (a.enterMeasure, a.lengthMeasures, a.restMeasures, count);
+    // Runs that end before the measure left of the view are more than 5 px left of it.
+    int runsBefore = 0;
+    const auto spans = arrangementPlaySpans (a.enterMeasure, a.lengthMeasures, a.restMeasures, count, firstVisibleMeasure() - 1,
+                                             &runsBefore);
     const auto fx = (float) x;
     const auto near = [fx] (float edge) { return std::abs (fx - edge) <= 5.0f; };
 
-    for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t n = 0; n < spans.size(); ++n)
     {
-        const auto& span = spans[i];
+        const auto& span = spans[n];
+        const auto i = (size_t) runsBefore + n; // the run's place among all of the part's runs
         const auto left = measureX (span.firstMeasure - 1), right = measureX (span.lastMeasure);
         if (i == 0)
         {

@@ -5,6 +5,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The grid's drawing: measure shading, rows with their bars and note previews, the song's end,
@@ -272,11 +273,48 @@ void ArrangementGridContent::paintRows (juce::Graphics& g, const std::vector<Row
         const juce::Graphics::ScopedSaveState barClip (g);
         g.reduceClipRegion (nameColumnWidth, headerHeight, gridWidth(), rowViewportHeight());
         const auto& notes = previewOf (r);
+        // Runs that end before the measure left of the view are wholly left of it.
         const auto spans = arrangementPlaySpans (row.arrangement.enterMeasure, row.arrangement.lengthMeasures,
-                                                 row.arrangement.restMeasures, lastVisible);
+                                                 row.arrangement.restMeasures, lastVisible, firstVisible - 1);
+
+        // The notes each bar shows, in the preview's order, found in one pass over the notes: the
+        // bars lie in order and apart, so a note's bars are the ones from the first that ends at
+        // or after it to the last that begins at or before its end.
+        barLefts.clear();
+        barRights.clear();
         for (const auto& span : spans)
         {
-            const auto left = measureX (span.firstMeasure - 1), right = measureX (span.lastMeasure);
+            barLefts.push_back (measureX (span.firstMeasure - 1));
+            barRights.push_back (measureX (span.lastMeasure));
+        }
+        barNoteStarts.assign (spans.size() + 1, 0);
+        placedNotes.clear();
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            const auto nx = measureX (notes[i].start);
+            const auto nw = (float) notes[i].length * measureWidth;
+            if (nx > fw || nx + nw < left0)
+                continue;
+            for (auto b = (size_t) (std::lower_bound (barRights.begin(), barRights.end(), nx) - barRights.begin());
+                 b < spans.size() && ! (nx + nw < barLefts[b]); ++b)
+            {
+                placedNotes.push_back ({ (int) b, nx, nw, notes[i].level });
+                ++barNoteStarts[b + 1];
+            }
+        }
+        for (size_t b = 1; b < barNoteStarts.size(); ++b)
+            barNoteStarts[b] += barNoteStarts[b - 1];
+        barNotes.resize (placedNotes.size());
+        {
+            auto next = barNoteStarts;
+            for (const auto& placed : placedNotes)
+                barNotes[(size_t) next[(size_t) placed.bar]++] = placed;
+        }
+
+        for (size_t b = 0; b < spans.size(); ++b)
+        {
+            const auto& span = spans[b];
+            const auto left = barLefts[b], right = barRights[b];
             if (right < left0 || left > fw)
                 continue;
             const juce::Rectangle<float> bar (left + 0.5f, ftop + 5.0f, std::max (right - left - 1.0f, 3.0f), 20.0f);
@@ -291,13 +329,10 @@ void ArrangementGridContent::paintRows (juce::Graphics& g, const std::vector<Row
                 const juce::Graphics::ScopedSaveState noteClip (g);
                 g.reduceClipRegion (bar.getSmallestIntegerContainer());
                 g.setColour (row.silenced ? row.colour.withAlpha (0.4f) : lightened (row.colour));
-                for (const auto& note : notes)
+                for (auto n = barNoteStarts[b]; n < barNoteStarts[b + 1]; ++n)
                 {
-                    const auto nx = measureX (note.start);
-                    const auto nw = (float) note.length * measureWidth;
-                    if (nx > fw || nx + nw < left0 || nx > right || nx + nw < left)
-                        continue;
-                    g.fillRect (juce::Rectangle<float> (nx, ftop + 7.0f + (1.0f - note.level) * 13.0f, std::max (nw, 1.5f), 3.0f));
+                    const auto& note = barNotes[(size_t) n];
+                    g.fillRect (juce::Rectangle<float> (note.x, ftop + 7.0f + (1.0f - note.level) * 13.0f, std::max (note.width, 1.5f), 3.0f));
                 }
             }
             else

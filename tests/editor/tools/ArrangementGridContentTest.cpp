@@ -1,6 +1,8 @@
 #include "ArrangementGridTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 // The grid as the user works it: geometry, bar drags through the selected part's parameters with
 // one undo step each, the row and chip menus, keys and the wheel. Mouse events are the framework's,
@@ -264,6 +266,45 @@ TEST (ArrangementGridDrag, ASelectionChangeMidDragEndsIt)
     ASSERT_TRUE (g.processor->removePart (3));
     g.dragTo (from, { g.x (9.5), from.y });
     EXPECT_FALSE (g.grid->isDraggingBar());
+}
+
+// Undo and then redo of a drag that the selection cut short put back on each part what it held:
+// the step ends where the drag was when the other part came into the parameters, whether the
+// selection moved through the processor or as a host moves the selected-part parameter.
+TEST (ArrangementGridDrag, RedoAfterASelectionChangeMidDragWritesOnlyTheDraggedPart)
+{
+    const std::function<void (VeskSamplerAudioProcessor&)> selectSecond[] = {
+        [] (VeskSamplerAudioProcessor& p) { p.selectPart (1); },
+        [] (VeskSamplerAudioProcessor& p) { ProcessorTest::setPlain (p, "generativeSelectedPart", 2.0f); },
+    };
+    for (size_t way = 0; way < std::size (selectSecond); ++way)
+    {
+        SCOPED_TRACE (way);
+        Grid g (3, 300);
+        g.setArrangement (0, { 5, 4, 0 });
+        g.setArrangement (1, { 2, 2, 3 });
+        const juce::Point<float> from { g.x (5.5), g.rowY (0) }, to { g.x (9.5), g.rowY (0) };
+        g.down (from);
+        g.dragTo (from, { g.x (7.5), from.y });
+        g.processor->applyParametersToEngine(); // a block takes the move into the part
+        selectSecond[way] (*g.processor);
+        ASSERT_EQ (g.processor->getSelectedPartIndex(), 1);
+        g.dragTo (from, to);
+        g.up (from, to);
+        EXPECT_EQ (g.steps(), juce::StringArray { "Arrange: Move Part" });
+        EXPECT_EQ (g.partAfterBlock (1), (PartArrangement { 2, 2, 3 }));
+        EXPECT_EQ (ProcessorTest::part (*g.processor, 0).arrangeEnterMeasure, 7);
+
+        auto& history = g.processor->getUndoHistory();
+        ASSERT_TRUE (history.undo());
+        EXPECT_EQ (g.partAfterBlock (0), (PartArrangement { 5, 4, 0 }));
+        EXPECT_EQ (g.partAfterBlock (1), (PartArrangement { 2, 2, 3 }));
+        ASSERT_TRUE (history.redo());
+        EXPECT_EQ (g.processor->getSelectedPartIndex(), 0);
+        EXPECT_EQ (g.partAfterBlock (0), (PartArrangement { 7, 4, 0 }));
+        EXPECT_EQ (g.partAfterBlock (1), (PartArrangement { 2, 2, 3 }));
+        EXPECT_EQ (g.parameters(), (PartArrangement { 7, 4, 0 }));
+    }
 }
 
 //==================================================================================================

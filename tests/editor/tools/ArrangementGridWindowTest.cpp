@@ -3,6 +3,8 @@
 #include "editor/tools/ArrangementGridContent.h"
 #include "editor/tools/ModelessToolWindow.h"
 #include "editor/tools/ToolWindowTestSupport.h"
+#include "library/LibraryTestSupport.h"
+#include "library/VeskLibrary.h"
 #include "processor/UndoHistory.h"
 #include "ui/widgets/IconButtons.h"
 
@@ -189,16 +191,44 @@ TEST (ArrangementGridWindow, AMenuAnsweredAfterTheEditorWentDoesNothing)
 }
 
 // The grid takes the keyboard focus as its window shows, so Space right away plays from the
-// cursor.
+// cursor. The user has a library: without one the library prompt opens 700 ms after the window
+// and, being modal, takes the keys (on a slow build that is before the Space).
 TEST (ArrangementGridWindow, SpaceRightAfterOpeningPlays)
 {
+    LibraryTest::ScratchSettings settings;
+    juce::String error;
+    ASSERT_TRUE (VeskLibrary::setRoot (settings.scratch / "Library Parent", error)) << error;
     EditorTest::Window w (ProcessorTest::withParts (3));
     w.editor->setVisible (true);
     w.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     auto* grid = openGrid (w);
     ASSERT_NE (grid, nullptr);
     ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
+    ASSERT_FALSE (grid->isCurrentlyBlockedByAnotherModalComponent());
     gridWindow()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return w.processor->isPlaying(); }, 5000));
+    w.processor->setPlaying (false);
+}
+
+// When the system focuses the window itself (as it does when the window is mapped after the grab
+// on showing found it unfocused), the grid takes the focus back and Space still plays.
+TEST (ArrangementGridWindow, TheWindowTakingTheFocusHandsItToTheGrid)
+{
+    LibraryTest::ScratchSettings settings;
+    juce::String error;
+    ASSERT_TRUE (VeskLibrary::setRoot (settings.scratch / "Library Parent", error)) << error;
+    EditorTest::Window w (ProcessorTest::withParts (3));
+    w.editor->setVisible (true);
+    w.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    auto* grid = openGrid (w);
+    ASSERT_NE (grid, nullptr);
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
+
+    auto* window = gridWindow();
+    window->grabKeyboardFocus();
+    ASSERT_TRUE (window->hasKeyboardFocus (false));
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return w.processor->isPlaying(); }, 5000));
     w.processor->setPlaying (false);
 }
