@@ -24,6 +24,8 @@ fi
 start_display 1600x1200
 openbox > /dev/null 2>&1 &
 pids+=($!)
+source "$tools/window_manager.sh"
+await_window_manager || fail "no window manager after 20 s"
 
 shot() { import -window root "$shots/${shot_prefix}$1.png" || fail "no screenshot $1"; }
 
