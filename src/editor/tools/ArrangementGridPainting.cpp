@@ -549,5 +549,5 @@ void ArrangementGridContent::paintBottomBand (juce::Graphics& g, const std::vect
                       "bar's left edge for how long it rests, the middle to slide it. Right-click for more. Click anywhere to "
                       "move the cursor (while playing it jumps). Play or Space starts from the cursor; Enter returns to the "
                       "start. Shaded = a repeat of the Key/Scale Arrangement. Cmd+Z undoes.",
-                      juce::Rectangle<int> (14, h - 32, w - 28, 30), juce::Justification::topLeft, 2, 1.0f);
+                      juce::Rectangle<int> (14, h - 32, w - 28, 30), juce::Justification::topLeft, 2, 0.8f);
 }

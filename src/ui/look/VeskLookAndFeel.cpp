@@ -273,8 +273,18 @@ void VeskLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
 {
     if (! drawSkinnedControl (g, "dropdown", { 0.0f, 0.0f, (float) width, (float) height }, box.isMouseOver (true), buttonDown, false))
     {
-        juce::LookAndFeel_V4::drawComboBox (g, width, height, buttonDown, buttonX, buttonY, buttonW, buttonH, box);
-        return;
+        if (width >= narrowComboBoxWidth)
+        {
+            juce::LookAndFeel_V4::drawComboBox (g, width, height, buttonDown, buttonX, buttonY, buttonW, buttonH, box);
+            return;
+        }
+        // The framework's box with the arrow in the narrow zone its text was moved out of.
+        const auto cornerSize = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 3.0f;
+        const auto boxBounds = juce::Rectangle<int> (0, 0, width, height).toFloat();
+        g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+        g.fillRoundedRectangle (boxBounds, cornerSize);
+        g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+        g.drawRoundedRectangle (boxBounds.reduced (0.5f, 0.5f), cornerSize, 1.0f);
     }
 
     const auto cx = (float) buttonX + 3.0f + (float) juce::jmax (buttonW - 6, 0) / 2.0f;
@@ -285,6 +295,14 @@ void VeskLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
     arrow.lineTo (cx + 3.5f, cy - 1.5f);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
     g.strokePath (arrow, juce::PathStrokeType (2.0f));
+}
+
+void VeskLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    if (box.getWidth() >= narrowComboBoxWidth)
+        return juce::LookAndFeel_V4::positionComboBoxText (box, label);
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 1 - narrowComboBoxArrowWidth), box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
 }
 
 void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

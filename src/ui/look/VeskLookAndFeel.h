@@ -21,6 +21,12 @@ public:
     */
     static constexpr int accentColourId = 0x2F4A0001;
 
+    /** Dropdowns narrower than this keep only a narrow zone for their arrow, so that a short
+        choice such as "16ths" still shows whole; wider ones are laid out as the framework does.
+    */
+    static constexpr int narrowComboBoxWidth = 64;
+    static constexpr int narrowComboBoxArrowWidth = 16;
+
     VeskLookAndFeel();
     ~VeskLookAndFeel() override;
 
@@ -34,6 +40,7 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool buttonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 

@@ -365,6 +365,67 @@ TEST (VeskLookAndFeel, DropdownSkinnedKeepsTheCodedArrowElseIsTheFrameworks)
     parent.setLookAndFeel (nullptr);
 }
 
+// A narrow box's choice is laid out as its label draws it: its font, border and squeeze.
+TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks)
+{
+    VeskLookAndFeel look;
+    juce::Component parent;
+    parent.setLookAndFeel (&look);
+    parent.setSize (200, 30);
+    juce::ComboBox box;
+    parent.addAndMakeVisible (box);
+    box.addItem ("16ths", 1);
+    box.addItem ("8ths", 2);
+    auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
+
+    const struct { int width, height; } sizes[] = { { 62, 22 }, { 62, 16 } };
+    for (const auto [width, height] : sizes)
+    {
+        box.setBounds (0, 0, width, height);
+        for (const int id : { 1, 2 })
+        {
+            box.setSelectedId (id, juce::dontSendNotification);
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + " " + box.getText());
+            const auto font = look.getLabelFont (label);
+            const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                                  (float) area.getHeight(), label.getJustificationType(),
+                                  juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                                  label.getMinimumHorizontalScale());
+            juce::String shown;
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+                shown += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+            EXPECT_EQ (shown, box.getText());   // whole, not cut to an ellipsis
+        }
+
+        // The arrow is drawn right of the text, inside the box.
+        box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::black);
+        box.setColour (juce::ComboBox::outlineColourId, juce::Colours::black);
+        box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white);
+        box.setColour (juce::ComboBox::textColourId, juce::Colours::black);
+        const auto image = snapshot (box);
+        int lit = 0, litOverText = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                {
+                    ++lit;
+                    litOverText += x < label.getRight();
+                }
+        EXPECT_GT (lit, 6);
+        EXPECT_EQ (litOverText, 0);
+    }
+
+    // From the framework's narrowest comfortable width on, the text sits where the framework puts it.
+    for (const int width : { VeskLookAndFeel::narrowComboBoxWidth, 70, 150 })
+    {
+        box.setBounds (0, 0, width, 22);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (1, 1, width - 30, 20)) << width;
+    }
+    parent.setLookAndFeel (nullptr);
+}
+
 namespace
 {
 enum class KnobKind { ordinary, gain, inner, arc, chanceRing, velocityRing };
