@@ -193,17 +193,37 @@ TEST (ArrangementGridWindow, AMenuAnsweredAfterTheEditorWentDoesNothing)
 // The grid takes the keyboard focus as its window shows, so Space right away plays from the
 // cursor. The user has a library: without one the library prompt opens 700 ms after the window
 // and, being modal, takes the keys (on a slow build that is before the Space).
+namespace
+{
+// The editor of three parts in a window of its own, with a library chosen, and the grid opened from
+// it; `opened` says whether the grid came and took the keyboard focus.
+struct GridOnTheDesktop
+{
+    GridOnTheDesktop()
+    {
+        juce::String error;
+        if (! VeskLibrary::setRoot (settings.scratch / "Library Parent", error))
+            return;
+        window = std::make_unique<EditorTest::Window> (ProcessorTest::withParts (3));
+        window->editor->setVisible (true);
+        window->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        grid = openGrid (*window);
+        opened = grid != nullptr && ToolWindowTest::pumpUntil ([this] { return grid->hasKeyboardFocus (false); }, 5000);
+    }
+
+    LibraryTest::ScratchSettings settings;
+    std::unique_ptr<EditorTest::Window> window;
+    ArrangementGridContent* grid = nullptr;
+    bool opened = false;
+};
+} // namespace
+
 TEST (ArrangementGridWindow, SpaceRightAfterOpeningPlays)
 {
-    LibraryTest::ScratchSettings settings;
-    juce::String error;
-    ASSERT_TRUE (VeskLibrary::setRoot (settings.scratch / "Library Parent", error)) << error;
-    EditorTest::Window w (ProcessorTest::withParts (3));
-    w.editor->setVisible (true);
-    w.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    auto* grid = openGrid (w);
-    ASSERT_NE (grid, nullptr);
-    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
+    GridOnTheDesktop d;
+    ASSERT_TRUE (d.opened);
+    auto& w = *d.window;
+    auto* grid = d.grid;
     ASSERT_FALSE (grid->isCurrentlyBlockedByAnotherModalComponent());
     gridWindow()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return w.processor->isPlaying(); }, 5000));
@@ -214,15 +234,10 @@ TEST (ArrangementGridWindow, SpaceRightAfterOpeningPlays)
 // on showing found it unfocused), the grid takes the focus back and Space still plays.
 TEST (ArrangementGridWindow, TheWindowTakingTheFocusHandsItToTheGrid)
 {
-    LibraryTest::ScratchSettings settings;
-    juce::String error;
-    ASSERT_TRUE (VeskLibrary::setRoot (settings.scratch / "Library Parent", error)) << error;
-    EditorTest::Window w (ProcessorTest::withParts (3));
-    w.editor->setVisible (true);
-    w.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    auto* grid = openGrid (w);
-    ASSERT_NE (grid, nullptr);
-    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return grid->hasKeyboardFocus (false); }, 5000));
+    GridOnTheDesktop d;
+    ASSERT_TRUE (d.opened);
+    auto& w = *d.window;
+    auto* grid = d.grid;
 
     auto* window = gridWindow();
     window->grabKeyboardFocus();
