@@ -1,6 +1,7 @@
-// vesk_make_starter_skin <skins folder>: writes the starter skin, the placeholder art every skin
-// starts from, as the folder "VESK Starter" inside the given folder (replacing an earlier one).
-// The build runs it into the starter content's "Skins" folder.
+// vesk_make_starter_skin <skins folder>: writes the starter skin, the skin export's pictures
+// without their labels (a finished look, with nothing written over the controls' texts), as the
+// folder "VESK Starter" inside the given folder (replacing an earlier one). The build runs it into
+// the starter content's "Skins" folder.
 
 #include "ui/skins/Skin.h"
 #include "ui/skins/SkinTemplate.h"
@@ -29,7 +30,7 @@ int main (int argc, char* argv[])
     }
 
     juce::String error;
-    if (! writeSkinTemplateFolder (folder, "VESK Starter", error))
+    if (! writeSkinTemplateFolder (folder, "VESK Starter", error, /* labelled */ false))
     {
         std::cerr << error << "\n";
         return 1;

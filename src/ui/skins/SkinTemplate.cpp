@@ -21,7 +21,7 @@ void drawPlaceholderLabel (juce::Graphics& g, const juce::String& text, juce::Re
     g.drawFittedText (text, area.getSmallestIntegerContainer(), juce::Justification::centred, 3, 0.0f);
 }
 
-juce::Image paintBackgroundPlaceholder (float scale)
+juce::Image paintBackgroundPlaceholder (float scale, bool labelled)
 {
     const auto w = scaled (1240.0f, scale), h = scaled (1000.0f, scale);
     juce::Image image (juce::Image::ARGB, w, h, true);
@@ -46,6 +46,9 @@ juce::Image paintBackgroundPlaceholder (float scale)
             break;
         g.fillRect (0, y, w, 1);
     }
+
+    if (! labelled)
+        return image;
 
     const auto area = juce::Rectangle<float> (0.6f * (float) w, 60.0f * scale).withCentre ({ (float) w / 2.0f, (float) h / 2.0f });
     drawPlaceholderLabel (g, "background.png - the whole window, " + juce::String (1240) + " x " + juce::String (1000),
@@ -78,7 +81,8 @@ juce::Image paintKnobPlaceholder (float size, float scale, bool pointer, const j
     g.setColour (white.withAlpha ((juce::uint8) 64));
     g.drawLine (s / 2.0f, 0.0f, s / 2.0f, s, 1.0f);
     g.drawLine (0.0f, s / 2.0f, s, s / 2.0f, 1.0f);
-    drawPlaceholderLabel (g, label, juce::Rectangle<float> (0.0f, 0.0f, s, s).reduced (s / 4.0f), scale);
+    if (label.isNotEmpty())
+        drawPlaceholderLabel (g, label, juce::Rectangle<float> (0.0f, 0.0f, s, s).reduced (s / 4.0f), scale);
     return image;
 }
 
@@ -132,14 +136,16 @@ juce::Image paintCheckboxPlaceholder (bool on, float scale)
     return image;
 }
 
-Piece knob (const char* stem, float size, bool pointer, const char* label)
+Piece knob (const char* stem, float size, bool pointer, const char* label, bool labelled)
 {
-    return { stem, [=] (float scale) { return paintKnobPlaceholder (size, scale, pointer, label); } };
+    const juce::String shown (labelled ? label : "");
+    return { stem, [=] (float scale) { return paintKnobPlaceholder (size, scale, pointer, shown); } };
 }
 
-Piece control (const char* stem, float w, float h, juce::uint32 colour, const char* label, bool tab = false)
+Piece control (const char* stem, float w, float h, juce::uint32 colour, const char* label, bool labelled, bool tab = false)
 {
-    return { stem, [=] (float scale) { return paintControlPlaceholder (w, h, juce::Colour (colour), label, tab, scale); } };
+    const juce::String shown (labelled ? label : "");
+    return { stem, [=] (float scale) { return paintControlPlaceholder (w, h, juce::Colour (colour), shown, tab, scale); } };
 }
 
 // Every line break as carriage return and line feed, however the text was written.
@@ -160,23 +166,23 @@ juce::String underlined (const juce::String& heading, const char* rule)
 }
 } // namespace
 
-std::vector<Piece> allPieces()
+std::vector<Piece> allPieces (bool labelled)
 {
     return {
-        { "background", [] (float scale) { return paintBackgroundPlaceholder (scale); } },
-        knob ("knob", 96.0f, false, "knob body"),
-        knob ("pointer", 96.0f, true, ""),
-        knob ("gain", 160.0f, false, "Gain body"),
-        knob ("gain_pointer", 160.0f, true, ""),
-        control ("button", 64, 40, 0xff3d424c, "button"),
-        control ("button_over", 64, 40, 0xff525866, "button over"),
-        control ("button_down", 64, 40, 0xff23262d, "button down"),
-        control ("button_on", 64, 40, 0xff4f7a5a, "button on"),
-        control ("tab", 64, 36, 0xff353a44, "tab", true),
-        control ("tab_over", 64, 36, 0xff474d5a, "tab over", true),
-        control ("tab_on", 64, 36, 0xff4f7a5a, "tab on", true),
-        control ("dropdown", 64, 32, 0xff2b2f37, "dropdown"),
-        control ("dropdown_over", 64, 32, 0xff3b414c, "dropdown over"),
+        { "background", [=] (float scale) { return paintBackgroundPlaceholder (scale, labelled); } },
+        knob ("knob", 96.0f, false, "knob body", labelled),
+        knob ("pointer", 96.0f, true, "", labelled),
+        knob ("gain", 160.0f, false, "Gain body", labelled),
+        knob ("gain_pointer", 160.0f, true, "", labelled),
+        control ("button", 64, 40, 0xff3d424c, "button", labelled),
+        control ("button_over", 64, 40, 0xff525866, "button over", labelled),
+        control ("button_down", 64, 40, 0xff23262d, "button down", labelled),
+        control ("button_on", 64, 40, 0xff4f7a5a, "button on", labelled),
+        control ("tab", 64, 36, 0xff353a44, "tab", labelled, true),
+        control ("tab_over", 64, 36, 0xff474d5a, "tab over", labelled, true),
+        control ("tab_on", 64, 36, 0xff4f7a5a, "tab on", labelled, true),
+        control ("dropdown", 64, 32, 0xff2b2f37, "dropdown", labelled),
+        control ("dropdown_over", 64, 32, 0xff3b414c, "dropdown over", labelled),
         { "checkbox", [] (float scale) { return paintCheckboxPlaceholder (false, scale); } },
         { "checkbox_on", [] (float scale) { return paintCheckboxPlaceholder (true, scale); } },
     };
@@ -281,7 +287,7 @@ bool writeSkinLayoutPicture (const juce::File& folder, const juce::Image& pictur
     return picture.isValid() && writePngFile (folder.getChildFile ("layout.png"), picture);
 }
 
-bool writeSkinTemplateFolder (const juce::File& folder, const juce::String& name, juce::String& error)
+bool writeSkinTemplateFolder (const juce::File& folder, const juce::String& name, juce::String& error, bool labelled)
 {
     if (folder.exists() && (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") > 0))
     {
@@ -297,7 +303,7 @@ bool writeSkinTemplateFolder (const juce::File& folder, const juce::String& name
         return false;
     }
 
-    for (const auto& piece : allPieces())
+    for (const auto& piece : allPieces (labelled))
     {
         if (! writePngFile (folder.getChildFile (piece.stem + ".png"), piece.painter (1.0f))
             || ! writePngFile (folder.getChildFile (piece.stem + "@2x.png"), piece.painter (2.0f)))

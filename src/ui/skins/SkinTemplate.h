@@ -7,7 +7,9 @@
 
 /*  The starter skin: a placeholder picture for every skinnable piece at 1x and "@2x", a
     skin.json naming them all and a README.txt explaining the format. A designer replaces the
-    placeholders with art; the build writes one such folder as the starter skin the program ships.
+    placeholders with art. The exported pictures carry their labels so that each file shows what it
+    is; the build writes the same pictures without them as the finished skin the program ships,
+    since a label stretched across a control would run through the control's own text.
 */
 struct Piece
 {
@@ -15,16 +17,17 @@ struct Piece
     std::function<juce::Image (float scale)> painter;
 };
 
-/** The 16 placeholders in the order they are written. */
-std::vector<Piece> allPieces();
+/** The 16 placeholders in the order they are written; unlabelled, the same pictures with no text. */
+std::vector<Piece> allPieces (bool labelled = true);
 
 juce::String skinTemplateJson (const juce::String& name);
 juce::String skinTemplateReadme();
 
 /** Writes the starter folder (everything but "layout.png") into folder, which must be missing or
-    empty. False with error set; pictures already written stay.
+    empty, with the pictures of allPieces (labelled). False with error set; pictures already written stay.
 */
-bool writeSkinTemplateFolder (const juce::File& folder, const juce::String& name, juce::String& error);
+bool writeSkinTemplateFolder (const juce::File& folder, const juce::String& name, juce::String& error,
+                              bool labelled = true);
 
 /** folder/"layout.png" when picture is valid; false otherwise. */
 bool writeSkinLayoutPicture (const juce::File& folder, const juce::Image& picture);

@@ -1,5 +1,6 @@
 #include "ui/WidgetTestSupport.h"
 #include "ui/look/VeskLookAndFeel.h"
+#include "ui/skins/SkinTemplate.h"
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "ui/widgets/KnobSliders.h"
 
@@ -365,6 +366,25 @@ TEST (VeskLookAndFeel, DropdownSkinnedKeepsTheCodedArrowElseIsTheFrameworks)
     parent.setLookAndFeel (nullptr);
 }
 
+namespace
+{
+// The characters a label's text shows, laid out as the label draws it: its font, border and squeeze.
+juce::String shownText (juce::LookAndFeel& look, juce::Label& label)
+{
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), label.getJustificationType(),
+                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    juce::String shown;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        shown += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    return shown;
+}
+} // namespace
+
 // A narrow box's choice is laid out as its label draws it: its font, border and squeeze.
 TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks)
 {
@@ -386,17 +406,7 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
         {
             box.setSelectedId (id, juce::dontSendNotification);
             SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + " " + box.getText());
-            const auto font = look.getLabelFont (label);
-            const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-            juce::GlyphArrangement glyphs;
-            glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-                                  (float) area.getHeight(), label.getJustificationType(),
-                                  juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
-                                  label.getMinimumHorizontalScale());
-            juce::String shown;
-            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
-                shown += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
-            EXPECT_EQ (shown, box.getText());   // whole, not cut to an ellipsis
+            EXPECT_EQ (shownText (look, label), box.getText());   // whole, not cut to an ellipsis
         }
 
         // The arrow is drawn right of the text, inside the box.
@@ -423,6 +433,59 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
         box.setBounds (0, 0, width, 22);
         EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (1, 1, width - 30, 20)) << width;
     }
+    parent.setLookAndFeel (nullptr);
+}
+
+// With the shipped skin's dropdown pictures, a box shows the text the plain look shows, in the same
+// place, and nothing of the picture runs through it (the header's key and meter boxes: 70 x 22).
+TEST (VeskLookAndFeel, SkinnedDropdownShowsTheSameTextAsThePlainOne)
+{
+    const TestSupport::TempFolder dir;
+    juce::String error;
+    ASSERT_TRUE (writeSkinTemplateFolder (dir / "Starter", "Starter", error, /* labelled */ false)) << error;
+    const auto skin = Skin::loadFromFolder (dir / "Starter", error);
+    ASSERT_NE (skin, nullptr) << error;
+    ASSERT_NE (skin->findControl ("dropdown"), nullptr);
+
+    VeskLookAndFeel plain, skinned;
+    skinned.setSkin (skin);
+    juce::Component parent;
+    parent.setSize (200, 30);
+    juce::ComboBox box;
+    parent.addAndMakeVisible (box);
+    box.addItemList ({ "D", "C#", "G#", "4/4", "9/8" }, 1);
+    box.setColour (juce::ComboBox::textColourId, green);
+    auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
+
+    const struct { int width, height; } sizes[] = { { 62, 22 }, { VeskLookAndFeel::narrowComboBoxWidth, 22 }, { 70, 22 }, { 150, 24 } };
+    for (const auto [width, height] : sizes)
+        for (int id = 1; id <= box.getNumItems(); ++id)
+        {
+            box.setSelectedId (id, juce::dontSendNotification);
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + " " + box.getText());
+
+            parent.setLookAndFeel (&plain);
+            box.setBounds (0, 0, width, height);
+            const auto plainBounds = label.getBounds();
+            const auto plainText = shownText (plain, label);
+
+            parent.setLookAndFeel (&skinned);
+            box.setBounds (0, 0, width, height);
+            EXPECT_EQ (label.getBounds(), plainBounds);
+            EXPECT_EQ (shownText (skinned, label), plainText);
+            EXPECT_EQ (plainText, box.getText());
+
+            // Inside the text's area, away from the picture's outline, only the (green) text is drawn.
+            const auto image = snapshot (box);
+            int white = 0;
+            for (int y = 4; y < height - 4; ++y)
+                for (int x = juce::jmax (5, label.getX()); x < label.getRight(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    white += c.getRed() > 150 && c.getBlue() > 150;
+                }
+            EXPECT_EQ (white, 0);
+        }
     parent.setLookAndFeel (nullptr);
 }
 

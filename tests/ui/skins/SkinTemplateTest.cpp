@@ -38,6 +38,62 @@ SkinTemplateExportServices servicesFor (const juce::File& skins, ExportRecord& r
     };
     return s;
 }
+
+// Where a piece's painter draws its label, in the picture's pixels; empty for pieces with none.
+juce::Rectangle<float> labelArea (const juce::String& stem, const juce::Image& picture, float scale)
+{
+    const auto W = (float) picture.getWidth(), H = (float) picture.getHeight();
+    if (stem == "background")
+        return juce::Rectangle<float> (0.6f * W, 60.0f * scale).withCentre ({ W / 2.0f, H / 2.0f });
+    if (stem == "knob" || stem == "gain")
+        return juce::Rectangle<float> (W, H).reduced (W / 4.0f);
+    if (stem.startsWith ("button") || stem.startsWith ("tab") || stem.startsWith ("dropdown"))
+        return { 9.0f * scale + 1.0f, 2.0f * scale + 1.0f, W - 2.0f - 18.0f * scale, H - 2.0f - 4.0f * scale };
+    return {};
+}
+
+// The label's text: white at alpha 230 over any of the pieces' colours.
+bool isTextWhite (juce::Colour c)
+{
+    return c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200;
+}
+
+int textPixelsIn (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += isTextWhite (picture.getPixelAt (x, y));
+    return count;
+}
+
+// Pixels of b that differ from a by more than tolerance in any channel.
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            const auto d = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v); };
+            count += d (p.getAlpha(), q.getAlpha()) > tolerance || d (p.getRed(), q.getRed()) > tolerance
+                     || d (p.getGreen(), q.getGreen()) > tolerance || d (p.getBlue(), q.getBlue()) > tolerance;
+        }
+    return count;
+}
+
+// Whether every column between the unstretched borders is the same: then stretching the picture
+// across a wide control adds nothing but more of the same.
+bool centreColumnsAlike (const juce::Image& picture, int slice)
+{
+    for (int x = slice + 1; x < picture.getWidth() - slice; ++x)
+        for (int y = 0; y < picture.getHeight(); ++y)
+            if (picture.getPixelAt (x, y) != picture.getPixelAt (slice, y))
+                return false;
+    return true;
+}
 } // namespace
 
 TEST (SkinTemplate, WritesEveryPieceAtBothSizes)
@@ -95,6 +151,49 @@ TEST (SkinTemplate, PlaceholdersHaveTheirColoursAndShapes)
 
     const auto background = paint ("background", 1.0f);
     EXPECT_EQ (background.getPixelAt (50, 1).getARGB(), 0xff2b3040u);
+}
+
+// The shipped skin's pictures: the same shapes, colours and sizes, only without the label's text.
+TEST (SkinTemplate, UnlabelledPiecesAreTheLabelledOnesWithoutTheirText)
+{
+    const auto labelled = allPieces(), unlabelled = allPieces (false);
+    ASSERT_EQ (unlabelled.size(), labelled.size());
+
+    for (size_t i = 0; i < labelled.size(); ++i)
+    {
+        const auto& stem = labelled[i].stem;
+        ASSERT_EQ (unlabelled[i].stem, stem);
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (stem + " at " + juce::String (scale));
+            const auto with = labelled[i].painter (scale), without = unlabelled[i].painter (scale);
+            ASSERT_EQ (without.getBounds(), with.getBounds());
+
+            const auto area = labelArea (stem, with, scale);
+            if (area.isEmpty())
+            {
+                EXPECT_EQ (differingPixels (with, without), 0);
+                continue;
+            }
+            // Everything but the label's own area (and its antialiased rim) is the same pixel for pixel.
+            const auto rim = area.getSmallestIntegerContainer().expanded (1);
+            int differingOutside = 0;
+            for (int y = 0; y < with.getHeight(); ++y)
+                for (int x = 0; x < with.getWidth(); ++x)
+                    differingOutside += ! rim.contains (x, y) && with.getPixelAt (x, y) != without.getPixelAt (x, y);
+            EXPECT_EQ (differingOutside, 0);
+            EXPECT_GT (textPixelsIn (with, rim), 10);
+            EXPECT_EQ (textPixelsIn (without, rim), 0);
+
+            // A control's stretched middle: the label makes a streak through the control's text.
+            const auto slice = juce::roundToInt ((stem.startsWith ("dropdown") ? 10.0f : 12.0f) * scale);
+            if (! stem.startsWith ("background") && ! stem.startsWith ("knob") && ! stem.startsWith ("gain"))
+            {
+                EXPECT_FALSE (centreColumnsAlike (with, slice));
+                EXPECT_TRUE (centreColumnsAlike (without, slice));
+            }
+        }
+    }
 }
 
 TEST (SkinTemplate, TextFilesAreUtf8WithCrLfAndTheFolderLoadsCleanly)
@@ -244,4 +343,22 @@ TEST (SkinTemplate, TheBuildsStarterSkinLoadsWithoutAWarning)
     EXPECT_EQ (skin->controls.size(), 4u);
     EXPECT_EQ (skin->knobs.size(), 2u);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.png"), 32);
+}
+
+// The build ships the unlabelled pictures, so no label is written over the controls.
+TEST (SkinTemplate, TheBuildsStarterSkinIsTheUnlabelledPictures)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getSiblingFile ("StarterContent").getChildFile ("Skins").getChildFile ("VESK Starter");
+    for (const auto& piece : allPieces (false))
+        for (const auto& [suffix, scale] : { std::pair<const char*, float> { ".png", 1.0f }, { "@2x.png", 2.0f } })
+        {
+            const auto file = folder.getChildFile (piece.stem + suffix);
+            const auto shipped = juce::ImageFileFormat::loadFrom (file);
+            ASSERT_TRUE (shipped.isValid()) << file.getFullPathName();
+            // The PNG keeps straight alpha, the picture premultiplied: a step of rounding either way.
+            EXPECT_EQ (differingPixels (piece.painter (scale).convertedToFormat (juce::Image::ARGB),
+                                        shipped.convertedToFormat (juce::Image::ARGB), 2), 0)
+                << file.getFileName();
+        }
 }
