@@ -34,24 +34,29 @@ void splitDelay (float delay, int size, int& whole, float& frac)
     frac = d - (float) whole;
 }
 
-// The largest magnitude of a run and peak: eight maxima side by side, which vectorise, where one
-// running maximum would be a chain as long as the run.
-[[gnu::noinline]] VESK_HOT_LOOP float peakOf (const float* __restrict x, float peak, int n)
+// The end of a run of both sides: each wet sum through the soft clip, 2 tanh (s / 2), mixed with
+// its dry side, left into left and right over its wet sum; returns the largest magnitude among the
+// sums and peak. A run whose sums all stay where tanh is its rational form skips the exponential.
+[[gnu::noinline]] VESK_HOT_LOOP float mixWetSides (float* __restrict left, const float* __restrict wetL, float* __restrict right,
+                                                   const float* __restrict dryR, float dryShare, float wetShare, float peak, int n)
 {
-    std::array<float, 8> lanes;
-    lanes.fill (peak);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            lanes[(size_t) j] = std::max (lanes[(size_t) j], std::abs (x[i + j]));
+    const auto runPeak = EffectMath::largestMagnitude (right, EffectMath::largestMagnitude (wetL, 0.0f, n), n);
 
-    for (; i < n; ++i)
-        peak = std::max (peak, std::abs (x[i]));
+    auto mix = [&] (auto&& curve)
+    {
+        forEachInEights (n, [&] (int i)
+        {
+            left[i] = dryShare * left[i] + wetShare * (2.0f * curve (0.5f * wetL[i]));
+            right[i] = dryShare * dryR[i] + wetShare * (2.0f * curve (0.5f * right[i]));
+        });
+    };
 
-    for (const auto lane : lanes)
-        peak = std::max (peak, lane);
+    if (0.5f * runPeak < EffectMath::tanhNearZeroLimit)
+        mix ([] (float v) { return EffectMath::tanhNearZero (v); });
+    else
+        mix ([] (float v) { return EffectMath::tanh (v); });
 
-    return peak;
+    return std::max (peak, runPeak);
 }
 } // namespace
 
@@ -506,26 +511,11 @@ VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, 
         }
     }
 
-    blockPeak = peakOf (scratchRight.data(), peakOf (scratchLeft.data(), blockPeak, n), n);
-
     // The dry side of every channel from the second on is the right input, read before the
-    // second channel is overwritten.
+    // second channel is overwritten; a mono buffer has no right side to mix.
     auto* outL = channels[0] + start;
-    auto* outR = numChannels > 1 ? channels[1] + start : nullptr;
-    const auto dryShare = 1.0f - mixNow;
-
-    for (int i = 0; i < n; ++i)
-    {
-        scratchLeft[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchLeft[(size_t) i]);
-        scratchRight[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchRight[(size_t) i]);
-    }
-
-    const auto* dryR = outR != nullptr ? outR : outL;
-    for (int i = 0; i < n; ++i)
-        scratchRight[(size_t) i] = dryShare * dryR[i] + mixNow * scratchRight[(size_t) i];
-
-    for (int i = 0; i < n; ++i)
-        outL[i] = dryShare * outL[i] + mixNow * scratchLeft[(size_t) i];
+    const auto* dryR = numChannels > 1 ? channels[1] + start : scratchZero.data();
+    blockPeak = mixWetSides (outL, scratchLeft.data(), scratchRight.data(), dryR, 1.0f - mixNow, mixNow, blockPeak, n);
 
     for (int j = 1; j < numChannels; ++j)
         std::copy_n (scratchRight.data(), n, channels[j] + start);
@@ -597,55 +587,16 @@ void sumAndScaleRows (float* const* rows, const float* shares, int count, float*
         addAndScaleOne (rows[k], shares[k], out, n);
 }
 
-// The damping low-pass of K combs side by side, s = d s + u, for rows that already hold the
-// input's share u: K of those recursions in one loop overlap.
-template <int K>
-VESK_ALWAYS_INLINE void filterCombsTogether (const CombValues& damping,
-                          CombValues& state, float* const* io, int n)
+// The damping low-pass of each comb, s = d s + u, for rows that already hold the input's share u:
+// two rows at a time, so that their carried states overlap.
+VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state, float* const* io, int count, int n)
 {
-    std::array<float, (size_t) K> s, d;
-    for (int k = 0; k < K; ++k)
-    {
-        s[(size_t) k] = state[(size_t) k];
-        d[(size_t) k] = damping[(size_t) k];
-    }
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        OnePole::runTwo (damping[(size_t) k], damping[(size_t) k + 1], state[(size_t) k], state[(size_t) k + 1], io[k], io[k + 1], n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        for (int k = 0; k < K; ++k)
-        {
-            s[(size_t) k] = d[(size_t) k] * s[(size_t) k] + io[k][i];
-            io[k][i] = s[(size_t) k];
-        }
-    }
-
-    for (int k = 0; k < K; ++k)
-        state[(size_t) k] = s[(size_t) k];
-}
-
-VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state,
-                  float* const* io, int count, int n)
-{
-    switch (count)
-    {
-        case 4:  filterCombsTogether<4> (damping, state, io, n); return;
-        case 6:  filterCombsTogether<6> (damping, state, io, n); return;
-        case 8:  filterCombsTogether<8> (damping, state, io, n); return;
-        case 12: filterCombsTogether<12> (damping, state, io, n); return;
-        default: break;
-    }
-
-    for (int k = 0; k < count; ++k)
-    {
-        auto s = state[(size_t) k];
-        const auto d = damping[(size_t) k];
-        for (int i = 0; i < n; ++i)
-        {
-            s = d * s + io[k][i];
-            io[k][i] = s;
-        }
-        state[(size_t) k] = s;
-    }
+    if (k < count)
+        state[(size_t) k] = OnePole::runOne (damping[(size_t) k], state[(size_t) k], io[k], n);
 }
 
 } // namespace
