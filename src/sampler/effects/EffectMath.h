@@ -177,26 +177,25 @@ inline float tanhNearZero (float x)
     return std::copysign (tanhNearNumerator (a, a2) / tanhNearDenominator (a2), x);
 }
 
-// The largest magnitude among the samples and peak (a NaN among them is passed over): eight
-// maxima side by side, which vectorise, where one running maximum would be a chain as long as
-// the run. The saturating loops ask it first whether a run stays within tanhNearZero's range.
+// The largest magnitude among the samples and peak (a NaN among them is passed over). The
+// magnitudes' bit patterns compare as integers in the order of the magnitudes, and a maximum of
+// integers becomes vector steps where one of floats, with its rules for NaNs, stays a chain; a
+// NaN's pattern lies above infinity's. The saturating loops ask it first whether a run stays
+// within tanhNearZero's range.
 [[gnu::noinline]] VESK_HOT_LOOP inline float largestMagnitude (const float* __restrict x, float peak, int n) noexcept
 {
-    float lanes[8];
-    for (auto& lane : lanes)
-        lane = peak;
+    std::int32_t largest = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, x + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        bits = bits > 0x7f800000 ? 0 : bits;
+        largest = largest < bits ? bits : largest;
+    }
 
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            lanes[j] = lanes[j] < std::abs (x[i + j]) ? std::abs (x[i + j]) : lanes[j];
-
-    for (; i < n; ++i)
-        peak = peak < std::abs (x[i]) ? std::abs (x[i]) : peak;
-
-    for (const auto lane : lanes)
-        peak = peak < lane ? lane : peak;
-
-    return peak;
+    float magnitude;
+    std::memcpy (&magnitude, &largest, sizeof (magnitude));
+    return peak < magnitude ? magnitude : peak;
 }
 } // namespace EffectMath

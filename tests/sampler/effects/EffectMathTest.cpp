@@ -38,7 +38,8 @@ TEST (EffectMath, TanhMatchesTheLibraryCurveEverywhere)
 
 // Runs whose samples all stay below the limit take tanhNearZero instead of tanh; the two must give
 // the same float there, or a run would sound different depending on its loudest sample. The scan
-// that decides it must find the largest magnitude wherever it lies in the run.
+// that decides it must find the largest magnitude wherever it lies in the run, count an infinity
+// and pass over a NaN, as the float maxima it stands for did.
 TEST (EffectMath, TanhNearZeroIsTanhBelowItsLimit)
 {
     for (int i = -62500; i < 62500; ++i)
@@ -59,6 +60,11 @@ TEST (EffectMath, TanhNearZeroIsTanhBelowItsLimit)
             x[(size_t) at] = -0.75f;
             EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), 0.75f) << n << " " << at;
             EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 2.0f, n), 2.0f) << n << " " << at;
+
+            x[(size_t) at] = std::numeric_limits<float>::quiet_NaN();
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), n > 1 ? 0.25f : 0.0f) << n << " " << at;
+            x[(size_t) at] = -std::numeric_limits<float>::infinity();
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), std::numeric_limits<float>::infinity()) << n << " " << at;
         }
     }
 }
