@@ -167,26 +167,18 @@ inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
     forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void scaled (const float* __restrict x, float gain, float* __restrict out, int n)
-{
-    forEachInEights (n, [&] (int i) { out[i] = gain * x[i]; });
-}
-
-// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet: the wet share
-// is taken first in a loop that vectorises, then the recursion runs eight samples at a time.
+// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet, eight samples
+// at a time.
 VESK_ALWAYS_INLINE float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
 {
-    scaled (wet, 0.65f, out, n);
-    return OnePole::runOne (0.35f, state, out, n);
+    return OnePole::runOne (0.35f, 0.65f, state, wet, out, n);
 }
 
 // The same for both sides of a pair, their recursions side by side.
 VESK_ALWAYS_INLINE void lowPassPair (const float* __restrict wetL, const float* __restrict wetR, std::array<float, 2>& state,
                                      float* __restrict outL, float* __restrict outR, int n)
 {
-    scaled (wetL, 0.65f, outL, n);
-    scaled (wetR, 0.65f, outR, n);
-    OnePole::runTwo (0.35f, 0.35f, state[0], state[1], outL, outR, n);
+    OnePole::runTwo (0.35f, 0.65f, state[0], wetL, outL, 0.35f, 0.65f, state[1], wetR, outR, n);
 }
 
 // x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.

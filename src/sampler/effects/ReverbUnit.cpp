@@ -525,46 +525,28 @@ namespace
 {
 using CombValues = std::array<float, 2 * ReverbUnit::maxCombs>;
 
-// The comb reads of one side summed into out in the order of the combs, each row then taken
-// down to the input share of its comb's damping low-pass, (1 - d) x, in the same pass: the
-// low-pass below is then a single multiply and add per sample. Four rows, then pairs, then
-// single rows, each a plain loop over restricted pointers, which vectorises.
-[[gnu::noinline]] VESK_HOT_LOOP void sumAndScaleFour (float* __restrict r0, float* __restrict r1, float* __restrict r2,
-                                                      float* __restrict r3, const float* shares, float* __restrict out, int n)
+// The comb reads of one side summed into out in the order of the combs: four rows, then pairs,
+// then single rows, each a plain loop over restricted pointers, which vectorises.
+[[gnu::noinline]] VESK_HOT_LOOP void sumFour (const float* __restrict r0, const float* __restrict r1, const float* __restrict r2,
+                                              const float* __restrict r3, float* __restrict out, int n)
 {
-    const auto s0 = shares[0], s1 = shares[1], s2 = shares[2], s3 = shares[3];
     for (int i = 0; i < n; ++i)
-    {
         out[i] = ((r0[i] + r1[i]) + r2[i]) + r3[i];
-        r0[i] *= s0;
-        r1[i] *= s1;
-        r2[i] *= s2;
-        r3[i] *= s3;
-    }
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleTwo (float* __restrict r0, float* __restrict r1, const float* shares,
-                                                     float* __restrict out, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addTwo (const float* __restrict r0, const float* __restrict r1, float* __restrict out, int n)
 {
-    const auto s0 = shares[0], s1 = shares[1];
     for (int i = 0; i < n; ++i)
-    {
         out[i] = (out[i] + r0[i]) + r1[i];
-        r0[i] *= s0;
-        r1[i] *= s1;
-    }
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleOne (float* __restrict r, float share, float* __restrict out, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addOne (const float* __restrict r, float* __restrict out, int n)
 {
     for (int i = 0; i < n; ++i)
-    {
         out[i] += r[i];
-        r[i] *= share;
-    }
 }
 
-void sumAndScaleRows (float* const* rows, const float* shares, int count, float* out, int n)
+void sumRows (float* const* rows, int count, float* out, int n)
 {
     if (count <= 0)
         return;
@@ -572,7 +554,7 @@ void sumAndScaleRows (float* const* rows, const float* shares, int count, float*
     int k = 0;
     if (count >= 4)
     {
-        sumAndScaleFour (rows[0], rows[1], rows[2], rows[3], shares, out, n);
+        sumFour (rows[0], rows[1], rows[2], rows[3], out, n);
         k = 4;
     }
     else
@@ -581,22 +563,23 @@ void sumAndScaleRows (float* const* rows, const float* shares, int count, float*
     }
 
     for (; k + 2 <= count; k += 2)
-        addAndScaleTwo (rows[k], rows[k + 1], shares + k, out, n);
+        addTwo (rows[k], rows[k + 1], out, n);
 
     for (; k < count; ++k)
-        addAndScaleOne (rows[k], shares[k], out, n);
+        addOne (rows[k], out, n);
 }
 
-// The damping low-pass of each comb, s = d s + u, for rows that already hold the input's share u:
-// two rows at a time, so that their carried states overlap.
-VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state, float* const* io, int count, int n)
+// The damping low-pass of each comb over its reads in place, s = d s + (1 - d) v: two rows at a
+// time, so that their carried states overlap.
+VESK_HOT_LOOP void filterCombs (const CombValues& damping, const CombValues& share, CombValues& state, float* const* io, int count, int n)
 {
     int k = 0;
     for (; k + 2 <= count; k += 2)
-        OnePole::runTwo (damping[(size_t) k], damping[(size_t) k + 1], state[(size_t) k], state[(size_t) k + 1], io[k], io[k + 1], n);
+        OnePole::runTwo (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k],
+                         damping[(size_t) k + 1], share[(size_t) k + 1], state[(size_t) k + 1], io[k + 1], io[k + 1], n);
 
     if (k < count)
-        state[(size_t) k] = OnePole::runOne (damping[(size_t) k], state[(size_t) k], io[k], n);
+        state[(size_t) k] = OnePole::runOne (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k], n);
 }
 
 } // namespace
@@ -733,10 +716,10 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
         }
 
         // The active combs are listed by side, the first side's first.
-        sumAndScaleRows (rows.data(), share.data(), combsOfSide[0], sides[0].out + start, m);
-        sumAndScaleRows (rows.data() + combsOfSide[0], share.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
+        sumRows (rows.data(), combsOfSide[0], sides[0].out + start, m);
+        sumRows (rows.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
 
-        filterCombs (combDamping, state, rows.data(), count, m);
+        filterCombs (combDamping, share, state, rows.data(), count, m);
 
         for (size_t k = 0; k < (size_t) count; ++k)
             feedCombBack (*active[k], rows[k], sides[(size_t) sideOf[k]].input + start,

@@ -8,11 +8,11 @@
 namespace
 {
 // The recursion step by step in double: what the eight-at-a-time form must give.
-std::vector<double> steppedOnePole (double a, double state, const std::vector<float>& x)
+std::vector<double> steppedOnePole (double a, double u, double state, const std::vector<float>& x)
 {
     std::vector<double> s;
     for (const auto v : x)
-        s.push_back (state = a * state + (double) v);
+        s.push_back (state = a * state + u * (double) v);
     return s;
 }
 
@@ -27,8 +27,9 @@ std::vector<float> testRow (int n, int seed)
 
 // The tone filters of the delay and the reverb's combs run the one-pole recursion eight samples at
 // a time. Over rows that end anywhere within an eight, coefficients from the lightest damping to
-// the heaviest and a state carried in, every sample and the state left must be the recursion's,
-// and two rows run side by side must each come out as one alone.
+// the heaviest with the input's share 1 - a, and a state carried in, every sample and the state
+// left must be the recursion's, in place or into another row, and two rows run side by side must
+// each come out as one alone.
 TEST (OnePoleRows, MatchTheRecursionStepByStep)
 {
     for (const auto a : { 0.0f, 0.05f, 0.35f, 0.9f, 0.995f })
@@ -36,14 +37,15 @@ TEST (OnePoleRows, MatchTheRecursionStepByStep)
         for (const auto n : { 0, 1, 7, 8, 9, 15, 16, 17, 81, 256 })
         {
             const auto x = testRow (n, 1), y = testRow (n, 2);
-            const auto expectedX = steppedOnePole (a, 0.5, x), expectedY = steppedOnePole (0.35, -0.25, y);
+            const auto share = 1.0f - a;
+            const auto expectedX = steppedOnePole (a, share, 0.5, x), expectedY = steppedOnePole (0.35, 0.65, -0.25, y);
 
-            auto one = x;
-            const auto left = OnePole::runOne (a, 0.5f, one.data(), n);
+            std::vector<float> one ((size_t) n);
+            const auto left = OnePole::runOne (a, share, 0.5f, x.data(), one.data(), n);
 
             auto pairX = x, pairY = y;
             float stateX = 0.5f, stateY = -0.25f;
-            OnePole::runTwo (a, 0.35f, stateX, stateY, pairX.data(), pairY.data(), n);
+            OnePole::runTwo (a, share, stateX, pairX.data(), pairX.data(), 0.35f, 0.65f, stateY, pairY.data(), pairY.data(), n);
 
             // Float rounding in a recursion grows with its memory, 1 / (1 - a): the step-by-step
             // float form drifts as far.
