@@ -682,11 +682,6 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
         if (combsOfSide[(size_t) side] == 0)
             std::fill (sides[(size_t) side].out, sides[(size_t) side].out + n, 0.0f);
 
-    // The rings of all the combs are read at once below; asking for their stretches ahead lets
-    // the memory fetch them side by side instead of one comb after another.
-    for (size_t k = 0; k < (size_t) count; ++k)
-        active[k]->ring.prefetchRun (whole[k] + 1 + (modulated ? (int) std::ceil (lfoDepth) : 0), n);
-
     // Runs no longer than the shortest comb delay, so every read of a run was written before it.
     // The modulation reaches at most lfoDepth samples nearer.
     if (modulated)
