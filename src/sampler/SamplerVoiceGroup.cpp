@@ -153,31 +153,36 @@ VESK_ALWAYS_INLINE void SamplerVoiceGroup::renderLanes (const Entry* entries, in
     {
         const auto n = std::min (stretch, numSamples - done);
 
+        // Each half's positions are a chain of sums, compares and choices from one sample to the
+        // next; the two halves step side by side so that their chains overlap.
+        I4 end[2] {};
         for (int h = 0; h < 2; ++h)
-        {
-            auto p = pos[h];
-            I4 end {};
-
             for (int j = 0; j < H; ++j)
-                end[j] = last[h * H + j];
+                end[h][j] = last[h * H + j];
 
-            for (int k = 0; k < n; ++k)
-            {
-                // A loop whose end lies past the data jumps back where the data ends.
-                p = p >= dataEnd[h] ? loopStart[h] : p;
-                const auto i0 = __builtin_convertvector (p, I4);
-                auto i1 = i0 + 1;
-                i1 = i1 < end ? i1 : end;
-                const auto t = __builtin_convertvector (p - __builtin_convertvector (i0, D4), F4);
-                std::memcpy (index0[k] + h * H, &i0, sizeof (i0));
-                std::memcpy (index1[k] + h * H, &i1, sizeof (i1));
-                std::memcpy (fraction[k] + h * H, &t, sizeof (t));
-                p += ratio[h];
-                p = p >= loopEnd[h] ? p - loopEnd[h] + loopStart[h] : p;
-            }
+        const auto positionStep = [&] (int h, D4& p, int k)
+        {
+            // A loop whose end lies past the data jumps back where the data ends.
+            p = p >= dataEnd[h] ? loopStart[h] : p;
+            const auto i0 = __builtin_convertvector (p, I4);
+            auto i1 = i0 + 1;
+            i1 = i1 < end[h] ? i1 : end[h];
+            const auto t = __builtin_convertvector (p - __builtin_convertvector (i0, D4), F4);
+            std::memcpy (index0[k] + h * H, &i0, sizeof (i0));
+            std::memcpy (index1[k] + h * H, &i1, sizeof (i1));
+            std::memcpy (fraction[k] + h * H, &t, sizeof (t));
+            p += ratio[h];
+            p = p >= loopEnd[h] ? p - loopEnd[h] + loopStart[h] : p;
+        };
 
-            pos[h] = p;
+        auto p0 = pos[0], p1 = pos[1];
+        for (int k = 0; k < n; ++k)
+        {
+            positionStep (0, p0, k);
+            positionStep (1, p1, k);
         }
+        pos[0] = p0;
+        pos[1] = p1;
 
         for (int l = 0; l < L; ++l)
         {

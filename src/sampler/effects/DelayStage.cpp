@@ -167,50 +167,28 @@ inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
     forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void scaled (const float* __restrict x, float gain, float* __restrict out, int n)
-{
-    forEachInEights (n, [&] (int i) { out[i] = gain * x[i]; });
-}
-
-// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet. The recursion
-// goes sample by sample; the wet share is taken first in a loop that vectorises, so that each
-// step of the recursion is a single multiply and add.
+// The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet, eight samples
+// at a time.
 VESK_ALWAYS_INLINE float lowPass (const float* __restrict wet, float state, float* __restrict out, int n)
 {
-    scaled (wet, 0.65f, out, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        state = 0.35f * state + out[i];
-        out[i] = state;
-    }
-
-    return state;
+    return OnePole::runOne (0.35f, 0.65f, state, wet, out, n);
 }
 
 // The same for both sides of a pair, their recursions side by side.
 VESK_ALWAYS_INLINE void lowPassPair (const float* __restrict wetL, const float* __restrict wetR, std::array<float, 2>& state,
                                      float* __restrict outL, float* __restrict outR, int n)
 {
-    scaled (wetL, 0.65f, outL, n);
-    scaled (wetR, 0.65f, outR, n);
-
-    auto sL = state[0], sR = state[1];
-    for (int i = 0; i < n; ++i)
-    {
-        sL = 0.35f * sL + outL[i];
-        sR = 0.35f * sR + outR[i];
-        outL[i] = sL;
-        outR[i] = sR;
-    }
-
-    state = { sL, sR };
+    OnePole::runTwo (0.35f, 0.65f, state[0], wetL, outL, 0.35f, 0.65f, state[1], wetR, outR, n);
 }
 
 // x plus the saturated tone: what an Analog or Tape line takes back in. Works in place on tone.
+// Repeats quiet enough for tanh's rational form skip its exponential.
 [[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
 {
-    forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) * saturationScale); });
+    if (1.6f * EffectMath::largestMagnitude (tone, 0.0f, n) < EffectMath::tanhNearZeroLimit)
+        forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanhNearZero (1.6f * tone[i]) * saturationScale); });
+    else
+        forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) * saturationScale); });
 }
 } // namespace
 

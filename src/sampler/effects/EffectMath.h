@@ -144,6 +144,14 @@ inline float expOfNonPositive (float v)
     return p * scale;
 }
 
+// Below this magnitude tanh is a rational function of its argument alone.
+constexpr float tanhNearZeroLimit = 0.625f;
+
+// The rational approximation of tanh near 0, for |a| < tanhNearZeroLimit: numerator and
+// denominator of a in a2 = a x a.
+inline float tanhNearNumerator (float a, float a2) { return a * (135135.0f + a2 * (17325.0f + a2 * (378.0f + a2))); }
+inline float tanhNearDenominator (float a2) { return 135135.0f + a2 * (62370.0f + a2 * (3150.0f + 28.0f * a2)); }
+
 // The hyperbolic tangent, the saturation curve of the effects, within 3e-7 of the exact value
 // over the whole float range and a handful of times cheaper than the library's. Near 0 a
 // rational approximation keeps the relative error small where (1 - e) / (1 + e) would cancel.
@@ -154,9 +162,40 @@ inline float tanh (float x)
     const auto e = expOfNonPositive (-2.0f * a);
 
     // One division after the choice, so the choice needs no branch.
-    const bool near0 = a < 0.625f;
-    const auto numerator = near0 ? a * (135135.0f + a2 * (17325.0f + a2 * (378.0f + a2))) : 1.0f - e;
-    const auto denominator = near0 ? 135135.0f + a2 * (62370.0f + a2 * (3150.0f + 28.0f * a2)) : 1.0f + e;
+    const bool near0 = a < tanhNearZeroLimit;
+    const auto numerator = near0 ? tanhNearNumerator (a, a2) : 1.0f - e;
+    const auto denominator = near0 ? tanhNearDenominator (a2) : 1.0f + e;
     return std::copysign (numerator / denominator, x);
+}
+
+// tanh (x) for |x| < tanhNearZeroLimit, the same value tanh gives there, without the
+// exponential that only larger values need; a NaN stays a NaN.
+inline float tanhNearZero (float x)
+{
+    const auto a = std::abs (x);
+    const auto a2 = a * a;
+    return std::copysign (tanhNearNumerator (a, a2) / tanhNearDenominator (a2), x);
+}
+
+// The largest magnitude among the samples and peak (a NaN among them is passed over). The
+// magnitudes' bit patterns compare as integers in the order of the magnitudes, and a maximum of
+// integers becomes vector steps where one of floats, with its rules for NaNs, stays a chain; a
+// NaN's pattern lies above infinity's. The saturating loops ask it first whether a run stays
+// within tanhNearZero's range.
+[[gnu::noinline]] VESK_HOT_LOOP inline float largestMagnitude (const float* __restrict x, float peak, int n) noexcept
+{
+    std::int32_t largest = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, x + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        bits = bits > 0x7f800000 ? 0 : bits;
+        largest = largest < bits ? bits : largest;
+    }
+
+    float magnitude;
+    std::memcpy (&magnitude, &largest, sizeof (magnitude));
+    return peak < magnitude ? magnitude : peak;
 }
 } // namespace EffectMath

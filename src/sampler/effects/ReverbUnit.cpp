@@ -34,24 +34,29 @@ void splitDelay (float delay, int size, int& whole, float& frac)
     frac = d - (float) whole;
 }
 
-// The largest magnitude of a run and peak: eight maxima side by side, which vectorise, where one
-// running maximum would be a chain as long as the run.
-[[gnu::noinline]] VESK_HOT_LOOP float peakOf (const float* __restrict x, float peak, int n)
+// The end of a run of both sides: each wet sum through the soft clip, 2 tanh (s / 2), mixed with
+// its dry side, left into left and right over its wet sum; returns the largest magnitude among the
+// sums and peak. A run whose sums all stay where tanh is its rational form skips the exponential.
+[[gnu::noinline]] VESK_HOT_LOOP float mixWetSides (float* __restrict left, const float* __restrict wetL, float* __restrict right,
+                                                   const float* __restrict dryR, float dryShare, float wetShare, float peak, int n)
 {
-    std::array<float, 8> lanes;
-    lanes.fill (peak);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            lanes[(size_t) j] = std::max (lanes[(size_t) j], std::abs (x[i + j]));
+    const auto runPeak = EffectMath::largestMagnitude (right, EffectMath::largestMagnitude (wetL, 0.0f, n), n);
 
-    for (; i < n; ++i)
-        peak = std::max (peak, std::abs (x[i]));
+    auto mix = [&] (auto&& curve)
+    {
+        forEachInEights (n, [&] (int i)
+        {
+            left[i] = dryShare * left[i] + wetShare * (2.0f * curve (0.5f * wetL[i]));
+            right[i] = dryShare * dryR[i] + wetShare * (2.0f * curve (0.5f * right[i]));
+        });
+    };
 
-    for (const auto lane : lanes)
-        peak = std::max (peak, lane);
+    if (0.5f * runPeak < EffectMath::tanhNearZeroLimit)
+        mix ([] (float v) { return EffectMath::tanhNearZero (v); });
+    else
+        mix ([] (float v) { return EffectMath::tanh (v); });
 
-    return peak;
+    return std::max (peak, runPeak);
 }
 } // namespace
 
@@ -506,26 +511,11 @@ VESK_HOT_LOOP void ReverbUnit::processChunkInBlockForm (float* const* channels, 
         }
     }
 
-    blockPeak = peakOf (scratchRight.data(), peakOf (scratchLeft.data(), blockPeak, n), n);
-
     // The dry side of every channel from the second on is the right input, read before the
-    // second channel is overwritten.
+    // second channel is overwritten; a mono buffer has no right side to mix.
     auto* outL = channels[0] + start;
-    auto* outR = numChannels > 1 ? channels[1] + start : nullptr;
-    const auto dryShare = 1.0f - mixNow;
-
-    for (int i = 0; i < n; ++i)
-    {
-        scratchLeft[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchLeft[(size_t) i]);
-        scratchRight[(size_t) i] = 2.0f * EffectMath::tanh (0.5f * scratchRight[(size_t) i]);
-    }
-
-    const auto* dryR = outR != nullptr ? outR : outL;
-    for (int i = 0; i < n; ++i)
-        scratchRight[(size_t) i] = dryShare * dryR[i] + mixNow * scratchRight[(size_t) i];
-
-    for (int i = 0; i < n; ++i)
-        outL[i] = dryShare * outL[i] + mixNow * scratchLeft[(size_t) i];
+    const auto* dryR = numChannels > 1 ? channels[1] + start : scratchZero.data();
+    blockPeak = mixWetSides (outL, scratchLeft.data(), scratchRight.data(), dryR, 1.0f - mixNow, mixNow, blockPeak, n);
 
     for (int j = 1; j < numChannels; ++j)
         std::copy_n (scratchRight.data(), n, channels[j] + start);
@@ -535,46 +525,28 @@ namespace
 {
 using CombValues = std::array<float, 2 * ReverbUnit::maxCombs>;
 
-// The comb reads of one side summed into out in the order of the combs, each row then taken
-// down to the input share of its comb's damping low-pass, (1 - d) x, in the same pass: the
-// low-pass below is then a single multiply and add per sample. Four rows, then pairs, then
-// single rows, each a plain loop over restricted pointers, which vectorises.
-[[gnu::noinline]] VESK_HOT_LOOP void sumAndScaleFour (float* __restrict r0, float* __restrict r1, float* __restrict r2,
-                                                      float* __restrict r3, const float* shares, float* __restrict out, int n)
+// The comb reads of one side summed into out in the order of the combs: four rows, then pairs,
+// then single rows, each a plain loop over restricted pointers, which vectorises.
+[[gnu::noinline]] VESK_HOT_LOOP void sumFour (const float* __restrict r0, const float* __restrict r1, const float* __restrict r2,
+                                              const float* __restrict r3, float* __restrict out, int n)
 {
-    const auto s0 = shares[0], s1 = shares[1], s2 = shares[2], s3 = shares[3];
     for (int i = 0; i < n; ++i)
-    {
         out[i] = ((r0[i] + r1[i]) + r2[i]) + r3[i];
-        r0[i] *= s0;
-        r1[i] *= s1;
-        r2[i] *= s2;
-        r3[i] *= s3;
-    }
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleTwo (float* __restrict r0, float* __restrict r1, const float* shares,
-                                                     float* __restrict out, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addTwo (const float* __restrict r0, const float* __restrict r1, float* __restrict out, int n)
 {
-    const auto s0 = shares[0], s1 = shares[1];
     for (int i = 0; i < n; ++i)
-    {
         out[i] = (out[i] + r0[i]) + r1[i];
-        r0[i] *= s0;
-        r1[i] *= s1;
-    }
 }
 
-[[gnu::noinline]] VESK_HOT_LOOP void addAndScaleOne (float* __restrict r, float share, float* __restrict out, int n)
+[[gnu::noinline]] VESK_HOT_LOOP void addOne (const float* __restrict r, float* __restrict out, int n)
 {
     for (int i = 0; i < n; ++i)
-    {
         out[i] += r[i];
-        r[i] *= share;
-    }
 }
 
-void sumAndScaleRows (float* const* rows, const float* shares, int count, float* out, int n)
+void sumRows (float* const* rows, int count, float* out, int n)
 {
     if (count <= 0)
         return;
@@ -582,7 +554,7 @@ void sumAndScaleRows (float* const* rows, const float* shares, int count, float*
     int k = 0;
     if (count >= 4)
     {
-        sumAndScaleFour (rows[0], rows[1], rows[2], rows[3], shares, out, n);
+        sumFour (rows[0], rows[1], rows[2], rows[3], out, n);
         k = 4;
     }
     else
@@ -591,61 +563,23 @@ void sumAndScaleRows (float* const* rows, const float* shares, int count, float*
     }
 
     for (; k + 2 <= count; k += 2)
-        addAndScaleTwo (rows[k], rows[k + 1], shares + k, out, n);
+        addTwo (rows[k], rows[k + 1], out, n);
 
     for (; k < count; ++k)
-        addAndScaleOne (rows[k], shares[k], out, n);
+        addOne (rows[k], out, n);
 }
 
-// The damping low-pass of K combs side by side, s = d s + u, for rows that already hold the
-// input's share u: K of those recursions in one loop overlap.
-template <int K>
-VESK_ALWAYS_INLINE void filterCombsTogether (const CombValues& damping,
-                          CombValues& state, float* const* io, int n)
+// The damping low-pass of each comb over its reads in place, s = d s + (1 - d) v: two rows at a
+// time, so that their carried states overlap.
+VESK_HOT_LOOP void filterCombs (const CombValues& damping, const CombValues& share, CombValues& state, float* const* io, int count, int n)
 {
-    std::array<float, (size_t) K> s, d;
-    for (int k = 0; k < K; ++k)
-    {
-        s[(size_t) k] = state[(size_t) k];
-        d[(size_t) k] = damping[(size_t) k];
-    }
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        OnePole::runTwo (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k],
+                         damping[(size_t) k + 1], share[(size_t) k + 1], state[(size_t) k + 1], io[k + 1], io[k + 1], n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        for (int k = 0; k < K; ++k)
-        {
-            s[(size_t) k] = d[(size_t) k] * s[(size_t) k] + io[k][i];
-            io[k][i] = s[(size_t) k];
-        }
-    }
-
-    for (int k = 0; k < K; ++k)
-        state[(size_t) k] = s[(size_t) k];
-}
-
-VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state,
-                  float* const* io, int count, int n)
-{
-    switch (count)
-    {
-        case 4:  filterCombsTogether<4> (damping, state, io, n); return;
-        case 6:  filterCombsTogether<6> (damping, state, io, n); return;
-        case 8:  filterCombsTogether<8> (damping, state, io, n); return;
-        case 12: filterCombsTogether<12> (damping, state, io, n); return;
-        default: break;
-    }
-
-    for (int k = 0; k < count; ++k)
-    {
-        auto s = state[(size_t) k];
-        const auto d = damping[(size_t) k];
-        for (int i = 0; i < n; ++i)
-        {
-            s = d * s + io[k][i];
-            io[k][i] = s;
-        }
-        state[(size_t) k] = s;
-    }
+    if (k < count)
+        state[(size_t) k] = OnePole::runOne (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k], n);
 }
 
 } // namespace
@@ -748,11 +682,6 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
         if (combsOfSide[(size_t) side] == 0)
             std::fill (sides[(size_t) side].out, sides[(size_t) side].out + n, 0.0f);
 
-    // The rings of all the combs are read at once below; asking for their stretches ahead lets
-    // the memory fetch them side by side instead of one comb after another.
-    for (size_t k = 0; k < (size_t) count; ++k)
-        active[k]->ring.prefetchRun (whole[k] + 1 + (modulated ? (int) std::ceil (lfoDepth) : 0), n);
-
     // Runs no longer than the shortest comb delay, so every read of a run was written before it.
     // The modulation reaches at most lfoDepth samples nearer.
     if (modulated)
@@ -782,10 +711,10 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
         }
 
         // The active combs are listed by side, the first side's first.
-        sumAndScaleRows (rows.data(), share.data(), combsOfSide[0], sides[0].out + start, m);
-        sumAndScaleRows (rows.data() + combsOfSide[0], share.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
+        sumRows (rows.data(), combsOfSide[0], sides[0].out + start, m);
+        sumRows (rows.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
 
-        filterCombs (combDamping, state, rows.data(), count, m);
+        filterCombs (combDamping, share, state, rows.data(), count, m);
 
         for (size_t k = 0; k < (size_t) count; ++k)
             feedCombBack (*active[k], rows[k], sides[(size_t) sideOf[k]].input + start,

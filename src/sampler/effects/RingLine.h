@@ -186,18 +186,6 @@ public:
         }
     }
 
-    // Asks the memory for the stretch that the reads of the next num writes reach, from up to
-    // `back` samples behind them, before they are made.
-    void prefetchRun (int back, int num) const noexcept
-    {
-        auto r = writePos - back;
-        while (r < 0)
-            r += length;
-
-        for (int i = 0; i < num + 16; i += 16)
-            __builtin_prefetch (buffer.data() + (r + i < length ? r + i : r + i - length));
-    }
-
     void writeRun (const float* in, int num) noexcept
     {
         for (int k = 0; k < num;)

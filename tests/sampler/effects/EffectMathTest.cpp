@@ -36,6 +36,39 @@ TEST (EffectMath, TanhMatchesTheLibraryCurveEverywhere)
     EXPECT_TRUE (std::isnan (EffectMath::tanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
+// Runs whose samples all stay below the limit take tanhNearZero instead of tanh; the two must give
+// the same float there, or a run would sound different depending on its loudest sample. The scan
+// that decides it must find the largest magnitude wherever it lies in the run, count an infinity
+// and pass over a NaN, as the float maxima it stands for did.
+TEST (EffectMath, TanhNearZeroIsTanhBelowItsLimit)
+{
+    for (int i = -62500; i < 62500; ++i)
+    {
+        const auto x = (float) i * 1.0e-5f;
+        ASSERT_EQ (EffectMath::tanhNearZero (x), EffectMath::tanh (x)) << x;
+    }
+
+    const auto below = std::nextafter (EffectMath::tanhNearZeroLimit, 0.0f);
+    EXPECT_EQ (EffectMath::tanhNearZero (below), EffectMath::tanh (below));
+    EXPECT_EQ (EffectMath::tanhNearZero (-below), EffectMath::tanh (-below));
+
+    for (const auto n : { 1, 7, 8, 9, 23, 256 })
+    {
+        for (int at = 0; at < n; at += std::max (1, n / 5))
+        {
+            std::vector<float> x ((size_t) n, 0.25f);
+            x[(size_t) at] = -0.75f;
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), 0.75f) << n << " " << at;
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 2.0f, n), 2.0f) << n << " " << at;
+
+            x[(size_t) at] = std::numeric_limits<float>::quiet_NaN();
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), n > 1 ? 0.25f : 0.0f) << n << " " << at;
+            x[(size_t) at] = -std::numeric_limits<float>::infinity();
+            EXPECT_EQ (EffectMath::largestMagnitude (x.data(), 0.0f, n), std::numeric_limits<float>::infinity()) << n << " " << at;
+        }
+    }
+}
+
 // The LFOs fill their runs of phases with plain sums between the wraps, one phase or two side by
 // side; the phases and the phase left after the run must be those of stepping advancePhase, bit
 // for bit, also where a sum lands just below or on 1 and for steps too small or too large to leave
