@@ -28,11 +28,11 @@ inline void forEachInEights (int n, Body&& body)
 }
 
 // The one-pole recursion s = a s + u x of the effects' tone filters (u the input's share), run
-// over a row in place, eight samples at a time. Step by step the recursion is a chain of dependent multiply-adds as long as
-// the row. Here each eight are first summed among themselves by doubling (every sample gets the
-// ones before it in the eight, weighted by the powers of a: three vector steps), and only the state
-// carried from one eight into the next is a chain, one multiply-add per eight. The result is the
-// recursion's to within rounding.
+// over a row eight samples at a time. Step by step the recursion is a chain of dependent
+// multiply-adds as long as the row. Here each eight are first summed among themselves by doubling
+// (every sample gets the ones before it in the eight, weighted by the powers of a: three vector
+// steps), and only the state carried from one eight into the next is a chain, one multiply-add per
+// eight. The result is the recursion's to within rounding.
 namespace OnePole
 {
 // Eight-wide values, only ever held in the loops below and passed by reference: passed or returned
@@ -68,9 +68,9 @@ struct Powers
     }
 };
 
-// Eight steps from state over u in[0..7] into out (which may be in), leaving the last state in state. The last is worked
-// out once more as a scalar, the same sum in the same order, so the chain from one eight to the
-// next is that one multiply-add.
+// Eight steps from state over u in[0..7] into out (which may be in), leaving the last state in
+// state. The last is worked out once more as a scalar, the same sum in the same order, so the chain
+// from one eight to the next is that one multiply-add.
 VESK_ALWAYS_INLINE void eightSteps (const Powers& p, float u, const float* in, float* out, float& state) noexcept
 {
     Eight v;
