@@ -185,10 +185,10 @@ VESK_ALWAYS_INLINE void lowPassPair (const float* __restrict wetL, const float* 
 // Repeats quiet enough for tanh's rational form skip its exponential.
 [[gnu::noinline]] VESK_HOT_LOOP void addSaturated (const float* __restrict x, float gain, float* __restrict tone, int n)
 {
-    if (1.6f * EffectMath::largestMagnitude (tone, 0.0f, n) < EffectMath::tanhNearZeroLimit)
-        forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanhNearZero (1.6f * tone[i]) * saturationScale); });
-    else
-        forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (EffectMath::tanh (1.6f * tone[i]) * saturationScale); });
+    EffectMath::withTanhFor (1.6f * EffectMath::largestMagnitude (tone, 0.0f, n), [&] (auto&& curve)
+    {
+        forEachInEights (n, [&] (int i) { tone[i] = x[i] + gain * (curve (1.6f * tone[i]) * saturationScale); });
+    });
 }
 } // namespace
 

@@ -177,6 +177,18 @@ inline float tanhNearZero (float x)
     return std::copysign (tanhNearNumerator (a, a2) / tanhNearDenominator (a2), x);
 }
 
+// Runs loop (curve) once, curve being tanh, or tanhNearZero when largestArgument, the largest
+// magnitude the loop will pass it, lies below tanhNearZeroLimit: the same floats either way, and
+// a run of quiet samples spares the exponential.
+template <typename Loop>
+VESK_ALWAYS_INLINE void withTanhFor (float largestArgument, Loop&& loop)
+{
+    if (largestArgument < tanhNearZeroLimit)
+        loop ([] (float v) { return tanhNearZero (v); });
+    else
+        loop ([] (float v) { return tanh (v); });
+}
+
 // The largest magnitude among the samples and peak (a NaN among them is passed over). The
 // magnitudes' bit patterns compare as integers in the order of the magnitudes, and a maximum of
 // integers becomes vector steps where one of floats, with its rules for NaNs, stays a chain; a

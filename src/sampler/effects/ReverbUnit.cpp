@@ -42,19 +42,14 @@ void splitDelay (float delay, int size, int& whole, float& frac)
 {
     const auto runPeak = EffectMath::largestMagnitude (right, EffectMath::largestMagnitude (wetL, 0.0f, n), n);
 
-    auto mix = [&] (auto&& curve)
+    EffectMath::withTanhFor (0.5f * runPeak, [&] (auto&& curve)
     {
         forEachInEights (n, [&] (int i)
         {
             left[i] = dryShare * left[i] + wetShare * (2.0f * curve (0.5f * wetL[i]));
             right[i] = dryShare * dryR[i] + wetShare * (2.0f * curve (0.5f * right[i]));
         });
-    };
-
-    if (0.5f * runPeak < EffectMath::tanhNearZeroLimit)
-        mix ([] (float v) { return EffectMath::tanhNearZero (v); });
-    else
-        mix ([] (float v) { return EffectMath::tanh (v); });
+    });
 
     return std::max (peak, runPeak);
 }
@@ -571,15 +566,20 @@ void sumRows (float* const* rows, int count, float* out, int n)
 
 // The damping low-pass of each comb over its reads in place, s = d s + (1 - d) v: two rows at a
 // time, so that their carried states overlap.
-VESK_HOT_LOOP void filterCombs (const CombValues& damping, const CombValues& share, CombValues& state, float* const* io, int count, int n)
+VESK_HOT_LOOP void filterCombs (const CombValues& damping, CombValues& state, float* const* io, int count, int n)
 {
     int k = 0;
     for (; k + 2 <= count; k += 2)
-        OnePole::runTwo (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k],
-                         damping[(size_t) k + 1], share[(size_t) k + 1], state[(size_t) k + 1], io[k + 1], io[k + 1], n);
+    {
+        const auto d0 = damping[(size_t) k], d1 = damping[(size_t) k + 1];
+        OnePole::runTwo (d0, 1.0f - d0, state[(size_t) k], io[k], io[k], d1, 1.0f - d1, state[(size_t) k + 1], io[k + 1], io[k + 1], n);
+    }
 
     if (k < count)
-        state[(size_t) k] = OnePole::runOne (damping[(size_t) k], share[(size_t) k], state[(size_t) k], io[k], io[k], n);
+    {
+        const auto d = damping[(size_t) k];
+        state[(size_t) k] = OnePole::runOne (d, 1.0f - d, state[(size_t) k], io[k], io[k], n);
+    }
 }
 
 } // namespace
@@ -648,7 +648,7 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
     constexpr int maxActive = 2 * maxCombs;
     std::array<Comb*, maxActive> active {};
     std::array<int, maxActive> whole {}, sideOf {};
-    std::array<float, maxActive> frac {}, combDamping {}, share {}, state {};
+    std::array<float, maxActive> frac {}, combDamping {}, state {};
     std::array<float*, maxActive> rows {};
     std::array<int, 2> combsOfSide {};
     int count = 0;
@@ -669,7 +669,6 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
             sideOf[k] = side;
             splitDelay (comb.delay, comb.ring.size(), whole[k], frac[k]);
             combDamping[k] = comb.damping;
-            share[k] = 1.0f - comb.damping;
             state[k] = comb.filterState;
             rows[k] = combRows[k].data();
             shortest = std::min (shortest, whole[k]);
@@ -707,14 +706,13 @@ VESK_HOT_LOOP void ReverbUnit::runSides (const std::array<SideRun, 2>& sides, co
                 comb.ring.readRunFromEarlier ([&] (int i) { return juce::jlimit (1.0f, maxDelay, comb.delay + mod[i]); },
                                               rows[k], m);
             }
-
         }
 
         // The active combs are listed by side, the first side's first.
         sumRows (rows.data(), combsOfSide[0], sides[0].out + start, m);
         sumRows (rows.data() + combsOfSide[0], combsOfSide[1], sides[1].out + start, m);
 
-        filterCombs (combDamping, share, state, rows.data(), count, m);
+        filterCombs (combDamping, state, rows.data(), count, m);
 
         for (size_t k = 0; k < (size_t) count; ++k)
             feedCombBack (*active[k], rows[k], sides[(size_t) sideOf[k]].input + start,
