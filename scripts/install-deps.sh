@@ -14,6 +14,8 @@ packages=(
     fonts-dejavu-core
     python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
     sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools python3-liblo
+    # A real host's VST3 scanner, which a test runs on the built bundle (about 130 MB installed).
+    ardour
 )
 # Extra packages a target asks for (the fuzz build wants clang).
 packages+=("$@")

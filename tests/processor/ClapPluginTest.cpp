@@ -1,4 +1,5 @@
 #include "processor/VeskSamplerAudioProcessor.h"
+#include "DemoProject.h"
 #include "ExpectedParameters.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +24,6 @@ juce::var runHost (const juce::String& scenario, const juce::File& file = {})
     host.waitForProcessToFinish (120000);
     return host.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
 }
-
-#if defined (VESK_DEMO_DIR)
-// A project saved with the demo template open, as a host keeps it.
-juce::File demoProject()
-{
-    static const juce::TemporaryFile file ("vesk-clap-project");
-    static const bool written = [] {
-        VeskSamplerAudioProcessor saving;
-        juce::String error;
-        if (! saving.openTemplateFile (juce::File (VESK_DEMO_DIR).getChildFile ("VESK Demo.vtp"), error, true))
-            return false;
-        juce::MemoryBlock state;
-        saving.getStateInformation (state);
-        return file.getFile().replaceWithData (state.getData(), state.getSize());
-    }();
-    return written ? file.getFile() : file.getFile().getNonexistentSibling();
-}
-#endif
 
 #if defined (VESK_VST3_HOST) && defined (VESK_VST3_BUNDLE)
 // The texts the VST3 shows for each parameter's lowest and highest value, through the framework's
