@@ -112,15 +112,7 @@ ClapGui::ClapGui (const clap_host& h, juce::AudioProcessor& proc)
     : host (h), processor (proc)
 {
     if (host.get_extension != nullptr)
-    {
         hostGui = static_cast<const clap_host_gui*> (host.get_extension (&host, CLAP_EXT_GUI));
-        hostFds = static_cast<const clap_host_posix_fd_support*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
-        hostTimers = static_cast<const clap_host_timer_support*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
-    }
-    if (hostFds != nullptr && (hostFds->register_fd == nullptr || hostFds->unregister_fd == nullptr))
-        hostFds = nullptr;
-    if (hostTimers != nullptr && (hostTimers->register_timer == nullptr || hostTimers->unregister_timer == nullptr))
-        hostTimers = nullptr;
 }
 
 ClapGui::~ClapGui()
@@ -130,16 +122,34 @@ ClapGui::~ClapGui()
 
 bool ClapGui::isApiSupported (const char* api, bool isFloating) const
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-        && hostFds != nullptr && hostTimers != nullptr && processor.hasEditor();
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating && processor.hasEditor();
+}
+
+bool ClapGui::findHostEventLoop()
+{
+    hostFds = nullptr;
+    hostTimers = nullptr;
+    if (host.get_extension == nullptr)
+        return false;
+    const auto* fds = static_cast<const clap_host_posix_fd_support*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
+    const auto* timers = static_cast<const clap_host_timer_support*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
+    if (fds == nullptr || fds->register_fd == nullptr || fds->unregister_fd == nullptr
+        || timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+        return false;
+    hostFds = fds;
+    hostTimers = timers;
+    return true;
 }
 
 bool ClapGui::create (const char* api, bool isFloating)
 {
-    if (editor != nullptr || ! isApiSupported (api, isFloating))
+    // Hosts ask which window systems are supported while they scan, often with a host object that
+    // cannot run an event loop; the one that opens the editor must, and is asked here.
+    if (editor != nullptr || ! isApiSupported (api, isFloating) || ! findHostEventLoop())
         return false;
 
     eventLoop->attach (*this);
+    attached = true;
     if (! hostTimers->register_timer (&host, 16, &timer))
         timer = CLAP_INVALID_ID;
 
@@ -155,7 +165,6 @@ bool ClapGui::create (const char* api, bool isFloating)
 
 void ClapGui::destroy()
 {
-    const auto wasOpen = editor != nullptr || timer != CLAP_INVALID_ID;
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -166,8 +175,11 @@ void ClapGui::destroy()
         hostTimers->unregister_timer (&host, timer);
         timer = CLAP_INVALID_ID;
     }
-    if (wasOpen)
+    if (attached)
+    {
+        attached = false;
         eventLoop->detach (*this);
+    }
 }
 
 bool ClapGui::getSize (uint32_t& width, uint32_t& height) const

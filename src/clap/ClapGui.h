@@ -35,9 +35,11 @@ public:
     ClapGui (const clap_host& host, juce::AudioProcessor& processor);
     ~ClapGui() override;
 
-    // Floating windows and other window systems are not offered; neither is an embedded editor when
-    // the host cannot drive the event loop.
+    // An embedded X11 editor, whatever the host offers when it asks; floating windows and other
+    // window systems are not offered.
     bool isApiSupported (const char* api, bool isFloating) const;
+    // Fails, and opens nothing, when the host cannot drive the event loop (no file descriptor or
+    // timer support).
     bool create (const char* api, bool isFloating);
     void destroy();
     bool getSize (uint32_t& width, uint32_t& height) const;
@@ -57,6 +59,8 @@ public:
     void unregisterFd (int fd);
 
 private:
+    // The host's file descriptor and timer support, looked up afresh; false when it lacks either.
+    bool findHostEventLoop();
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     const clap_host& host;
@@ -68,5 +72,6 @@ private:
     juce::SharedResourcePointer<ClapHostEventLoop> eventLoop;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     clap_id timer = CLAP_INVALID_ID;
+    bool attached = false; // to the module's event loop, from create to destroy
     bool sizingFromHost = false;
 };

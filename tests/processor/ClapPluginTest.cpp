@@ -278,4 +278,27 @@ TEST (ClapPlugin, TheEditorOpensInsideTheHostsX11WindowAndCloses)
     EXPECT_TRUE ((bool) view["createdAgain"]);
 }
 
+// Hosts ask whether there is an editor while they scan, through a host object that offers no file
+// descriptor or timer support: the answer is yes for an embedded X11 editor, so the host lets the
+// user open it. Creating it fails cleanly until the host offers that support, then succeeds.
+TEST (ClapPlugin, AHostThatAsksBeforeOfferingItsEventLoopSeesTheEditor)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    const auto view = runHost ("scan-gui");
+    ASSERT_TRUE (view.isObject()) << "the test host failed or crashed";
+    EXPECT_TRUE ((bool) view["x11"]);
+    EXPECT_FALSE ((bool) view["floating"]);
+    EXPECT_TRUE ((bool) view["preferred"]);
+    EXPECT_FALSE ((bool) view["createdWithoutLoop"]);
+    EXPECT_EQ ((int) view["fdsWithoutLoop"], 0);
+    EXPECT_EQ ((int) view["timersWithoutLoop"], 0);
+    EXPECT_FALSE ((bool) view["sizeWithoutLoop"]);
+    EXPECT_TRUE ((bool) view["processes"]);
+    EXPECT_TRUE ((bool) view["createdWithLoop"]);
+    EXPECT_EQ ((int) view["timersWithLoop"], 1);
+    EXPECT_EQ ((int) view["fdsAfterDestroy"], 0);
+    EXPECT_EQ ((int) view["timersAfterDestroy"], 0);
+}
+
 #endif

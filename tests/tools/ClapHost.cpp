@@ -15,6 +15,8 @@
 //   bad                   calls out of order and malformed events
 //   gui [IMAGE.ppm]       the editor embedded in an X11 window, driven by the host's fd and timer
 //                         loop; with IMAGE, the window's picture is written there
+//   scan-gui              the editor asked about by a host that offers no fd or timer support yet,
+//                         then created once it offers them
 #include "clap/ClapInterface.h"
 
 #include <X11/Xlib.h>
@@ -118,6 +120,7 @@ struct Host
     std::map<int, clap_posix_fd_flags_t> fds;
     std::vector<Timer> timers;
     clap_id nextTimer = 1;
+    bool offersEventLoop = true; // false: no file descriptor or timer support, as hosts scan
     int flushRequests = 0;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
@@ -131,14 +134,14 @@ struct Host
         clap.vendor = "VESK";
         clap.url = "";
         clap.version = "1.0";
-        clap.get_extension = [] (const clap_host*, const char* id) -> const void*
+        clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
         {
             if (id == nullptr)
                 return nullptr;
             if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
-                return &fdSupport;
+                return of (h).offersEventLoop ? &fdSupport : nullptr;
             if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
-                return &timerSupport;
+                return of (h).offersEventLoop ? &timerSupport : nullptr;
             if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
                 return &params;
             if (std::strcmp (id, CLAP_EXT_GUI) == 0)
@@ -395,8 +398,9 @@ struct Instance
     uint32_t maxFrames = 512;
     bool orderlyEnd = true; // false: destroyed as it is, even while active and processing
 
-    explicit Instance (const Module& module)
+    explicit Instance (const Module& module, bool offersEventLoop = true)
     {
+        host.offersEventLoop = offersEventLoop;
         plugin = module.factory->create_plugin (module.factory, &host.clap, "com.vesk.sampler");
         host.plugin = plugin;
         if (plugin != nullptr && ! plugin->init (plugin))
@@ -1046,13 +1050,46 @@ std::string gui (const Module& module, const char* imagePath)
     j.num ("xErrors", xErrors);
     return j.str();
 }
+// The editor asked about by a host that scans: its host object offers no file descriptor or timer
+// support, as hosts' stand-ins for a scan do. Later the same host offers both, as it does when it
+// opens an editor.
+std::string scanGui (const Module& module)
+{
+    Json j;
+    Instance inst (module, false);
+    auto* p = inst.plugin;
+    auto* g = static_cast<const clap_plugin_gui*> (p->get_extension (p, CLAP_EXT_GUI));
+    j.flag ("x11", g->is_api_supported (p, CLAP_WINDOW_API_X11, false));
+    j.flag ("floating", g->is_api_supported (p, CLAP_WINDOW_API_X11, true));
+    const char* api = nullptr;
+    bool floating = true;
+    j.flag ("preferred", g->get_preferred_api (p, &api, &floating) && api != nullptr && std::strcmp (api, "x11") == 0 && ! floating);
+    j.flag ("createdWithoutLoop", g->create (p, CLAP_WINDOW_API_X11, false));
+    j.num ("fdsWithoutLoop", (double) inst.host.fds.size()).num ("timersWithoutLoop", (double) inst.host.timers.size());
+    uint32_t width = 0, height = 0;
+    j.flag ("sizeWithoutLoop", g->get_size (p, &width, &height));
+    g->destroy (p);
+    j.flag ("processes", inst.start() && inst.block (inst.maxFrames) == CLAP_PROCESS_CONTINUE);
+
+    inst.host.offersEventLoop = true;
+    const auto created = g->create (p, CLAP_WINDOW_API_X11, false);
+    j.flag ("createdWithLoop", created);
+    j.num ("timersWithLoop", (double) inst.host.timers.size());
+    if (created)
+    {
+        inst.host.pump (100);
+        g->destroy (p);
+    }
+    j.num ("fdsAfterDestroy", (double) inst.host.fds.size()).num ("timersAfterDestroy", (double) inst.host.timers.size());
+    return j.str();
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: vesk_clap_host PLUGIN.clap describe|play|params|state|two|threads|bad|gui [FILE]\n";
+        std::cerr << "usage: vesk_clap_host PLUGIN.clap describe|play|params|state|two|threads|bad|gui|scan-gui [FILE]\n";
         return 2;
     }
     const std::string command = argv[2];
@@ -1088,6 +1125,8 @@ int main (int argc, char** argv)
             out = badInput (module);
         else if (command == "gui")
             out = gui (module, file);
+        else if (command == "scan-gui")
+            out = scanGui (module);
         else
         {
             std::cerr << "unknown scenario " << command << "\n";
