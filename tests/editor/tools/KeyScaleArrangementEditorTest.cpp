@@ -95,8 +95,10 @@ TEST (KeyScaleArrangementEditor, AnEmptyScheduleOpensWithItsStartingChangeAndNoS
     EXPECT_EQ (editor.rows[0]->key.getText(), "D");
     EXPECT_EQ (editor.rows[0]->scale.getText(), "Dorian (Minor w/ #6)");
     auto* firstRow = editor.rows[0].get();
+    // The editor's own timer ticks, as its 250 ms timer would run them (a C-style cast reaches
+    // the private base).
     for (int tick = 0; tick < 3; ++tick)
-        static_cast<juce::Timer&> (editor).timerCallback();
+        ((juce::Timer&) editor).timerCallback();
     fixture.settle();
     EXPECT_EQ (editor.rows[0].get(), firstRow) << "the rows are not rebuilt while nothing changes";
     EXPECT_TRUE (fixture.stored().changes.empty());
