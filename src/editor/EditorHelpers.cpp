@@ -159,3 +159,21 @@ void VeskSamplerAudioProcessorEditor::disableScrollWheelRecursively (juce::Compo
     for (auto* child : component.getChildren())
         disableScrollWheelRecursively (*child);
 }
+
+juce::String shortcutKeyName()
+{
+   #if JUCE_MAC
+    return "Cmd";
+   #else
+    return "Ctrl";
+   #endif
+}
+
+juce::String fileBrowserName()
+{
+   #if JUCE_MAC
+    return "Finder";
+   #else
+    return "File Manager";
+   #endif
+}

@@ -80,3 +80,10 @@ std::unique_ptr<juce::FileChooser> makeTemplateOpenChooser (const juce::File& st
 std::unique_ptr<juce::FileChooser> makeTemplateSaveChooser (const juce::String& title, const juce::File& start);
 std::unique_ptr<juce::FileChooser> makeImportMidiChooser (const juce::File& start);
 std::unique_ptr<juce::FileChooser> makeReplaceMidiChooser (const juce::File& start);
+
+// The key a help text names for the window's shortcuts ("Cmd" on macOS, else "Ctrl"), as in
+// shortcutKeyName() + "+Z".
+juce::String shortcutKeyName();
+
+// What "Show in ..." calls the system's file browser: "Finder" on macOS, else "File Manager".
+juce::String fileBrowserName();

@@ -102,7 +102,7 @@ void VeskSamplerAudioProcessorEditor::applyPartColour()
     const auto colour = processor.getPartCount() > 0 ? processor.getPartColour (processor.getSelectedPartIndex())
                                                      : Palette::dimText;
 
-    // The velocity knobs' ring and inner knob find the colour on their parent.
+    // The velocity knobs pass the colour on to their ring and inner knob.
     juce::Component* knobs[] = { &attackKnob.slider, &decayKnob.slider, &sustainKnob.slider, &releaseKnob.slider,
                               &cutoffChanceRing, &resonanceChanceRing, &partVolumeChanceRing, &partPanChanceRing,
                               &midiVolumeChanceRing, &midiPanChanceRing, &velocityRangeKnob, &midiVelocityRangeKnob,

@@ -2,10 +2,30 @@
 
 #include "processor/UndoHistory.h"
 
+#include <algorithm>
+
 namespace
 {
 bool isFlagIndex (int index) { return juce::isPositiveAndBelow (index, GenerativeEngine::flagCount); }
 } // namespace
+
+bool drumPartKeyRange (VeskSamplerAudioProcessor& p, int index, int& low, int& high)
+{
+    if (! p.isDrumPart (index))
+        return false;
+    const juce::ScopedLock lock (p.getPartSyncLock());
+    const auto& lanes = p.getPartClamped (index).drumLanes;
+    if (lanes.empty())
+        return false;
+    low = 127;
+    high = 0;
+    for (const auto& lane : lanes)
+    {
+        low = std::min (low, juce::jlimit (0, 127, lane.key));
+        high = std::max (high, juce::jlimit (0, 127, lane.key));
+    }
+    return true;
+}
 
 VeskKeyboardComponent::Parts makeKeyboardParts (VeskSamplerAudioProcessor& p)
 {
@@ -23,6 +43,8 @@ VeskKeyboardComponent::Parts makeKeyboardParts (VeskSamplerAudioProcessor& p)
             p.getMidiPartNoteRange (index, low, high);
             return ! (low == 0 && high == 0);
         }
+        if (p.isDrumPart (index))
+            return drumPartKeyRange (p, index, low, high);
         // The parameters, not the stored fields, so that the wash follows a drag at once.
         const auto value = [&p] (const char* id)
         {
@@ -53,6 +75,11 @@ bool ProcessorPartRangeModel::isMidiPart (int index) { return processor.isMidiPa
 bool ProcessorPartRangeModel::isDrumPart (int index) { return processor.isDrumPart (index); }
 
 void ProcessorPartRangeModel::midiNoteRange (int index, int& low, int& high) { processor.getMidiPartNoteRange (index, low, high); }
+
+bool ProcessorPartRangeModel::drumKeyRange (int index, int& low, int& high)
+{
+    return drumPartKeyRange (processor, index, low, high);
+}
 
 void ProcessorPartRangeModel::storedRange (int index, int& low, int& high)
 {

@@ -9,6 +9,10 @@
 // channel's release time under the synthesiser's lock, which guards the channel tables.
 VeskKeyboardComponent::Parts makeKeyboardParts (VeskSamplerAudioProcessor& processor);
 
+// The lowest and highest key the lanes of the Drum part at index play; false for a part that is
+// not a Drum part or has no lanes.
+bool drumPartKeyRange (VeskSamplerAudioProcessor& processor, int index, int& low, int& high);
+
 class ProcessorPartRangeModel : public PartRangeStrip::Model
 {
 public:
@@ -19,6 +23,7 @@ public:
     bool isMidiPart (int index) override;
     bool isDrumPart (int index) override;
     void midiNoteRange (int index, int& low, int& high) override;
+    bool drumKeyRange (int index, int& low, int& high) override;
     void storedRange (int index, int& low, int& high) override;
     float storedGainDb (int index) override;
     juce::Colour colour (int index) override;

@@ -381,3 +381,47 @@ TEST (PartRangeStrip, CursorsPerZone)
     EXPECT_FALSE (r.strip->isScrollbarHovered());
     EXPECT_TRUE (r.strip->getMouseCursor() == C (C::NormalCursor));
 }
+
+// A Drum part plays the keys of its lanes, whatever its pitch range says: its row's bar spans
+// the lowest to the highest lane key, selected or not, and so does the keyboard's wash; a Drum
+// part without lanes has no bar and no wash.
+TEST (PartRangeStrip, ADrumPartShowsTheKeysItsLanesPlay)
+{
+    Rig r (1);
+    ASSERT_TRUE (r.p->addDrumPart());
+    auto& drums = part (*r.p, 1);
+    drums.drumLanes.resize (3);
+    drums.drumLanes[0].key = 42;
+    drums.drumLanes[1].key = 36;
+    drums.drumLanes[2].key = 38;
+    drums.pitchRangeLow = 48;
+    drums.pitchRangeHigh = 84;
+    const auto rowOf = [&] (int row, int note)
+    {
+        const auto image = snapshot (*r.strip);
+        return image.getPixelAt ((int) r.keyboard.getRectangleForKey (note).getCentreX(), row * PartRangeStrip::rowPitch + 6).getAlpha();
+    };
+
+    for (const auto selected : { 0, 1 })
+    {
+        SCOPED_TRACE (selected);
+        r.p->selectPart (selected);
+        setPlain (*r.p, low, 48.0f);
+        setPlain (*r.p, high, 84.0f);
+        for (const auto note : { 36, 37, 40, 42 })
+            EXPECT_GT (rowOf (1, note), 0) << note << " is in the lanes' span";
+        for (const auto note : { 35, 43, 48, 60, 84 })
+            EXPECT_EQ (rowOf (1, note), 0) << note << " is outside the lanes' span";
+        EXPECT_GT (rowOf (0, 60), 0) << "the other part keeps its pitch range";
+    }
+
+    int washLow = -1, washHigh = -1;
+    ASSERT_TRUE (makeKeyboardParts (*r.p).selectedRange (washLow, washHigh));
+    EXPECT_EQ (washLow, 36);
+    EXPECT_EQ (washHigh, 42);
+
+    drums.drumLanes.clear();
+    EXPECT_FALSE (makeKeyboardParts (*r.p).selectedRange (washLow, washHigh));
+    for (const auto note : { 36, 42, 60 })
+        EXPECT_EQ (rowOf (1, note), 0) << note;
+}

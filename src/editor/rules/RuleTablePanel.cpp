@@ -369,7 +369,7 @@ void RuleTablePanel::paint (juce::Graphics& g)
     const auto stock = stockRules();
 
     g.setColour (Palette::dimText);
-    g.setFont (11.0f);
+    g.setFont (juce::Font (11.0f));
     g.drawFittedText (helpText (currentTable), areas.help.reduced (4, 0), juce::Justification::centredLeft, 1, 0.9f);
 
     g.setColour (Palette::nearBlack);
@@ -395,12 +395,12 @@ void RuleTablePanel::paint (juce::Graphics& g)
 
         const auto textColour = w >= 1 ? Palette::text : Palette::dimText;
         g.setColour (textColour);
-        g.setFont (10.0f);
+        g.setFont (juce::Font (10.0f));
         g.drawText (juce::String (w), juce::Rectangle<float> (x, (float) areas.value.getY(), colW, 12.0f),
                     juce::Justification::centred, false);
 
         const juce::Rectangle<int> labelBox ((int) x, areas.label.getY(), (int) colW, 13);
-        g.setFont (currentTable == 3 ? 9.5f : 10.5f);
+        g.setFont (juce::Font (currentTable == 3 ? 9.5f : 10.5f));
         g.drawFittedText (columnLabel (currentTable, i), labelBox, juce::Justification::centred, 1, 0.7f);
 
         if (currentTable == 0)
@@ -413,7 +413,7 @@ void RuleTablePanel::paint (juce::Graphics& g)
 
     auto status = areas.status;
     const auto s = juce::jmin (status.getWidth() / 3, 104, status.getWidth());
-    g.setFont (11.5f);
+    g.setFont (juce::Font (11.5f));
     g.setColour (Palette::dimText);
     g.drawFittedText (statusText(), status.removeFromRight (s), juce::Justification::centredRight, 1, 0.8f);
 

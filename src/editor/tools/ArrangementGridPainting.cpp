@@ -383,18 +383,37 @@ void ArrangementGridContent::paintRuler (juce::Graphics& g, int endMeasure)
     const auto beatWidth = measureWidth / (float) beats;
     const auto left0 = (float) nameColumnWidth;
 
+    // "End" sits right of the end line; the end measure's number follows it, and a later label
+    // that would run into either is left out (its tick stays).
+    const auto endX = endMeasure > 0 ? measureX (endMeasure - 1) : 0.0f;
+    const auto endShown = endMeasure > 0 && endX >= left0 && endX < fw;
+    const auto endFont = font (11.5f, true);
+    const auto endTextRight = endX + 4.0f + endFont.getStringWidthFloat ("End");
+    auto labelsFrom = endShown ? endTextRight + 4.0f : -1.0e9f;
+    const auto numberFont = font (11.5f);
+
     for (int m = firstVisibleMeasure(); m <= lastVisibleMeasure(); ++m)
     {
         const auto x = measureX (m - 1);
         if (! between (x, left0 - 1.0f, fw))
             continue;
+        const auto afterEnd = endShown && m >= endMeasure;
         if ((m - 1) % step == 0)
         {
             g.setColour (Palette::dimText);
             g.fillRect (juce::Rectangle<float> (x, 16.0f, 1.0f, 6.0f));
-            g.setFont (font (11.5f));
-            g.drawText (juce::String (m), juce::Rectangle<float> (x + 3.0f, 0.0f, 40.0f, 22.0f), juce::Justification::centredLeft,
-                        false);
+            g.setFont (numberFont);
+            const auto number = juce::String (m);
+            auto numberX = x + 3.0f;
+            if (afterEnd && m == endMeasure)
+                numberX = endTextRight + 4.0f;
+            if (! afterEnd || m == endMeasure || numberX >= labelsFrom)
+            {
+                g.drawText (number, juce::Rectangle<float> (numberX, 0.0f, 40.0f, 22.0f), juce::Justification::centredLeft,
+                            false);
+                if (afterEnd)
+                    labelsFrom = std::max (labelsFrom, numberX + numberFont.getStringWidthFloat (number) + 4.0f);
+            }
         }
         if (beatWidth >= 7.0f && beats >= 2)
             for (int b = 1; b < beats; ++b)
@@ -404,7 +423,7 @@ void ArrangementGridContent::paintRuler (juce::Graphics& g, int endMeasure)
                     continue;
                 g.setColour (Palette::dimText.withAlpha ((juce::uint8) 178));
                 g.fillRect (juce::Rectangle<float> (bx, 18.0f, 1.0f, 4.0f));
-                if (beatWidth >= 30.0f)
+                if (beatWidth >= 30.0f && (! afterEnd || bx + 2.0f >= labelsFrom))
                 {
                     g.setFont (font (10.0f));
                     g.drawText (juce::String (m) + "." + juce::String (b + 1), juce::Rectangle<float> (bx + 2.0f, 0.0f, 34.0f, 18.0f),
@@ -417,14 +436,11 @@ void ArrangementGridContent::paintRuler (juce::Graphics& g, int endMeasure)
     g.setFont (font (11.5f, true));
     g.drawText ("MEASURE", juce::Rectangle<int> (10, 0, nameColumnWidth - 14, rulerHeight), juce::Justification::centredLeft, true);
 
-    if (endMeasure > 0)
+    if (endShown)
     {
-        const auto x = measureX (endMeasure - 1);
-        if (x >= left0 && x < fw)
-        {
-            g.setColour (endRed);
-            g.drawText ("End", juce::Rectangle<float> (x + 4.0f, 0.0f, 40.0f, 22.0f), juce::Justification::centredLeft, false);
-        }
+        g.setColour (endRed);
+        g.setFont (endFont);
+        g.drawText ("End", juce::Rectangle<float> (endX + 4.0f, 0.0f, 40.0f, 22.0f), juce::Justification::centredLeft, false);
     }
 }
 
@@ -548,6 +564,7 @@ void ArrangementGridContent::paintBottomBand (juce::Graphics& g, const std::vect
     g.drawFittedText ("Drag a bar's left edge to set when the part comes in, its right edge for how long it plays, the second "
                       "bar's left edge for how long it rests, the middle to slide it. Right-click for more. Click anywhere to "
                       "move the cursor (while playing it jumps). Play or Space starts from the cursor; Enter returns to the "
-                      "start. Shaded = a repeat of the Key/Scale Arrangement. Cmd+Z undoes.",
+                      "start. Shaded = a repeat of the Key/Scale Arrangement. "
+                          + shortcutKeyName() + "+Z undoes.",
                       juce::Rectangle<int> (14, h - 32, w - 28, 30), juce::Justification::topLeft, 2, 0.8f);
 }

@@ -236,14 +236,29 @@ void KeyScaleArrangementEditor::scheduleRefresh()
     postRebuild();
 }
 
+KeyScaleArrangementEditor::ScheduleSnapshot KeyScaleArrangementEditor::asStored (ScheduleSnapshot shown) const
+{
+    if (startShownOnly && ! shown.changes.empty())
+        shown.changes.erase (shown.changes.begin());
+    return shown;
+}
+
 void KeyScaleArrangementEditor::commit (const ScheduleSnapshot& before)
 {
     const auto current = processor.getTemplateGeneration() == templateGeneration;
+    // Until the user edits, the starting change is only shown: the template keeps what it held.
+    const auto stored = asStored (before);
+    if (startShownOnly && (schedule == before || schedule == stored))
+    {
+        postRebuild();
+        return;
+    }
+    startShownOnly = false;
     scheduleRefresh();
-    if (! current || schedule == before)
+    if (! current || schedule == stored)
         return;
     processor.getUndoHistory().perform (
-        "Key/Scale Arrangement", [&p = processor, before] { applySchedule (p, before); },
+        "Key/Scale Arrangement", [&p = processor, stored] { applySchedule (p, stored); },
         [&p = processor, after = schedule] { applySchedule (p, after); });
 }
 
@@ -251,6 +266,7 @@ void KeyScaleArrangementEditor::rebuildRows()
 {
     schedule = processor.captureArrangement();
     templateGeneration = processor.getTemplateGeneration();
+    startShownOnly = false;
     if (const auto& t = processor.getEngine().tmpl; t.has_value())
     {
         meterNumerator = t->meterNumerator;
@@ -268,8 +284,7 @@ void KeyScaleArrangementEditor::rebuildRows()
             start.mode = t->mode;
         }
         schedule.changes.insert (schedule.changes.begin(), start);
-        scheduleRefresh();
-        return;
+        startShownOnly = true;
     }
 
     const auto count = (int) schedule.changes.size();
@@ -419,10 +434,11 @@ bool KeyScaleArrangementEditor::templateDiffers() const
     if (rowsStale || processor.getTemplateGeneration() != templateGeneration)
         return true;
     const auto stored = processor.captureArrangement();
-    if (stored.changes.size() != schedule.changes.size())
+    const auto held = asStored (schedule);
+    if (stored.changes.size() != held.changes.size())
         return true;
     for (size_t i = 0; i < stored.changes.size(); ++i)
-        if (stored.changes[i] != schedule.changes[i])
+        if (stored.changes[i] != held.changes[i])
             return true;
 
     const auto apart = [] (double a, double b) { return std::abs (a - b) > 1.0e-9; };

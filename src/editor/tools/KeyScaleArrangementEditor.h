@@ -12,8 +12,10 @@
 class VeskSamplerAudioProcessor;
 
 // The call-out editor of the template's key/scale schedule: one row per change (measure, beat,
-// key, scale, section), what happens at the end, and a repeated section. Every edit goes to the
-// processor at once and is one undo step "Key/Scale Arrangement"; the editor follows changes made
+// key, scale, section), what happens at the end, and a repeated section. A schedule that does not
+// start at Measure 1, Beat 1 is shown with a starting change in the template's key and scale, which
+// reaches the template only with the user's first edit. Every edit goes to the processor at once
+// and is one undo step "Key/Scale Arrangement"; the editor follows changes made
 // elsewhere on a 250 ms timer, except while the user types a measure or a duration. Values typed
 // but not committed when the editor goes are committed then.
 class KeyScaleArrangementEditor : public juce::Component, private juce::Timer
@@ -75,6 +77,8 @@ public:
 private:
     void timerCallback() override;
     bool templateDiffers() const;
+    // The schedule as the template holds it: without the starting change while that is only shown.
+    ScheduleSnapshot asStored (ScheduleSnapshot shown) const;
     void buildRows();
     void postRebuild();
     void setEnd();
@@ -88,6 +92,7 @@ private:
     ScheduleSnapshot schedule;
     int meterNumerator = 4, meterDenominator = 4;
     bool rowsStale = false;
+    bool startShownOnly = false; // the first change was added for the view, not read from the template
     juce::uint32 templateGeneration = 0; // of the template the working copy was read from
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyScaleArrangementEditor)

@@ -1,5 +1,6 @@
 #include "editor/tools/LoudnessDialogContent.h"
 
+#include "editor/EditorHelpers.h"
 #include "editor/tools/LenientNumbers.h"
 #include "processor/UndoHistory.h"
 #include "ui/look/Palette.h"
@@ -241,7 +242,7 @@ void LoudnessDialogContent::showMeasured()
          << " LUFS with " << formatHeadroom (result.predictedPeakDb) << ".";
     if (result.peakLimited)
         text << "\nA little under -21 LUFS, so that at least 3 dB of headroom stays.";
-    text << "\nUndo (Cmd+Z) puts the old gain back.";
+    text << "\nUndo (" << shortcutKeyName() << "+Z) puts the old gain back.";
     resultLabel.setText (text, juce::dontSendNotification);
 }
 

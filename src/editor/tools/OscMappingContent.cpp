@@ -5,6 +5,8 @@
 #include "editor/tools/LenientNumbers.h"
 #include "processor/ProcessorOscTarget.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour background { 0xff1a1a1a };
@@ -22,10 +24,14 @@ struct Column
 
 const Column columns[] {
     { "Address", 190, 120, 400 },
-    { "Send", 110, 80, 300 },
+    { "Send", 150, 80, 300 },
     { "Values", 240, 100, 600 },
-    { "What it does", 300, 150, 900 },
+    { "What it does", 280, 150, 900 },
 };
+
+// Between a cell's text and the column dividers on both sides.
+constexpr int cellMargin = 8;
+constexpr int cellLines = 2;
 
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
 {
@@ -107,6 +113,8 @@ OscMappingContent::OscMappingContent (VeskSamplerAudioProcessor& p, vesk::Dialog
 
     for (int i = 0; i < (int) std::size (columns); ++i)
         table.getHeader().addColumn (columns[i].title, i + 1, columns[i].width, columns[i].minimum, columns[i].maximum);
+    // The columns share the table's whole width, so no empty header column is left at the right.
+    table.getHeader().setStretchToFitActive (true);
     table.setRowHeight (38);
     table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff222222));
     table.setModel (this);
@@ -287,7 +295,41 @@ void OscMappingContent::paintCell (juce::Graphics& g, int row, int column, int w
         g.setFont (juce::Font (13.0f));
         g.setColour (juce::Colours::white);
     }
-    g.drawFittedText (*texts[column - 1], 8, 0, std::max (0, width - 8), height, juce::Justification::centredLeft, 2, 0.9f);
+    const auto font = g.getCurrentFont();
+    const auto textWidth = std::max (0, width - 2 * cellMargin);
+    const auto lines = wrapAtWords (*texts[column - 1], font, (float) textWidth, cellLines);
+    const auto lineHeight = (int) std::ceil (font.getHeight());
+    auto y = (height - lineHeight * lines.size()) / 2;
+    for (const auto& line : lines)
+    {
+        g.drawFittedText (line, cellMargin, y, textWidth, lineHeight, juce::Justification::centredLeft, 1, 0.9f);
+        y += lineHeight;
+    }
+}
+
+juce::StringArray OscMappingContent::wrapAtWords (const juce::String& text, const juce::Font& font, float width, int maxLines)
+{
+    juce::StringArray words;
+    words.addTokens (text, " ", {});
+    words.removeEmptyStrings();
+    juce::StringArray lines;
+    for (int i = 0; i < words.size();)
+    {
+        auto line = words[i++];
+        if (lines.size() == maxLines - 1)
+        {
+            // The last line takes the rest; drawing it squeezes or shortens it.
+            while (i < words.size())
+                line << " " << words[i++];
+        }
+        else
+        {
+            while (i < words.size() && font.getStringWidthFloat (line + " " + words[i]) <= width)
+                line << " " << words[i++];
+        }
+        lines.add (line);
+    }
+    return lines;
 }
 
 void OscMappingContent::paint (juce::Graphics& g)

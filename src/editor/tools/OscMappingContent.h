@@ -36,6 +36,10 @@ public:
     // (then "...").
     static juce::String oneLine (const juce::String& text, int maxCharacters = 240);
 
+    // The text as at most maxLines lines that break only between words, each as long as fits in
+    // width; the last line holds whatever is left (a single word longer than width stands alone).
+    static juce::StringArray wrapAtWords (const juce::String& text, const juce::Font& font, float width, int maxLines);
+
     // The addresses the address line names: 127.0.0.1 while the receiver listens only here.
     juce::StringArray shownAddresses() const;
 

@@ -1,5 +1,6 @@
 #include "editor/tools/PlayerExportFlow.h"
 
+#include "editor/EditorHelpers.h"
 #include "editor/tools/PlayerExportJob.h"
 #include "library/VeskLibrary.h"
 #include "processor/VeskSamplerAudioProcessor.h"
@@ -30,7 +31,7 @@ void tellResult (vesk::DialogSeam& dialogs, const juce::File& target, bool ok, b
     request.title = "Exported to VESK Player";
     request.message = PlayerExportFlow::readyMessage (target);
     request.icon = juce::MessageBoxIconType::InfoIcon;
-    request.buttons = { vesk::returnButton ("Show in Finder", 1), vesk::escapeButton ("OK", 0) };
+    request.buttons = { vesk::returnButton ("Show in " + fileBrowserName(), 1), vesk::escapeButton ("OK", 0) };
     auto* seam = &dialogs;
     dialogs.showAlert (vesk::makeAlertWindow (request), request, [seam, target] (int result)
     {

@@ -340,8 +340,10 @@ void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     }
     if (auto* ring = dynamic_cast<AutomationChanceRingSlider*> (&slider))
     {
+        // The outline colour, not the arcs' near-background track: a ring at 0 has no value arc
+        // and would show only its pointer.
         const auto R = ring->ringRadius;
-        g.setColour (arcTrack);
+        g.setColour (Palette::outline);
         strokeArc (g, ringCentre, R, rotaryStartAngle, rotaryEndAngle, 3.0f);
         if (active)
             drawGlow (g, fill, ringCentre, R, rotaryStartAngle, theta, sliderPos, { 4, 0.08f, 3.0f, 1.8f, 0.55f, 0.45f });

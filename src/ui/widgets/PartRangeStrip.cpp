@@ -170,7 +170,7 @@ void PartRangeStrip::mouseMove (const juce::MouseEvent& e)
     {
         if (model.isMidiPart (row))
             shape = juce::MouseCursor::DraggingHandCursor;
-        else
+        else if (! model.isDrumPart (row))
             switch (hitRange (e.x, parameterInt (rangeLowId, 0), parameterInt (rangeHighId, 127)))
             {
                 case lowEnd:
@@ -237,7 +237,7 @@ void PartRangeStrip::mouseDown (const juce::MouseEvent& e)
         dragStartNote = noteAtX (e.x);
         dragStartOctave = parameterInt (octaveShiftId, 0);
     }
-    else
+    else if (! model.isDrumPart (selectedIndex()))
     {
         const auto low = parameterInt (rangeLowId, 0);
         const auto high = parameterInt (rangeHighId, 127);
@@ -376,11 +376,17 @@ void PartRangeStrip::paintRow (juce::Graphics& g, int i, int selected, bool anyS
 
     const auto isSelected = i == selected;
     const auto midi = model.isMidiPart (i);
+    const auto drum = ! midi && model.isDrumPart (i);
     int low = 0, high = 0;
     if (midi)
     {
         model.midiNoteRange (i, low, high);
         if (low == 0 && high == 0)
+            return;
+    }
+    else if (drum)
+    {
+        if (! model.drumKeyRange (i, low, high))
             return;
     }
     else if (isSelected)
@@ -436,7 +442,7 @@ void PartRangeStrip::paintRow (juce::Graphics& g, int i, int selected, bool anyS
     }
 
     const auto patternColour = (isSelected ? Palette::black : Palette::white).withAlpha ((juce::uint8) 71);
-    if (midi || model.isDrumPart (i))
+    if (midi || drum)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (barArea.getSmallestIntegerContainer());
@@ -470,7 +476,7 @@ void PartRangeStrip::paintRow (juce::Graphics& g, int i, int selected, bool anyS
         }
     }
 
-    if (isSelected)
+    if (isSelected && ! drum)
     {
         g.setColour (Palette::white.withAlpha ((juce::uint8) 217));
         for (auto x : { left, barRight })

@@ -9,9 +9,9 @@
 #include <vector>
 
 /*  The thin rows above the on-screen keyboard, one per part, each a bar over the notes the part
-    plays, on the keyboard's own note axis. A click selects a part; on the selected row the bar's
-    ends drag the pitch range, its middle moves the range, and on a MIDI part a sideways drag
-    shifts the octave. Each drag is one named undo step. Muted, solo-silenced and -100 dB parts
+    plays, on the keyboard's own note axis (a Drum part: its lanes' keys). A click selects a part;
+    on the selected row the bar's ends drag the pitch range, its middle moves the range, and on a
+    MIDI part a sideways drag shifts the octave; a Drum part's keys are its lanes', not dragged. Each drag is one named undo step. Muted, solo-silenced and -100 dB parts
     are grey, and notes the instrument cannot play are darkened.
 
     Message thread only. The strip reads and changes the parts through its Model.
@@ -29,6 +29,8 @@ public:
         virtual bool isDrumPart (int index) = 0;
         // The notes a MIDI part's file sounds at; 0..0 when none.
         virtual void midiNoteRange (int index, int& low, int& high) = 0;
+        // The lowest and highest key a Drum part's lanes play; false when it has no lanes.
+        virtual bool drumKeyRange (int index, int& low, int& high) = 0;
         // The pitch range and gain (dB) stored in the part.
         virtual void storedRange (int index, int& low, int& high) = 0;
         virtual float storedGainDb (int index) = 0;

@@ -77,6 +77,15 @@ void VelocityRangeKnob::resized()
     innerKnob.radius = c * 0.6f;
 }
 
+void VelocityRangeKnob::colourChanged()
+{
+    if (! isColourSpecified (juce::Slider::rotarySliderFillColourId))
+        return;
+    const auto fill = findColour (juce::Slider::rotarySliderFillColourId);
+    ring.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    innerKnob.setColour (juce::Slider::rotarySliderFillColourId, fill);
+}
+
 void VelocityRangeKnob::updateValueText()
 {
     const auto a = (int) ring.getValue(), b = (int) innerKnob.getValue();

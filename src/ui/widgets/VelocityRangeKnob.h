@@ -29,6 +29,8 @@ public:
     static std::optional<std::pair<int, int>> parseTypedRange (const juce::String& typed);
 
     void resized() override;
+    /** The knob's own fill colour goes to its ring and inner knob, which the look draws by. */
+    void colourChanged() override;
 
     /** Rewrites the field from the two sliders, smaller number first. */
     void updateValueText();

@@ -4,6 +4,7 @@
 #include "ui/look/Palette.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -408,6 +409,83 @@ TEST_F (RuleTablePanel_, ScaleBarsShowWhetherAColumnIsInTheKeysScale)
     ASSERT_TRUE (processor->setPartRules (0, r));
     const Painted p { WidgetTest::snapshot (*panel) };
     EXPECT_TRUE (WidgetTest::near (p.barAt (1), inScale));
+}
+
+// Every value and column label of every table is plain, whatever the Scale table's bold note names
+// before them. Each text's pixels in the panel's picture are compared with the same text drawn
+// plain and bold in the same box, outside the grid's dark backing.
+TEST_F (RuleTablePanel_, ValuesAndColumnLabelsArePlain)
+{
+    setKeyScale (0, 0);
+    tick();
+    const auto r = rules();
+    const auto valueOf = [&r] (int table, int column)
+    {
+        switch (table)
+        {
+            case 0: return r.scale[(size_t) column];
+            case 1: return r.nextNote[(size_t) column];
+            case 2: return r.harmony[(size_t) column];
+            default: return r.rhythm[(size_t) column];
+        }
+    };
+
+    for (int table = 0; table < 4; ++table)
+    {
+        panel->selectTable (table);
+        const auto image = WidgetTest::snapshot (*panel);
+        const auto& a = panel->getAreas();
+        const auto backing = a.grid.expanded (0, 2);
+        const auto n = RuleTablePanel::columnCount (table);
+        const auto colW = (float) a.grid.getWidth() / (float) n;
+
+        // How far the picture's alpha in box is from text drawn there with draw (alpha summed).
+        const auto distance = [&] (juce::Rectangle<int> box, const std::function<void (juce::Graphics&)>& draw)
+        {
+            juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+            {
+                juce::Graphics g (reference);
+                g.setColour (Palette::text);
+                draw (g);
+            }
+            int sum = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    if (! backing.contains (x, y))
+                        sum += std::abs ((int) image.getPixelAt (x, y).getAlpha() - (int) reference.getPixelAt (x, y).getAlpha());
+            return sum;
+        };
+
+        for (int i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE ("table " + juce::String (table) + ", column " + juce::String (i));
+            const auto x = (float) a.grid.getX() + (float) i * colW;
+            const auto value = juce::String (valueOf (table, i));
+            const juce::Rectangle<float> valueBox (x, (float) a.value.getY(), colW, 12.0f);
+            const juce::Rectangle<int> labelBox ((int) x, a.label.getY(), (int) colW, 13);
+            const auto label = RuleTablePanel::columnLabel (table, i);
+            const auto labelSize = table == 3 ? 9.5f : 10.5f;
+
+            const auto valueIn = [&] (bool bold)
+            {
+                return distance (valueBox.getSmallestIntegerContainer(), [&] (juce::Graphics& g)
+                {
+                    g.setFont (juce::Font (10.0f, bold ? juce::Font::bold : juce::Font::plain));
+                    g.drawText (value, valueBox, juce::Justification::centred, false);
+                });
+            };
+            const auto labelIn = [&] (bool bold)
+            {
+                return distance (labelBox, [&] (juce::Graphics& g)
+                {
+                    g.setFont (juce::Font (labelSize, bold ? juce::Font::bold : juce::Font::plain));
+                    g.drawFittedText (label, labelBox, juce::Justification::centred, 1, 0.7f);
+                });
+            };
+            EXPECT_LT (valueIn (false), valueIn (true)) << "the value " << value << " is bold";
+            EXPECT_LT (labelIn (false), labelIn (true)) << "the label " << label << " is bold";
+        }
+    }
 }
 
 TEST_F (RuleTablePanel_, AccentColoursTheTabsAndThePresetsButton)

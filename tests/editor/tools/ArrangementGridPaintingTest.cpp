@@ -1,5 +1,7 @@
 #include "ArrangementGridTestSupport.h"
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "editor/tools/ToolContentTestSupport.h"
 #include "engine/MidiImport.h"
@@ -152,6 +154,97 @@ TEST (ArrangementGridPainting, RepeatsAndTheEnd)
             EXPECT_LT (line.getGreen(), 120) << describe (line);
         }
     }
+}
+
+// The red "End" and the end measure's number share the ruler without touching: no pixel column
+// of the ruler right of the end line holds both red and grey text (numbers and beat labels), and
+// the end measure's number is still there, right after "End".
+TEST (ArrangementGridPainting, TheEndLeavesTheMeasureNumberClear)
+{
+    struct Case
+    {
+        int secondChange;   // the schedule's second change; the end comes as far after it again
+        float measureWidth;
+        int endMeasure;
+    };
+    const Case cases[] { { 3, 26.0f, 5 }, { 3, 34.0f, 5 }, { 7, 34.0f, 13 }, { 7, 40.0f, 13 }, { 7, 130.0f, 13 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.endMeasure) + " at " + juce::String (c.measureWidth) + " px");
+        Grid g (2, 300);
+        KeyScaleList schedule;
+        schedule.enabled = true;
+        schedule.end = 2;
+        KeyScaleChange first, second;
+        second.measure = c.secondChange;
+        schedule.changes = { first, second };
+        g.processor->setKeyScaleSchedule (schedule);
+        g.grid->setMeasureWidth (c.measureWidth);
+        g.grid->setScrollMeasures ((float) c.endMeasure - 3.0f);
+        const auto image = g.snapshot();
+        ToolWindowTest::keepSnapshot (image, "arrangement-end-" + juce::String (c.endMeasure) + "-"
+                                                 + juce::String ((int) c.measureWidth) + ".png");
+
+        const auto endX = (int) g.x (c.endMeasure - 1);
+        ASSERT_GT (endX, g.grid->getNameColumnWidth());
+        ASSERT_LT (endX + 100, g.grid->getWidth());
+        std::vector<int> red, grey;
+        for (int x = endX; x < g.grid->getWidth(); ++x)
+        {
+            bool isRed = false, isGrey = false;
+            for (int y = 0; y < 16; ++y)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const int r = p.getRed(), gr = p.getGreen(), b = p.getBlue();
+                isRed = isRed || (r > 90 && r - gr > 40 && r - b > 40);
+                isGrey = isGrey || (gr > 60 && std::abs (r - gr) < 16 && std::abs (b - gr) < 24);
+            }
+            if (isRed)
+                red.push_back (x);
+            if (isGrey)
+                grey.push_back (x);
+        }
+        ASSERT_FALSE (red.empty()) << "End is drawn";
+        for (const auto x : red)
+            EXPECT_TRUE (std::find (grey.begin(), grey.end(), x) == grey.end()) << "red and grey text in column " << x;
+        EXPECT_TRUE (std::any_of (grey.begin(), grey.end(), [&] (int x) { return x > red.back() && x < red.back() + 30; }))
+            << "the end measure's number follows End";
+    }
+}
+
+// The help at the bottom names the key this system's shortcuts take: the grid's help area is
+// exactly this text drawn on the band.
+TEST (ArrangementGridPainting, TheHelpNamesThisSystemsShortcutKey)
+{
+   #if JUCE_MAC
+    const juce::String undoKey ("Cmd+Z");
+   #else
+    const juce::String undoKey ("Ctrl+Z");
+   #endif
+    Grid g (2, 300);
+    const auto image = g.snapshot();
+    const auto w = g.grid->getWidth(), h = g.grid->getHeight();
+    const juce::Rectangle<int> help (14, h - 32, w - 28, 30);
+
+    auto expected = image.createCopy();
+    {
+        juce::Graphics painter (expected);
+        painter.setColour (image.getPixelAt (w - 4, h - 4));
+        painter.fillRect (help);
+        painter.setColour (Palette::dimText);
+        painter.setFont (juce::Font (12.0f));
+        painter.drawFittedText ("Drag a bar's left edge to set when the part comes in, its right edge for how long it plays, the "
+                                "second bar's left edge for how long it rests, the middle to slide it. Right-click for more. "
+                                "Click anywhere to move the cursor (while playing it jumps). Play or Space starts from the "
+                                "cursor; Enter returns to the start. Shaded = a repeat of the Key/Scale Arrangement. "
+                                    + undoKey + " undoes.",
+                                help, juce::Justification::topLeft, 2, 0.8f);
+    }
+    int differing = 0;
+    for (int y = help.getY(); y < help.getBottom(); ++y)
+        for (int x = help.getX(); x < help.getRight(); ++x)
+            differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 // The stopped cursor is a light line with a triangle on the ruler; a cursor out of view is a blue

@@ -76,22 +76,44 @@ std::vector<int> measuresOf (const KeyScaleList& list)
 }
 } // namespace
 
+// The starting change is only shown: opening the editor (and its timer's ticks) leaves the
+// template as it was, unmodified, with no step.
 TEST (KeyScaleArrangementEditor, AnEmptyScheduleOpensWithItsStartingChangeAndNoStep)
 {
     KeyScaleEditing fixture;
     fixture.processor->getEngine().tmpl->key = 2;
     fixture.processor->getEngine().tmpl->mode = 2;
+    fixture.processor->markTemplateSaved();
     fixture.processor->getUndoHistory().clear();
     auto& editor = fixture.open();
     fixture.settle();
     ASSERT_EQ (editor.rows.size(), 1u);
-    EXPECT_EQ (fixture.stored().changes, std::vector<KeyScaleChange> { change (1, 1.0, 2, 2) });
+    EXPECT_EQ (editor.snapshot().changes, std::vector<KeyScaleChange> { change (1, 1.0, 2, 2) });
+    EXPECT_TRUE (fixture.stored().changes.empty());
+    EXPECT_FALSE (fixture.processor->isTemplateModified());
     EXPECT_EQ (fixture.steps(), 0);
     EXPECT_EQ (editor.rows[0]->key.getText(), "D");
     EXPECT_EQ (editor.rows[0]->scale.getText(), "Dorian (Minor w/ #6)");
+    auto* firstRow = editor.rows[0].get();
+    // The editor's own timer ticks, as its 250 ms timer would run them (a C-style cast reaches
+    // the private base).
+    for (int tick = 0; tick < 3; ++tick)
+        ((juce::Timer&) editor).timerCallback();
+    fixture.settle();
+    EXPECT_EQ (editor.rows[0].get(), firstRow) << "the rows are not rebuilt while nothing changes";
+    EXPECT_TRUE (fixture.stored().changes.empty());
+
+    // Nor does closing it.
+    fixture.close();
+    EXPECT_TRUE (fixture.stored().changes.empty());
+    EXPECT_FALSE (fixture.processor->isTemplateModified());
+    EXPECT_EQ (fixture.steps(), 0);
+    auto& reopened = fixture.open();
+    fixture.settle();
+    ASSERT_EQ (reopened.rows.size(), 1u);
 
     // The first row's position and removal cannot be used; its key, scale and section can.
-    auto& first = *editor.rows[0];
+    auto& first = *reopened.rows[0];
     EXPECT_FALSE (first.measure.isEnabled());
     EXPECT_FALSE (first.beat.isEnabled());
     EXPECT_FALSE (first.remove.isEnabled());
@@ -103,14 +125,14 @@ TEST (KeyScaleArrangementEditor, AnEmptyScheduleOpensWithItsStartingChangeAndNoS
     auto withRepeat = fixture.stored();
     withRepeat.innerLoop = true;
     fixture.processor->setKeyScaleSchedule (withRepeat);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.snapshot().innerLoop; }, 5000));
-    EXPECT_FALSE (editor.repeatButton.isEnabled());
-    EXPECT_EQ (editor.repeatButton.getButtonText(), "Repeat a section: ON (needs 2+ changes)");
+    ASSERT_TRUE (pumpUntil ([&] { return reopened.snapshot().innerLoop; }, 5000));
+    EXPECT_FALSE (reopened.repeatButton.isEnabled());
+    EXPECT_EQ (reopened.repeatButton.getButtonText(), "Repeat a section: ON (needs 2+ changes)");
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &editor.loopBackCombo, &editor.repeatCountCombo, &editor.loopEndCombo, &editor.firstEndingCombo,
-             &editor.loopBackLabel, &editor.repeatLabel, &editor.loopEndLabel, &editor.firstEndingLabel })
+             &reopened.loopBackCombo, &reopened.repeatCountCombo, &reopened.loopEndCombo, &reopened.firstEndingCombo,
+             &reopened.loopBackLabel, &reopened.repeatLabel, &reopened.loopEndLabel, &reopened.firstEndingLabel })
         EXPECT_FALSE (c->isVisible());
-    EXPECT_TRUE (editor.help.getText().contains ("use the \"+\" button to start a progression"));
+    EXPECT_TRUE (reopened.help.getText().contains ("use the \"+\" button to start a progression"));
 }
 
 // Every edit is one "Key/Scale Arrangement" step; the rows then show the stored schedule.
@@ -150,6 +172,12 @@ TEST (KeyScaleArrangementEditor, RowEditsLandAsOneStepEach)
           { change (1, 1), change (3, 1, 0, 0, 3, 2) } },
         { "a scale", { change (1, 1) }, [] (auto& f, auto& e) { f.choose (e.rows[0]->scale, 30); },
           { change (1, 1, 0, 29) } },
+        { "the shown starting change's key, on an empty schedule", {},
+          [] (auto& f, auto& e) { f.choose (e.rows[0]->key, 8); }, { change (1, 1, 7) } },
+        { "+ after the shown starting change", {}, [] (auto& f, auto& e) { f.press (e.rows[0]->insert); },
+          { change (1, 1), change (2, 1) } },
+        { "Schedule on, on an empty schedule", {}, [] (auto& f, auto& e) { f.press (e.scheduleButton); },
+          { change (1, 1) } },
         { "a beat", { change (1, 1), change (2, 1) }, [] (auto& f, auto& e) { f.choose (e.rows[1]->beat, 4); },
           { change (1, 1), change (2, 4) } },
         { "Clear all", { change (1, 1), change (2, 1) }, [] (auto& f, auto& e) { f.press (e.clearAllButton); }, {} },
@@ -184,6 +212,17 @@ TEST (KeyScaleArrangementEditor, ReSelectingTheSameItemRecordsNothing)
     fixture.leaveFields();
     fixture.settle();
     EXPECT_EQ (fixture.steps(), 0);
+
+    // On an empty schedule, choosing the shown starting change's own key or clearing it leaves
+    // the template untouched.
+    KeyScaleEditing empty;
+    auto& shown = empty.openWith ({});
+    empty.processor->markTemplateSaved();
+    empty.choose (shown.rows[0]->key, 1);
+    empty.press (shown.clearAllButton);
+    EXPECT_EQ (empty.steps(), 0);
+    EXPECT_TRUE (empty.stored().changes.empty());
+    EXPECT_FALSE (empty.processor->isTemplateModified());
 }
 
 TEST (KeyScaleArrangementEditor, RemovingALoopTargetMovesTheLoopBack)

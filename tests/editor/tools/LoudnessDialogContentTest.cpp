@@ -222,10 +222,16 @@ TEST (LoudnessDialogContent, AFinishedMeasurementSetsTheGainAsOneStep)
     EXPECT_FALSE (window.find<juce::ProgressBar> ("progressBar").isVisible());
 
     const auto text = window.result().toStdString();
-    const std::regex resultText ("Measured (-?[0-9]+\\.[0-9]) LUFS, loudest peak (-?[0-9]+\\.[0-9]) dBFS \\((-?[0-9]+\\.[0-9]) dB of "
+    // The key the shortcut takes here: Ctrl, and Cmd on macOS.
+   #if JUCE_MAC
+    const std::string shortcutKey = "Cmd";
+   #else
+    const std::string shortcutKey = "Ctrl";
+   #endif
+    const std::regex resultText (std::string() + "Measured (-?[0-9]+\\.[0-9]) LUFS, loudest peak (-?[0-9]+\\.[0-9]) dBFS \\((-?[0-9]+\\.[0-9]) dB of "
                                  "headroom\\) at the Player's default volume\\.\nGain set to (-?[0-9]+\\.[0-9]) dB: about "
                                  "(-?[0-9]+\\.[0-9]) LUFS with (-?[0-9]+\\.[0-9]) dB of headroom\\.(\nA little under -21 LUFS, so "
-                                 "that at least 3 dB of headroom stays\\.)?\nUndo \\(Cmd\\+Z\\) puts the old gain back\\.");
+                                 "that at least 3 dB of headroom stays\\.)?\nUndo \\(" + shortcutKey + "\\+Z\\) puts the old gain back\\.");
     std::smatch m;
     ASSERT_TRUE (std::regex_match (text, m, resultText)) << text;
     EXPECT_DOUBLE_EQ (std::stod (m[3]), -std::stod (m[2]));

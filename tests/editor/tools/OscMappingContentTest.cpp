@@ -374,3 +374,79 @@ TEST (OscMappingContent, TheTableRowsColours)
     for (const auto& [id, expected] : bounds)
         EXPECT_EQ (window.find<juce::Component> (id).getBounds(), expected) << id;
 }
+
+// The columns fill the table's width (no empty header column before the scroll bar), and no
+// cell's text comes within 6 px of its column's sides, on any row.
+TEST (OscMappingContent, TheTableFillsItsWidthAndKeepsTextOffTheDividers)
+{
+    OscWindow window;
+    auto& table = window.find<juce::TableListBox> ("table");
+    auto& header = table.getHeader();
+    const auto columns = header.getNumColumns (true);
+    EXPECT_NEAR (header.getColumnPosition (columns - 1).getRight(), table.getVisibleRowWidth(), 1);
+
+    const auto visibleRows = table.getNumRowsOnScreen();
+    ASSERT_GT (visibleRows, 2);
+    for (int first = 0; first < table.getNumRows(); first += visibleRows - 1)
+    {
+        table.scrollToEnsureRowIsOnscreen (std::min (first + visibleRows - 2, table.getNumRows() - 1));
+        table.scrollToEnsureRowIsOnscreen (first);
+        pumpPending();
+        const auto image = window.content().createComponentSnapshot (window.content().getLocalBounds(), true, 1.0f);
+        for (int row = first; row < std::min (first + visibleRows - 1, table.getNumRows()); ++row)
+        {
+            const auto rowArea = table.getRowPosition (row, true).translated (table.getX(), table.getY());
+            const auto background = row % 2 == 0 ? juce::Colour (0xff262626) : juce::Colour (0xff202020);
+            for (int column = 0; column < columns; ++column)
+            {
+                const auto cell = header.getColumnPosition (column);
+                const auto inked = [&] (int from, int to)
+                {
+                    for (int y = rowArea.getY() + 1; y < rowArea.getBottom() - 1; ++y)
+                        for (int x = from; x < to; ++x)
+                        {
+                            const auto c = image.getPixelAt (table.getX() + x, y);
+                            if (std::abs (c.getRed() - background.getRed()) + std::abs (c.getGreen() - background.getGreen())
+                                    + std::abs (c.getBlue() - background.getBlue())
+                                > 40)
+                                return true;
+                        }
+                    return false;
+                };
+                EXPECT_FALSE (inked (cell.getX() + 1, cell.getX() + 6)) << "row " << row << ", column " << column << " left";
+                EXPECT_FALSE (inked (cell.getRight() - 6, cell.getRight() - 1)) << "row " << row << ", column " << column << " right";
+            }
+        }
+    }
+}
+
+// Cell texts break only between words, each line as long as fits; the last line keeps the rest.
+TEST (OscMappingContent, CellTextsWrapAtWords)
+{
+    const juce::Font font (13.0f);
+    const auto widthOf = [&] (const char* text) { return font.getStringWidthFloat (text); };
+    struct Case
+    {
+        const char* text;
+        float width;
+        int maxLines;
+        juce::StringArray lines;
+    };
+    const Case cases[] {
+        { "string, then optionally float (seconds)", widthOf ("string, then optionally") + 0.5f, 2,
+          { "string, then optionally", "float (seconds)" } },
+        { "string, then optionally float (seconds)", widthOf ("string, then opt"), 2,
+          { "string, then", "optionally float (seconds)" } },
+        { "string, then optionally float (seconds)", 1000.0f, 2, { "string, then optionally float (seconds)" } },
+        { "optionally", widthOf ("opt"), 2, { "optionally" } },
+        { "optionally float", widthOf ("opt"), 3, { "optionally", "float" } },
+        { "  a  b  ", 1000.0f, 2, { "a b" } },
+        { "", 100.0f, 2, {} },
+        { "a b c", widthOf ("a"), 1, { "a b c" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + " in " + juce::String (c.width));
+        EXPECT_EQ (OscMappingContent::wrapAtWords (c.text, font, c.width, c.maxLines), c.lines);
+    }
+}

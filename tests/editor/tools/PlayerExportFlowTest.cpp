@@ -1,9 +1,9 @@
 // The export to the companion player on a real processor, with a Desktop in the scratch home:
 // the refusal of a Game Audio template, the save dialog's suggestion and the file names it leads
 // to, the real progress window (no buttons, deaf to Escape, its bar moving on a large export of
-// sox-made sounds), the exact result texts and "Show in Finder", the package as
-// tests/tools/inspect_package.py reads it, and the job's life when the editor closes or the modal
-// state ends while it writes.
+// sox-made sounds), the exact result texts and "Show in File Manager" ("Show in Finder" on macOS),
+// the package as tests/tools/inspect_package.py reads it, and the job's life when the editor
+// closes or the modal state ends while it writes.
 
 #include "editor/RecordingDialogSeam.h"
 #include "editor/tools/PlayerExportFlow.h"
@@ -170,7 +170,7 @@ TEST (PlayerExportFlow, AGameAudioTemplateNeverOpensTheDialog)
 }
 
 // Each typed name ends in ".veskpack"; the package reads back with the inspector; the result
-// alert's text is exact, and "Show in Finder" shows the file. A cancelled dialog does nothing.
+// alert's text is exact, and "Show in File Manager" shows the file. A cancelled dialog does nothing.
 TEST (PlayerExportFlow, WritesThePackageUnderTheChosenNameAndTellsIt)
 {
     TestSupport::TempFolder temp;
@@ -198,7 +198,11 @@ TEST (PlayerExportFlow, WritesThePackageUnderTheChosenNameAndTellsIt)
         EXPECT_EQ (alert.request.message,
                    "\"Song.veskpack\" is ready (" + juce::File::descriptionOfSizeInBytes (target.getSize()) + ")." + sendText);
         ASSERT_EQ (alert.request.buttons.size(), 2u);
+       #if JUCE_MAC
         EXPECT_EQ (alert.request.buttons[0].text, "Show in Finder");
+       #else
+        EXPECT_EQ (alert.request.buttons[0].text, "Show in File Manager");
+       #endif
         EXPECT_EQ (alert.request.buttons[0].result, 1);
         EXPECT_EQ (alert.request.buttons[1].text, "OK");
         setup.seam.answerAlert (0, 1);

@@ -765,3 +765,34 @@ TEST (VeskLookAndFeel, DropdownIsHighlightedWhileThePointerIsOverItsLabel)
     EXPECT_TRUE (near (at (snapshot (box), 5, 5), juce::Colour (0xffff0000)));
     window.setLookAndFeel (nullptr);
 }
+
+// An automation ring at rest (value 0, no lane) still shows its whole track on the window's and
+// the panel's backgrounds, not only its pointer.
+TEST (VeskLookAndFeel, ARestingChanceRingShowsItsTrack)
+{
+    VeskLookAndFeel look;
+    for (const auto background : { Palette::window, Palette::panel })
+    {
+        SCOPED_TRACE (background.toDisplayString (false));
+        auto knob = makeKnob (KnobKind::chanceRing);
+        knob->setValue (0.0, juce::dontSendNotification);
+        knob->setLookAndFeel (&look);
+        const auto image = paintAt (120, 120, 1.0f, [&] (juce::Graphics& g)
+        {
+            g.fillAll (background);
+            knob->paintEntireComponent (g, false);
+        });
+        knob->setLookAndFeel (nullptr);
+
+        const auto params = knob->getRotaryParameters();
+        const auto start = params.startAngleRadians, end = params.endAngleRadians;
+        for (const auto along : { 0.125f, 0.5f, 0.875f })
+        {
+            const auto p = polar ({ 60.0f, 60.0f }, 55.0f, start + along * (end - start));
+            const auto track = at (image, p.x, p.y);
+            const auto apart = std::abs (track.getRed() - background.getRed()) + std::abs (track.getGreen() - background.getGreen())
+                               + std::abs (track.getBlue() - background.getBlue());
+            EXPECT_GE (apart, 48) << "at " << along << ": " << track.toDisplayString (false);
+        }
+    }
+}

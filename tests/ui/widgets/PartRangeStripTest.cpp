@@ -34,6 +34,12 @@ struct FakeModel : PartRangeStrip::Model
     bool isMidiPart (int i) override { return parts[(size_t) i].kind == 1; }
     bool isDrumPart (int i) override { return parts[(size_t) i].kind == 2; }
     void midiNoteRange (int i, int& l, int& h) override { l = parts[(size_t) i].midiLow; h = parts[(size_t) i].midiHigh; }
+    bool drumKeyRange (int i, int& l, int& h) override
+    {
+        l = parts[(size_t) i].low;
+        h = parts[(size_t) i].high;
+        return true;
+    }
     void storedRange (int i, int& l, int& h) override { l = parts[(size_t) i].low; h = parts[(size_t) i].high; }
     float storedGainDb (int i) override { return parts[(size_t) i].gainDb; }
     juce::Colour colour (int i) override { return parts[(size_t) i].colour; }

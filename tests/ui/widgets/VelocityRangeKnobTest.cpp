@@ -126,3 +126,24 @@ TEST (VelocityRangeKnob, DismissingTheAlertFreesIt)
     pump (50);
     EXPECT_EQ (alert.getComponent(), nullptr);
 }
+
+// The owner colours the whole knob by its own fill colour: the ring is drawn in it, and follows
+// it when it changes (the editor gives the knob the selected part's colour).
+TEST (VelocityRangeKnob, TheRingWearsTheColourGivenToTheKnob)
+{
+    VeskLookAndFeel look;
+    Knob k;
+    k.knob.setLookAndFeel (&look);
+    // The ring's left point, 0.88 of the half side out from the centre of the 120 px square.
+    const juce::Point<float> onRing (60.0f - 0.88f * 60.0f, 60.0f);
+    for (const auto colour : { juce::Colour (0xff00ff00), juce::Colour (0xffff4080) })
+    {
+        SCOPED_TRACE (colour.toDisplayString (true));
+        k.knob.setColour (juce::Slider::rotarySliderFillColourId, colour);
+        const auto image = snapshot (k.knob);
+        const auto ring = at (image, onRing.x, onRing.y);
+        EXPECT_TRUE (near (ring.withAlpha ((juce::uint8) 255), colour, 8)) << ring.toDisplayString (true);
+        EXPECT_GT (ring.getAlpha(), 150);
+    }
+    k.knob.setLookAndFeel (nullptr);
+}
