@@ -10,10 +10,11 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick jackd2 procps openbox wmctrl x11-utils
+    xvfb xauth xdotool imagemagick jackd2 procps openbox wmctrl x11-utils x11-apps xclip
     fonts-dejavu-core
     python3 python3-pycryptodome python3-mido python3-numpy python3-soundfile
-    sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools python3-liblo
+    sox libsox-fmt-all flac vorbis-tools ffmpeg liblo-tools python3-liblo aubio-tools
+    mawk bc stress-ng
     # A real host's VST3 scanner, which a test runs on the built bundle (about 130 MB installed).
     ardour
 )

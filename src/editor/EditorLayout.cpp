@@ -137,6 +137,7 @@ void VeskSamplerAudioProcessorEditor::resized()
     const auto strip = area.removeFromTop (20);
     midiLearnBanner.setBounds (strip.getX() + 4, strip.getY() + 1,
                                juce::jmax (0, strip.getWidth() - juce::jmin (strip.getWidth(), 170) - 8), 18);
+    audioDeviceBanner.setBounds (midiLearnBanner.getBounds());
 
     // 7
     auto bottom = area.removeFromBottom (212);

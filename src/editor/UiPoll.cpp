@@ -49,13 +49,17 @@ void UiPoll::run()
     auto r = host.pollRead();
     const auto& signature = r.signature;
 
-    // 3: the tab jumps once per change of selection; the signature is stored in step 5.
-    if (! r.arrangeView && signature.partCount > 0 && signature.selectedPart != lastSignature.selectedPart
+    // 3: the tab jumps once per change of selection; the signature is stored in step 5. The window
+    // opened on the selected part's tab, so the first pass keeps whatever tab shows by then: one the
+    // user chose before it (on a busy machine the first pass comes late) stays.
+    if (! r.arrangeView && signature.partCount > 0 && passedBefore && signature.selectedPart != lastSignature.selectedPart
         && r.selectedPartView != r.partView)
     {
         host.pollShowPartView (r.selectedPartView);
         changed();
     }
+
+    passedBefore = true;
 
     // 4
     host.pollKeyboardFocus();

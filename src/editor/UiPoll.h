@@ -125,6 +125,7 @@ public:
 private:
     Host& host;
     PartListSignature lastSignature;
+    bool passedBefore = false;
     int lastPlayingState = -1;
     bool wasFollowingHostTempo = false, wasFollowingHostMeter = false;
     int lastScaleMode = -1;

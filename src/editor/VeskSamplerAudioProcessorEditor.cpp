@@ -181,7 +181,11 @@ void VeskSamplerAudioProcessorEditor::buildHeader()
     midiLearnBanner.setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.8f));
     midiLearnBanner.setFont (juce::Font (13.0f, juce::Font::bold));
     midiLearnBanner.setJustificationType (juce::Justification::centred);
+    // Under the learn banner, which shows only while the user is learning.
+    addChildComponent (audioDeviceBanner);
     addChildComponent (midiLearnBanner);
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        audioDeviceBanner.startWatching();
 
     // 9: audio recording
     recordFormatBox.addItemList ({ "WAV", "AIFF", "FLAC", "OGG" }, 1);

@@ -3,6 +3,7 @@
 #include "editor/DialogSeam.h"
 #include "editor/OneShotCall.h"
 #include "editor/callouts/CallOutEditors.h"
+#include "editor/instruments/AudioDeviceBanner.h"
 #include "editor/instruments/AutoMapImportFlow.h"
 #include "editor/instruments/InstrumentAboutDialogContent.h"
 #include "editor/instruments/InstrumentDeleteFlow.h"
@@ -486,6 +487,7 @@ private:
     // 14
     juce::TextButton midiLearnButton { "CC" };
     juce::Label midiLearnBanner;
+    AudioDeviceBanner audioDeviceBanner;
     // 15
     juce::ComboBox recordFormatBox;
     juce::Label preFxLabel;

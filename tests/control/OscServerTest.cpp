@@ -309,7 +309,7 @@ TEST (OscServer, QueuedDeliveriesOutliveTheServerHarmlessly)
         r.server->onMessage = [&calls] (const osc::Message&) { ++calls; };
         ASSERT_EQ (TestSupport::runProcess ({ "oscsend", "127.0.0.1", juce::String (r.port), "/vesk/play" }).exitCode, 0);
         // Wait until the thread has posted it, without running the message loop.
-        for (int i = 0; i < 3000 && r.server->getStats().messages == 0; ++i)
+        for (int i = 0; i < 60000 && r.server->getStats().messages == 0; ++i)
             juce::Thread::sleep (1);
         ASSERT_EQ (r.server->getStats().messages, 1);
     }

@@ -134,10 +134,13 @@ TEST (ProcessorPartBindings, PaintingBesideABlockThread)
         snapshot (strip);
         strip.timerCallback();
         if (i % 10 == 9)
+        {
             keyboard.collectTriggeredNotes();
+            audio.waitForBlocks (1); // blocks run between the changes however busy the machine is
+        }
     }
     audio.join();
-    EXPECT_GT (audio.blocks.load(), 10);
+    EXPECT_GE (audio.blocks.load(), 16);
     EXPECT_FALSE (keyboard.getFlashes().empty());
 }
 

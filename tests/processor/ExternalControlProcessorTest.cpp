@@ -154,7 +154,7 @@ TEST (ExternalControlProcessor, ADeliveryQueuedAtDestructionDoesNothing)
     const auto port = listenOnFreePort (*p);
     ASSERT_GT (port, 0);
     ASSERT_EQ (TestSupport::runProcess ({ "oscsend", "127.0.0.1", juce::String (port), "/vesk/play" }).exitCode, 0);
-    for (int i = 0; i < 3000 && p->getOscServer().getStats().messages == 0; ++i)
+    for (int i = 0; i < 60000 && p->getOscServer().getStats().messages == 0; ++i)
         juce::Thread::sleep (1);
     ASSERT_EQ (p->getOscServer().getStats().messages, 1);
     p.reset();
@@ -272,6 +272,8 @@ TEST (ExternalControlProcessor, MessageThreadEditsDuringBlocksStaySafe)
         juce::ignoreUnused (mappings.getMappings());
         OscTest::runFor (1);
     }
+    // At least one block beside the changes, however busy the machine is.
+    OscTest::runUntil ([&] { return blocks.load() > 0; }, 60000);
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 0);

@@ -354,6 +354,8 @@ TEST (PartListOperations, RulesAndDrumSettingsChangeWhileABlockThreadRenders)
         rules.scaleIsDefault = false;
         ASSERT_TRUE (p->setPartRules (round % 2, rules));
         p->setPartDrumSettings (2, 1 + round % 32, round % 6, (float) (round % 10) / 10.0f, 1 + round % 2);
+        if (round % 10 == 9)
+            audio.waitForBlocks (1); // blocks run between the changes however busy the machine is
     }
     audio.waitForBlocks (20);
     audio.join();

@@ -202,8 +202,10 @@ TEST (ProcessorAccessors, ReadersRunBesideABlockThread)
         sum += low + p->rulesOfPart (0).scale[0];
         p->setTemplateGainDb ((float) (i % 10) - 5.0f);
         setPlain (*p, ParamIds::midiOctaveShift, (float) (i % 3) - 1.0f);
+        if (i % 50 == 49)
+            audio.waitForBlocks (1); // blocks run between the reads however busy the machine is
     }
     audio.join();
     EXPECT_TRUE (std::isfinite (sum));
-    EXPECT_GT (audio.blocks.load(), 10);
+    EXPECT_GE (audio.blocks.load(), 20);
 }

@@ -129,10 +129,12 @@ struct FakeAudioThread
             thread.join();
     }
 
+    // Waits until the thread has rendered `count` more blocks (a minute only catches a hang).
     void waitForBlocks (int count) const
     {
         const auto target = blocks.load() + count;
-        for (int i = 0; i < 10000 && blocks.load() < target; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        while (blocks.load() < target && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 

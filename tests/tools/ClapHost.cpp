@@ -951,46 +951,24 @@ std::string gui (const Module& module, const char* imagePath)
     j.flag ("parented", g->set_parent (p, &window));
     j.flag ("shown", g->show (p));
 
-    // The editor's window arrives through the loop; on a loaded machine that can take a while.
-    Window root = 0, parentOfParent = 0, *children = nullptr;
-    unsigned int count = 0;
-    for (int waited = 0; waited < 10000; waited += 100)
+    // The window's picture: how many different colours it shows (up to `limit`), written to `path` when given.
+    const auto countColours = [&] (size_t limit, const char* path)
     {
-        inst.host.pump (100);
-        XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
-        if (children != nullptr)
-            XFree (children);
-        children = nullptr;
-        if (count > 0)
-            break;
-    }
-    inst.host.pump (1000); // and paints
-    XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
-    j.num ("childWindows", count);
-    if (count > 0)
-    {
-        XWindowAttributes attributes {};
-        XGetWindowAttributes (display, children[0], &attributes);
-        j.num ("childWidth", attributes.width).num ("childHeight", attributes.height).flag ("childMapped", attributes.map_state == IsViewable);
-    }
-    if (children != nullptr)
-        XFree (children);
-
-    // The window's picture: how many different colours it shows.
-    if (XImage* image = XGetImage (display, parent, 0, 0, width, height, AllPlanes, ZPixmap))
-    {
+        XImage* image = XGetImage (display, parent, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
         std::vector<unsigned long> colours;
         std::ofstream ppm;
-        if (imagePath != nullptr)
+        if (path != nullptr)
         {
-            ppm.open (imagePath, std::ios::binary);
+            ppm.open (path, std::ios::binary);
             ppm << "P6\n" << width << " " << height << "\n255\n";
         }
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
             {
                 const auto pixel = XGetPixel (image, (int) x, (int) y);
-                if (colours.size() < 4096 && std::find (colours.begin(), colours.end(), pixel) == colours.end())
+                if (colours.size() < limit && std::find (colours.begin(), colours.end(), pixel) == colours.end())
                     colours.push_back (pixel);
                 if (ppm.is_open())
                 {
@@ -998,9 +976,31 @@ std::string gui (const Module& module, const char* imagePath)
                     ppm.write (rgb, 3);
                 }
             }
-        j.num ("colours", (double) colours.size());
         XDestroyImage (image);
+        return (int) colours.size();
+    };
+
+    // The editor's window arrives through the loop, is mapped and paints its controls; on a loaded
+    // machine that can take a while, so the loop runs until it has (a minute only catches a hang).
+    Window root = 0, parentOfParent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XWindowAttributes attributes {};
+    for (int waited = 0; waited < 60000; waited += 100)
+    {
+        inst.host.pump (100);
+        XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
+        if (count > 0)
+            XGetWindowAttributes (display, children[0], &attributes);
+        if (children != nullptr)
+            XFree (children);
+        children = nullptr;
+        if (count > 0 && attributes.map_state == IsViewable && countColours (17, nullptr) > 16)
+            break;
     }
+    j.num ("childWindows", count);
+    if (count > 0)
+        j.num ("childWidth", attributes.width).num ("childHeight", attributes.height).flag ("childMapped", attributes.map_state == IsViewable);
+    j.num ("colours", countColours (4096, imagePath));
 
     // The host makes its window larger; a resizable editor follows.
     const auto canResize = g->can_resize (p);
@@ -1015,7 +1015,7 @@ std::string gui (const Module& module, const char* imagePath)
         uint32_t nowW = 0, nowH = 0;
         g->get_size (p, &nowW, &nowH);
         XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
-        XWindowAttributes attributes {};
+        attributes = {};
         if (count > 0)
             XGetWindowAttributes (display, children[0], &attributes);
         if (children != nullptr)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Plays the demo in the standalone program as a person would, and listens to it.
 #
-# A JACK server of its own (dummy driver, 48 kHz, 512-sample periods, a private server name) and
+# First the program starts with no output device at all (no JACK server, no ALSA device): its
+# window must say so in the orange line under the top bar. Then a JACK server of its own (dummy driver, 48 kHz, 512-sample periods, a private server name) and
 # an X display of its own; the program starts on them with the demo template, a scratch home and a
 # scratch settings folder whose settings file chooses the JACK device. Play is pressed with the
 # mouse, the program's output ports are recorded, and the recording must be audible (RMS above
-# -40 dBFS) with no sample at full scale. After Stop the output must fall silent again. Last, the
+# -40 dBFS) with no sample at full scale, and the no-device line must not show. After Stop the output must fall silent again. Last, the
 # window is closed and the program must have written its settings back into that folder and
 # nothing into the home folder.
 #
@@ -132,6 +133,13 @@ peak_amplitude() {
     sox "$1" -n stat 2>&1 | awk '/^(Maximum|Minimum) amplitude/ { a = $3 < 0 ? -$3 : $3; if (a > m) m = a } END { print m + 0 }'
 }
 
+# How many pixels of the screen have the no-device line's colour.
+no_device_pixels() {
+    import -window root "$scratch/screen.png" 2> /dev/null || { echo 0; return; }
+    convert "$scratch/screen.png" -alpha off -fill black +opaque "#b0400c" -fill white -opaque "#b0400c" -format '%[fx:round(mean*w*h)]' info:
+}
+no_device_line_shows() { [ "$(no_device_pixels)" -gt 5000 ]; }
+
 # Clicks at a point given relative to the program's window.
 click_at() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -160,10 +168,6 @@ settings="$XDG_CONFIG_HOME/VESK Audio/Vesk Sampler.settings"
 source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 
-start_dummy_jack play
-pids+=("$jack_pid")
-wait_for 20 "JACK server" has_ports system:playback_1 system:playback_2
-
 # A display of its own: windows of other tests running at the same time can't get the clicks.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
 pids+=($!)
@@ -172,6 +176,25 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 "$close_window" --prepare > "$scratch/prepare.log" 2>&1 &
 pids+=($!)
 wait_for 10 "close requests on the display" grep -q ready "$scratch/prepare.log"
+
+# No device: JACK's server name names no server (and none is started for it), and ALSA reads an
+# empty configuration, so it has no device to offer either.
+: > "$scratch/no-alsa.conf"
+JACK_DEFAULT_SERVER="vesk-none-$$" JACK_NO_START_SERVER=1 ALSA_CONFIG_PATH="$scratch/no-alsa.conf" \
+    "$program" "$template" > "$scratch/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for 60 "program window without a device" xdotool search --onlyvisible --name '^VESK Sampler$'
+wait_for 60 "no-device line in the window" no_device_line_shows
+cp "$scratch/screen.png" "$PWD/standalone_no_device.png" 2> /dev/null
+echo "without a device the window says so ($(no_device_pixels) pixels of its line): $PWD/standalone_no_device.png"
+stop "$program_pid"
+wait_for 30 "window gone" sh -c "! xdotool search --onlyvisible --name '^VESK Sampler$'"
+choose_jack_for_program # whatever that run kept of its devices
+
+start_dummy_jack play
+pids+=("$jack_pid")
+wait_for 20 "JACK server" has_ports system:playback_1 system:playback_2
 
 "$program" "$template" > "$scratch/program.log" 2>&1 &
 program_pid=$!
@@ -195,6 +218,9 @@ rms=$(stats "$scratch/playing.wav" "RMS lev dB")
 peak=$(peak_amplitude "$scratch/playing.wav")
 echo "playing: RMS $rms dBFS, largest sample $peak"
 above "$rms" -40 || fail "the demo is not audible after Play: RMS $rms dBFS"
+pixels=$(no_device_pixels)
+cp "$scratch/screen.png" "$PWD/standalone_playing.png" 2> /dev/null
+[ "$pixels" -lt 100 ] || fail "the no-device line shows while JACK plays ($pixels pixels)"
 awk -v p="$peak" 'BEGIN { exit !(p < 0.9999) }' || fail "samples reach full scale: largest $peak"
 
 click_at "$play_x" "$play_y"

@@ -153,6 +153,17 @@ TEST (UiPoll, TheTabFollowsANewSelectionOnce)
         EXPECT_TRUE (wrote (writes, "row")) << c.what;
     }
 
+    // The window opened on a Drum part's tab and the user chose another before the first pass
+    // (which comes late on a busy machine): it stays.
+    {
+        Poll p;
+        p.select (2);
+        p.host.reading.partView = 0;
+        const auto writes = p.pass();
+        EXPECT_EQ (p.host.reading.partView, 0);
+        EXPECT_FALSE (wrote (writes, "view"));
+    }
+
     // A tab the user chose afterwards stays until the selection changes again.
     Poll p;
     p.pass();

@@ -203,7 +203,7 @@ TEST (SkinManager, TheWatchThreadNoticesASave)
     writePicture (folder.getChildFile ("knob.png"), 20, 20);
 
     // The thread looks once a second; give it a generous while.
-    for (int i = 0; i < 100 && knobWidth (manager.currentSkin()) != 20; ++i)
+    for (int i = 0; i < 1200 && knobWidth (manager.currentSkin()) != 20; ++i)
     {
         juce::Thread::sleep (50);
         manager.timerCallback();
