@@ -72,12 +72,14 @@ struct SwitchFixture
             failed = "command failed: " + command;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-switch-bench", "") };
     juce::File templateFile { folder.getChildFile ("Eight.vtp") };
     juce::String failed;
 };
 
+// The files are made once for the three benchmarks and removed at exit. The framework is set up
+// by each benchmark for its own run, not here: shut down at exit, after main, it would delete its
+// objects while the statics they use are being destroyed.
 SwitchFixture& fixture()
 {
     static SwitchFixture f;
@@ -100,6 +102,7 @@ double timedOpen (VeskSamplerAudioProcessor& p, const juce::File& file)
 
 void openCold (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework;
     auto& f = fixture();
     if (f.failed.isNotEmpty())
     {
@@ -117,6 +120,7 @@ void openCold (benchmark::State& state)
 
 void openWarm (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework;
     auto& f = fixture();
     if (f.failed.isNotEmpty())
     {
@@ -144,6 +148,7 @@ void openWarm (benchmark::State& state)
 
 void removePartSuspension (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework;
     auto& f = fixture();
     if (f.failed.isNotEmpty())
     {

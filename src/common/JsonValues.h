@@ -168,6 +168,29 @@ inline float toFloat (const juce::var& v)
     return narrow (toDouble (v));
 }
 
+// A number read from a stored file or chunk: one that is not finite (NaN, an infinity) takes the
+// fallback, any other is clamped into [lo, hi]. Every reader of stored numbers keeps to this, so
+// that nothing it reads can be non-finite afterwards.
+template <typename T>
+T finiteOr (double v, T fallback, T lo, T hi) noexcept
+{
+    if (! std::isfinite (v))
+        return fallback;
+    return (T) std::clamp (v, (double) lo, (double) hi);
+}
+
+// The same without a range. Beyond the float range a number is no finite float either.
+inline double finiteOr (double v, double fallback) noexcept
+{
+    return std::isfinite (v) ? v : fallback;
+}
+
+inline float finiteOr (double v, float fallback) noexcept
+{
+    const auto f = narrow (v);
+    return std::isfinite (f) ? f : fallback;
+}
+
 // Clamps into [lo, hi]; NaN takes the lower bound so that no limit can be slipped past.
 template <typename T>
 T clampNumber (T v, T lo, T hi)

@@ -146,7 +146,7 @@ struct Reader
     void operator() (EffectField, const char* key, float& member) const
     {
         if (auto* v = find (key))
-            member = JsonValues::toFloat (*v);
+            member = JsonValues::finiteOr (JsonValues::toDouble (*v), member);
     }
 
     void operator() (EffectField, const char* key, int& member, Choice choice) const

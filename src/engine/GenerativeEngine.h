@@ -117,9 +117,16 @@ public:
     // mode's default scale follow the mode, and soon after a snapshot held notes that clash end.
     void setKeyScale (int root, int mode);
 
+    // What setKeyScale writes into a template (the key, the mode, and the scale of the parts on
+    // the mode's default scale), for a template that is no engine's: a snapshot's copy.
+    static void writeKeyScale (GenerativeTemplate& t, int root, int mode);
+
     // What the processor calls with the host's key parameters before every block: only a change
     // of the parameters changes the key, so that a key the schedule has set stays in force.
     void applyKeyScaleParameters (int root, int mode);
+
+    // True when applyKeyScaleParameters would take these as a new key. Any thread.
+    bool isNewKeyParameters (int root, int mode) const noexcept { return root != keyParameterRoot || mode != keyParameterMode; }
 
     int transposeForKeyChange (int note, int part, int oldRoot, int oldMode, int newRoot, int newMode) const;
 
@@ -190,6 +197,10 @@ public:
     // Links a part to the part it watches. A synced link that would close a circle of synced
     // followers is stored without its sync; a watched part that is not another part unlinks.
     void setPartLookAhead (int part, bool enabled, int watchPart, bool sync, int mode, float measures, float probability);
+
+    // The same for a template that is no engine's: a snapshot's copy.
+    static void setPartLookAhead (GenerativeTemplate& t, int part, bool enabled, int watchPart, bool sync, int mode,
+                                  float measures, float probability);
 
     //==============================================================================================
     // Shared queries.
@@ -377,9 +388,9 @@ private:
     // The parts' imported-MIDI paths, for readers on other threads.
     std::array<SharedText, flagCount> importedMidiPaths;
 
-    // The host's key parameters as last applied.
-    int keyParameterRoot = -1;
-    int keyParameterMode = -1;
+    // The host's key parameters as last applied; read on other threads by isNewKeyParameters.
+    RelaxedAtomic<int> keyParameterRoot { -1 };
+    RelaxedAtomic<int> keyParameterMode { -1 };
 
     // Scratch for chooseNote: the pitch classes other parts sound, and the kept candidates.
     std::vector<int> soundingPitchClasses;

@@ -134,16 +134,11 @@ bool GenerativeEngine::startsPastScheduleEnd (int part, int64 start) const
 }
 
 //==================================================================================================
-void GenerativeEngine::setKeyScale (int root, int mode)
+void GenerativeEngine::writeKeyScale (GenerativeTemplate& t, int root, int mode)
 {
-    if (! tmpl.has_value())
-        return;
-
-    auto& t = *tmpl;
-    const int oldRoot = t.key, oldMode = t.mode;
     t.key = juce::jlimit (0, 11, root);
 
-    if (mode != oldMode)
+    if (mode != t.mode)
     {
         t.mode = mode;
         const auto rule = defaultScaleRule (mode);
@@ -151,6 +146,16 @@ void GenerativeEngine::setKeyScale (int root, int mode)
             if (p.scaleRuleIsDefault)
                 p.scaleRule = rule;
     }
+}
+
+void GenerativeEngine::setKeyScale (int root, int mode)
+{
+    if (! tmpl.has_value())
+        return;
+
+    auto& t = *tmpl;
+    const int oldRoot = t.key, oldMode = t.mode;
+    writeKeyScale (t, root, mode);
 
     if (t.key == oldRoot && mode == oldMode)
     {
@@ -177,7 +182,7 @@ void GenerativeEngine::applyKeyScaleParameters (int root, int mode)
 {
     // The host's key parameters are pushed before every block; only a change of them is a new
     // key. Otherwise the schedule's key stays in force and the call only counts as a quiet one.
-    if (root == keyParameterRoot && mode == keyParameterMode)
+    if (! isNewKeyParameters (root, mode))
     {
         if (keyChangeCutCountdown > 0)
             --keyChangeCutCountdown;

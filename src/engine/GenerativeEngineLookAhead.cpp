@@ -109,10 +109,17 @@ void GenerativeEngine::triggerFollowersInChain (int leader, int64 a, int64 b, in
 void GenerativeEngine::setPartLookAhead (int part, bool enabled, int watchPart, bool sync, int mode, float measures,
                                          float probability)
 {
-    if (! tmpl.has_value() || part < 0 || part >= (int) tmpl->parts.size())
+    if (tmpl.has_value())
+        setPartLookAhead (*tmpl, part, enabled, watchPart, sync, mode, measures, probability);
+}
+
+void GenerativeEngine::setPartLookAhead (GenerativeTemplate& t, int part, bool enabled, int watchPart, bool sync, int mode,
+                                         float measures, float probability)
+{
+    if (part < 0 || part >= (int) t.parts.size())
         return;
 
-    auto& parts = tmpl->parts;
+    auto& parts = t.parts;
     const auto count = (int) parts.size();
     const auto valid = watchPart >= 0 && watchPart < count && watchPart != part;
 

@@ -28,13 +28,13 @@ struct ObjectReader
     void number (const char* key, double& member) const
     {
         if (auto* v = find (key))
-            member = toDouble (*v);
+            member = finiteOr (toDouble (*v), member);
     }
 
     void number (const char* key, float& member) const
     {
         if (auto* v = find (key))
-            member = toFloat (*v);
+            member = finiteOr (toDouble (*v), member);
     }
 
     void number (const char* key, int& member) const
@@ -46,6 +46,12 @@ struct ObjectReader
     template <typename T>
     void clamped (const char* key, T& member, T lo, T hi) const
     {
+        const auto* v = std::is_floating_point_v<T> ? find (key) : nullptr;
+        if (v != nullptr)
+        {
+            member = finiteOr (toDouble (*v), clampNumber (member, lo, hi), lo, hi);
+            return;
+        }
         T value = member;
         number (key, value);
         member = clampNumber (value, lo, hi);

@@ -34,7 +34,7 @@ double numberAbove (const juce::var* v, double threshold, double fallback)
     if (v == nullptr)
         return fallback;
     const auto d = toDouble (*v);
-    return d > threshold ? d : fallback;
+    return d > threshold && std::isfinite (d) ? d : fallback;
 }
 
 int scheduleEndFrom (const juce::var& v)
@@ -115,11 +115,11 @@ TemplateState::PartEntry partEntryFromJson (const juce::var& object)
     if (const auto* muted = find (object, "muted"))
         entry.muted = (bool) *muted;
     if (const auto* volume = find (object, "volumeDb"))
-        entry.volumeDb = clampNumber (toFloat (*volume), -100.0f, 12.0f);
+        entry.volumeDb = finiteOr (toDouble (*volume), entry.volumeDb, -100.0f, 12.0f);
 
     if (const auto* values = find (object, "values"); values != nullptr && values->getDynamicObject() != nullptr)
         for (const auto& field : GenerativeTemplate::stateFields())
-            if (const auto* v = find (*values, field.key))
+            if (const auto* v = find (*values, field.key); v != nullptr && std::isfinite (toDouble (*v)))
                 entry.values[field.key] = toDouble (*v);
     return entry;
 }
@@ -148,7 +148,7 @@ void statesFromJson (const juce::var& array, GenerativeTemplate& t)
         s.key = keyIndex;
         s.mode = modeIndex;
         const auto* tempo = find (element, "tempoBpm");
-        s.tempoBpm = tempo != nullptr ? clampNumber (toFloat (*tempo), 20.0f, 400.0f) : narrow (t.tempoBpm);
+        s.tempoBpm = finiteOr (tempo != nullptr ? toDouble (*tempo) : t.tempoBpm.get(), s.tempoBpm, 20.0f, 400.0f);
         if (const auto* restart = find (element, "restartAtMeasure"))
             s.restartAtMeasure = clampNumber (toInt (*restart), 0, 256);
         if (const auto* arrangement = find (element, "arrangement"); arrangement != nullptr && arrangement->getDynamicObject() != nullptr)
@@ -284,7 +284,7 @@ std::optional<GenerativeTemplate> GenerativeTemplate::fromJson (const juce::var&
         }
     if (const auto* tempo = find (json, "tempoBpm"))
     {
-        t.tempoBpm = toDouble (*tempo);
+        t.tempoBpm = finiteOr (toDouble (*tempo), t.tempoBpm.get());
         musicalSettingsFound = true;
     }
     const auto* numerator = find (json, "meterNumerator");
@@ -302,7 +302,7 @@ std::optional<GenerativeTemplate> GenerativeTemplate::fromJson (const juce::var&
     if (const auto* v = find (json, "gameAudio"))
         t.gameAudio = (bool) *v;
     if (const auto* v = find (json, "loudnessTrimDb"))
-        t.loudnessTrimDb = clampNumber (toFloat (*v), -24.0f, 24.0f);
+        t.loudnessTrimDb = finiteOr (toDouble (*v), t.loudnessTrimDb.get(), -24.0f, 24.0f);
     if (const auto* v = find (json, "moods"); v != nullptr && v->isArray())
     {
         juce::StringArray moods;

@@ -11,17 +11,18 @@ Field doubleField (const char* key, Member member)
 {
     return { key,
              [member] (const GenerativePart& p) { return p.*member; },
-             [member] (GenerativePart& p, double v) { p.*member = v; } };
+             [member] (GenerativePart& p, double v) { p.*member = JsonValues::finiteOr (v, p.*member); } };
 }
 
 // Floats are rounded to nearest. A field given bounds (the micro delay, which would otherwise
-// park notes far ahead) is kept inside them, NaN taking the lower bound.
+// park notes far ahead) is kept inside them. A number that is not finite, or beyond the float
+// range where no bounds hold it, leaves the part's value as it is.
 template <typename Member>
 Field floatField (const char* key, Member member)
 {
     return { key,
              [member] (const GenerativePart& p) { return (double) (p.*member); },
-             [member] (GenerativePart& p, double v) { p.*member = JsonValues::narrow (v); } };
+             [member] (GenerativePart& p, double v) { p.*member = JsonValues::finiteOr (v, p.*member); } };
 }
 
 template <typename Member>
@@ -29,7 +30,7 @@ Field floatField (const char* key, Member member, float lo, float hi)
 {
     return { key,
              [member] (const GenerativePart& p) { return (double) (p.*member); },
-             [member, lo, hi] (GenerativePart& p, double v) { p.*member = JsonValues::clampNumber (JsonValues::narrow (v), lo, hi); } };
+             [member, lo, hi] (GenerativePart& p, double v) { p.*member = JsonValues::finiteOr (v, JsonValues::clampNumber (p.*member, lo, hi), lo, hi); } };
 }
 
 // Ints are truncated toward zero. Fields whose value bounds a loop in the engine (a pitch range,

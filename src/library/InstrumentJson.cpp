@@ -38,8 +38,8 @@ namespace
         readKey (z, "hiVelocity", [&] (const juce::var& v) { zone.hiVelocity = toInt (v); });
         readKey (z, "roundRobin", [&] (const juce::var& v) { zone.roundRobin = std::max (0, toInt (v)); });
         readKey (z, "name",       [&] (const juce::var& v) { zone.name = toText (v); });
-        readKey (z, "gainDb",     [&] (const juce::var& v) { zone.gainDb = toDouble (v); });
-        readKey (z, "pan",        [&] (const juce::var& v) { zone.pan = toDouble (v); });
+        readKey (z, "gainDb",     [&] (const juce::var& v) { zone.gainDb = Zone::storedGainDb (toDouble (v)); });
+        readKey (z, "pan",        [&] (const juce::var& v) { zone.pan = Zone::storedPan (toDouble (v)); });
 
         if (const auto loop = z.getProperty ("loop", {}); loop.getDynamicObject() != nullptr)
         {

@@ -364,9 +364,9 @@ namespace
                 z.hiVelocity = v->integer;
 
             if (const auto* v = findParsed ("volume"))
-                z.gainDb = v->number;
+                z.gainDb = Zone::storedGainDb (v->number);
             else if (const auto* g = findParsed ("gain"))
-                z.gainDb = g->number;
+                z.gainDb = Zone::storedGainDb (g->number);
 
             if (const auto* v = findParsed ("pan"))
                 z.pan = JsonValues::clampNumber (v->number / 100.0, -1.0, 1.0);

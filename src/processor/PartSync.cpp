@@ -279,7 +279,7 @@ void PartSync::applyParametersToEngine()
 
     const juce::ScopedTryLock tryLock (partSyncLock);
     if (tryLock.isLocked() && ! pushingParameters.load())
-        applyPartParameters (getSelectedPartIndex());
+        copyMovedPartParameters (t, getSelectedPartIndex(), true);
 
     if (! t.keyScaleScheduleEnabled)
         engine.applyKeyScaleParameters (toInt (keyRootParam.get()), toInt (keyModeParam.get()));
@@ -288,15 +288,7 @@ void PartSync::applyParametersToEngine()
     if (t.tempoBpm != tempo)
         t.tempoBpm = tempo;
 
-    auto numerator = transport.getHostNumerator(), denominator = transport.getHostDenominator();
-    if (! transport.isHostMeterValid())
-    {
-        const auto& pair = meterTable[(size_t) juce::jlimit (0, 6, toInt (meterParam.get()))];
-        numerator = pair.first;
-        denominator = pair.second;
-    }
-    numerator = std::max (1, numerator);
-    denominator = std::max (1, denominator);
+    const auto [numerator, denominator] = meterToApply();
     if (t.meterNumerator != numerator || t.meterDenominator != denominator)
     {
         t.meterNumerator = numerator;
@@ -309,13 +301,56 @@ void PartSync::applyParametersToEngine()
     applyMasterStrip();
 }
 
+std::pair<int, int> PartSync::meterToApply() const
+{
+    auto numerator = transport.getHostNumerator(), denominator = transport.getHostDenominator();
+    if (! transport.isHostMeterValid())
+    {
+        const auto& pair = meterTable[(size_t) juce::jlimit (0, 6, toInt (meterParam.get()))];
+        numerator = pair.first;
+        denominator = pair.second;
+    }
+    return { std::max (1, numerator), std::max (1, denominator) };
+}
+
+// A host that holds processing off (or a standalone without a device) runs no block, so what the
+// parameters took since the last one is in no part yet; the copy takes it as the next block would.
+// The engine's template is left to that block: this runs on the message thread, and the audio
+// thread reads the parts while it plays.
+GenerativeTemplate PartSync::templateWithParameters()
+{
+    GenerativeTemplate copy;
+    const juce::ScopedLock lock (partSyncLock);
+    if (! engine.tmpl.has_value())
+        return copy;
+    copy = *engine.tmpl;
+
+    if (! pushingParameters.load())
+        copyMovedPartParameters (copy, getSelectedPartIndex(), false);
+
+    const auto root = toInt (keyRootParam.get()), mode = toInt (keyModeParam.get());
+    if (! copy.keyScaleScheduleEnabled && engine.isNewKeyParameters (root, mode))
+        GenerativeEngine::writeKeyScale (copy, root, mode);
+
+    // A host's tempo drives the engine, but the template keeps its own, which the parameter shows.
+    if (transport.isHostTempoUsed())
+        copy.tempoBpm = tempoParam.get();
+    else if ((float) copy.tempoBpm != tempoParam.get())
+        copy.tempoBpm = juce::jlimit (20.0, 300.0, (double) tempoParam.get());
+
+    const auto [numerator, denominator] = meterToApply();
+    copy.meterNumerator = numerator;
+    copy.meterDenominator = denominator;
+    return copy;
+}
+
 // Only the parameters that moved since the part was last shown are copied: the part keeps what
 // the parameters cannot show (a lane's chance while the lane is off, the arpeggio probability
 // while arpeggio is off, a tempo multiplier between the five choices), and a part the parameters
-// do not show yet is never overwritten with another part's values.
-void PartSync::applyPartParameters (int index)
+// do not show yet is never overwritten with another part's values. Into the engine's template
+// (commit) the moves count as copied; into a copy they stay to be copied by the next block.
+void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit)
 {
-    auto& t = *engine.tmpl;
     if (index >= (int) t.parts.size() || index != shownPartIndex)
         return;
 
@@ -329,7 +364,8 @@ void PartSync::applyPartParameters (int index)
         const auto v = bound.ref.get();
         if (v != bound.lastSeen)
         {
-            bound.lastSeen = v;
+            if (commit)
+                bound.lastSeen = v;
             fields[i].store (context, v);
         }
     }
@@ -345,14 +381,16 @@ void PartSync::applyPartParameters (int index)
     {
         const auto measuresMoved = lookAhead[4] != lookAheadBindings[4].lastSeen;
         const auto watchMoved = lookAhead[1] != lookAheadBindings[1].lastSeen;
-        for (size_t i = 0; i < lookAheadBindings.size(); ++i)
-            lookAheadBindings[i].lastSeen = lookAhead[i];
+        if (commit)
+            for (size_t i = 0; i < lookAheadBindings.size(); ++i)
+                lookAheadBindings[i].lastSeen = lookAhead[i];
 
         const auto measures = measuresMoved ? (float) ParameterSync::itemValue (ParameterSync::lookAheadMeasureValues, toInt (lookAhead[4]))
                                             : part.lookAheadMeasures;
         // A part that watches none shows "Part 1": switching look-ahead on takes what is shown.
         const auto watch = watchMoved || part.lookAheadWatchPart < 0 ? toInt (lookAhead[1]) : part.lookAheadWatchPart;
-        engine.setPartLookAhead (index, lookAhead[0] > 0.0f, watch, toBool (lookAhead[2]), toInt (lookAhead[3]), measures, lookAhead[0]);
+        GenerativeEngine::setPartLookAhead (t, index, lookAhead[0] > 0.0f, watch, toBool (lookAhead[2]), toInt (lookAhead[3]),
+                                            measures, lookAhead[0]);
     }
 
     std::array<float, effectCount> effects {};
@@ -362,7 +400,8 @@ void PartSync::applyPartParameters (int index)
     {
         effects[i] = effectBindings[i].ref.get();
         moved[i] = effects[i] != effectBindings[i].lastSeen;
-        effectBindings[i].lastSeen = effects[i];
+        if (commit)
+            effectBindings[i].lastSeen = effects[i];
         anyEffectMoved = anyEffectMoved || moved[i];
     }
     const auto editingMaster = shownMaster;
@@ -375,9 +414,10 @@ void PartSync::applyPartParameters (int index)
             forEachEffect (part, store);
     }
 
+    // The freezes are the engine's and this object's, no template's.
     auto& freeze = effectBindings[effectCount];
     const auto freezeValue = freeze.ref.get();
-    if (freezeValue != freeze.lastSeen)
+    if (commit && freezeValue != freeze.lastSeen)
     {
         freeze.lastSeen = freezeValue;
         if (editingMaster)

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 class ChannelStrip;
 class GenerativeEngine;
+struct GenerativeTemplate;
 class HostTransport;
 class SamplerEngine;
 
@@ -36,6 +38,10 @@ public:
     // only when the part-sync lock is free at once), the template's tempo, meter and key, and
     // every part's settings into the sampler and the strips.
     void applyParametersToEngine();
+
+    // A copy of the template holding what the parameters say, as the next block would copy it
+    // into the engine's template (which this leaves alone). Message thread.
+    GenerativeTemplate templateWithParameters();
 
     // Shows the selected part (or the master effects) in the parameters.
     void pushSelectedPartToParameters();
@@ -98,7 +104,8 @@ private:
     static void setParameterValue (const ParameterRef& ref, float plainValue);
 
     void bindParameters();
-    void applyPartParameters (int index);
+    void copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit);
+    std::pair<int, int> meterToApply() const;
     void applyPartToSampler (int index);
     void applyMasterStrip();
 

@@ -1,5 +1,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "common/JsonValues.h"
 #include "common/RegularFile.h"
 #include "engine/TemplateContainer.h"
 #include "library/VeskLibrary.h"
@@ -68,6 +69,23 @@ juce::File currentFileAfterRestore (const juce::String& storedPath, const juce::
     return RegularFile::isReadable (inLibrary, RegularFile::textCap) ? inLibrary : juce::File();
 }
 
+// The tree with every parameter value that is not a finite number set to the parameter's
+// default: the framework would pass it on to the parameter as it is.
+juce::ValueTree withFiniteParameterValues (juce::ValueTree tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
+        if (parameter == nullptr || ! child.hasProperty ("value"))
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = (double) child.getProperty ("value");
+        const auto fallback = (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+        if (! std::isfinite (value))
+            child.setProperty ("value", JsonValues::finiteOr (value, fallback, (double) range.start, (double) range.end), nullptr);
+    }
+    return tree;
+}
 } // namespace
 
 void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -113,12 +131,12 @@ void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeI
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.replaceState (withFiniteParameterValues (juce::ValueTree::fromXml (*xml), parameters));
     sampler.supersedeLoads(); // loads under way were for the parts this state replaces
 
     tempoBlink.store (xml->getBoolAttribute ("tempoBlink", true));
-    templateFadeSeconds.store ((float) juce::jlimit (0.0, 10.0, xml->getDoubleAttribute ("templateFade", 1.0)));
-    transport->setTempoAtChoice (xml->getDoubleAttribute ("tempoAtChoice", 0.0));
+    templateFadeSeconds.store (JsonValues::finiteOr (xml->getDoubleAttribute ("templateFade", 1.0), 1.0f, 0.0f, 10.0f));
+    transport->setTempoAtChoice (JsonValues::finiteOr (xml->getDoubleAttribute ("tempoAtChoice", 0.0), 0.0));
     transport->setUseTemplateTempo (xml->getBoolAttribute ("useTemplateTempo", false));
 
     bool templateLoaded = false;

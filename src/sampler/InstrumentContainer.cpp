@@ -207,10 +207,10 @@ namespace
             zone.name = toText (object["name"]);
 
         if (isPresent (object, "gainDb"))
-            zone.gainDb = toDouble (object["gainDb"]);
+            zone.gainDb = Zone::storedGainDb (toDouble (object["gainDb"]));
 
         if (isPresent (object, "pan"))
-            zone.pan = toDouble (object["pan"]);
+            zone.pan = Zone::storedPan (toDouble (object["pan"]));
 
         const auto& loop = object["loop"];
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/JsonValues.h"
+
 #include <juce_core/juce_core.h>
 
 /*  One sample mapping of an instrument: where its audio is, which keys and velocities it answers,
     how it loops and how loud and where it sits. A plain value; readers store what files say without
-    clamping, so code that indexes audio by these numbers must check them itself.
+    clamping (but for gain, and non-finite gain and pan: see storedGainDb), so code that indexes audio by these numbers
+    must check them itself.
 */
 struct Zone
 {
@@ -39,6 +42,14 @@ struct Zone
     /** Gain in decibels (-100 and below is silence) and pan from -1 (left) to +1 (right). */
     double gainDb = 0.0;
     double pan = 0.0;
+
+    /** The gain and pan a file gives a zone, as every reader stores them: a number that is not
+        finite takes the default, and the gain is kept to -100..+12 dB. Unbounded, a file could
+        drive a voice far past full scale (a zone at +100 dB plays its sample 100,000 times louder,
+        beyond what the output's limiter catches in time) or make it play non-finite samples. */
+    static constexpr double maxGainDb = 12.0;
+    static double storedGainDb (double dB) noexcept { return JsonValues::finiteOr (dB, 0.0, -100.0, maxGainDb); }
+    static double storedPan (double p) noexcept     { return JsonValues::finiteOr (p, 0.0); }
 
     /** True when the audio comes from a byte range of an instrument file rather than sampleFile. */
     bool hasContainerRange() const noexcept    { return containerLength >= 1 && containerFile != juce::File(); }

@@ -1,9 +1,14 @@
+#include "common/JsonValues.h"
 #include "engine/GenerativeTemplate.h"
 #include "engine/TemplateContainer.h"
 #include "TemplateFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 using TemplateFixtures::read;
 
@@ -449,6 +454,80 @@ TEST (TemplateJson, PartObjectReading)
     EXPECT_EQ (drumKeys.kind, PartKind::Generative);
     EXPECT_EQ (drumKeys.drumSteps, 8);
     EXPECT_EQ (drumKeys.drumLanes.size(), 1u);
+}
+
+// Every number of a template with every feature, set in turn to NaN, an infinity or a number
+// beyond the float range (as text or as a JSON number), reads back as a finite number: what the
+// template then writes holds no other.
+TEST (TemplateJson, NoNumberInAFileReadsAsNonFinite)
+{
+    TempFolder folder;
+    const auto json = GenerativeTemplate::toJson (TemplateFixtures::everyFeature (folder.dir));
+
+    // Where each number stands: an object's property or an array's element, and a path to show.
+    struct Place
+    {
+        std::function<juce::var&()> at;
+        juce::String path;
+    };
+    std::vector<Place> places;
+    std::function<void (const juce::var&, const juce::String&)> collect = [&] (const juce::var& v, const juce::String& path)
+    {
+        if (auto* o = v.getDynamicObject())
+        {
+            for (const auto& p : o->getProperties())
+            {
+                const auto name = p.name;
+                if (JsonValues::isNumber (p.value))
+                    places.push_back ({ [o, name]() -> juce::var& { return *o->getProperties().getVarPointer (name); },
+                                        path + "." + name.toString() });
+                else
+                    collect (p.value, path + "." + name.toString());
+            }
+        }
+        else if (auto* a = v.getArray())
+        {
+            for (int i = 0; i < a->size(); ++i)
+                if (JsonValues::isNumber ((*a)[i]))
+                    places.push_back ({ [a, i]() -> juce::var& { return a->getReference (i); }, path + "[" + juce::String (i) + "]" });
+                else
+                    collect ((*a)[i], path + "[" + juce::String (i) + "]");
+        }
+    };
+    collect (json, "");
+    ASSERT_GT (places.size(), 100u);
+
+    std::function<juce::String (const juce::var&, const juce::String&)> firstNonFinite = [&] (const juce::var& v, const juce::String& path) -> juce::String
+    {
+        if (JsonValues::isNumber (v))
+            return std::isfinite ((double) v) ? juce::String() : path;
+        if (auto* o = v.getDynamicObject())
+            for (const auto& p : o->getProperties())
+                if (auto found = firstNonFinite (p.value, path + "." + p.name.toString()); found.isNotEmpty())
+                    return found;
+        if (auto* a = v.getArray())
+            for (int i = 0; i < a->size(); ++i)
+                if (auto found = firstNonFinite ((*a)[i], path + "[" + juce::String (i) + "]"); found.isNotEmpty())
+                    return found;
+        return {};
+    };
+
+    const juce::var bad[] = { "nan", "inf", "-inf", 1.0e308, -1.0e308, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() };
+    for (const auto& place : places)
+    {
+        const auto original = place.at();
+        for (const auto& value : bad)
+        {
+            place.at() = value;
+            juce::String error;
+            const auto read = GenerativeTemplate::fromJson (json, folder.dir, {}, error);
+            ASSERT_TRUE (read.has_value()) << place.path << " = " << value.toString() << ": " << error;
+            const auto found = firstNonFinite (GenerativeTemplate::toJson (*read), "");
+            EXPECT_TRUE (found.isEmpty()) << place.path << " = " << value.toString() << " reads as non-finite " << found;
+        }
+        place.at() = original;
+    }
 }
 
 TEST (TemplateJson, DrumLanes)

@@ -60,6 +60,65 @@ TEST (InstrumentReaders, HostileInstrumentsFromEitherReaderRenderFiniteAudioOnEv
     }
 }
 
+// The zone gain either reader stores: a number that is not finite takes the default 0 dB, any
+// other is kept to -100..+12 dB; and the loudest zone a file can give plays its full-scale tone at
+// no more than +12 dB on the bare sampler.
+TEST (InstrumentReaders, ZoneGainFromEitherReaderIsFiniteAndBounded)
+{
+    TestSupport::TempFolder scratch;
+    ASSERT_TRUE (LibraryTest::makeTone (scratch / "a.wav"));
+
+    const std::pair<const char*, double> cases[] = {
+        { "-3.5", -3.5 }, { "12", 12.0 }, { "100", 12.0 }, { "1e308", 12.0 }, { "-1e308", -100.0 }, { "-300", -100.0 },
+        { "1e400", 0.0 }, { "-1e400", 0.0 }, { "nan", 0.0 }, { "inf", 0.0 }, { "-inf", 0.0 },
+    };
+    for (const auto& [text, stored] : cases)
+    {
+        const auto sfz = scratch / "gain.sfz";
+        sfz.replaceWithText ("<region> sample=a.wav volume=" + String (text));
+        const auto json = scratch / "gain.json";
+        json.replaceWithText (R"({"zones": [{"file": "a.wav", "gainDb": ")" + String (text) + R"("}]})");
+        const auto jsonNumber = scratch / "number.json";
+        jsonNumber.replaceWithText (R"({"zones": [{"file": "a.wav", "gainDb": )" + String (text) + "}]}");
+
+        for (const auto& file : { sfz, json, jsonNumber })
+        {
+            String error;
+            const auto instrument = file.hasFileExtension ("sfz") ? SfzReader::read (file, error) : InstrumentJson::read (file, error);
+            if (file == jsonNumber && ! juce::JSON::parse (file.loadFileAsString()).isObject())
+                continue; // "nan" and "inf" are no JSON numbers
+            ASSERT_NE (instrument, nullptr) << file.getFileName() << " " << text << ": " << error;
+            EXPECT_EQ (instrument->zones[0].gainDb, stored) << file.getFileName() << " " << text;
+        }
+    }
+
+    for (const auto* text : { "<region> sample=a.wav volume=100", R"({"zones": [{"file": "a.wav", "gainDb": 100}]})" })
+    {
+        const auto file = scratch / (text[0] == '<' ? "loud.sfz" : "loud.json");
+        file.replaceWithText (text);
+        SamplerEngine engine;
+        engine.setInstrumentReaders ({ SfzReader::read, InstrumentJson::read });
+        engine.prepareToPlay (44100.0, 256, 2);
+        String error;
+        ASSERT_TRUE (engine.loadInstrumentForChannel (1, file, error)) << error;
+        engine.setChannelGainPan (1, 0.0f, 0.0f);
+
+        juce::AudioBuffer<float> out (2, 256);
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+            out.clear();
+            engine.renderNextBlock (out, midi, 256, nullptr);
+            peak = std::max ({ peak, out.getMagnitude (0, 0, 256), out.getMagnitude (1, 0, 256) });
+        }
+        EXPECT_GT (peak, 0.5f) << file.getFileName();
+        EXPECT_LE (peak, (float) juce::Decibels::decibelsToGain (Zone::maxGainDb) * 1.01f) << file.getFileName();
+    }
+}
+
 // What the two readers give reaches a channel: names, zones and the failure texts.
 TEST (InstrumentReaders, TheSamplerLoadsBothKindsAndReportsTheirErrors)
 {

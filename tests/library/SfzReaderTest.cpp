@@ -192,7 +192,7 @@ TEST_F (SfzFixture, ReadsTheOpcodesAndSectionsOfTheTable)
               const auto& z = i.zones[0];
               EXPECT_EQ (z.loVelocity, INT_MAX); EXPECT_EQ (z.hiVelocity, INT_MIN);
               EXPECT_EQ (z.loopStart, std::numeric_limits<juce::int64>::max()); EXPECT_EQ (z.loopEnd, 64);
-              EXPECT_TRUE (std::isinf (z.gainDb));
+              EXPECT_EQ (z.gainDb, 0.0); // not finite: the default
           } },
         { "missing samples are skipped while one works",
           "<region> sample=nothing.wav <region> sample=Sub <region> sample=b.wav <region> lokey=1", 1,

@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "common/ContainerCipher.h"
 #include "library/LibraryTestSupport.h"
+#include "processor/HostTransport.h"
 #include "processor/TemplateSession.h"
 #include "sampler/SamplerSound.h"
 
@@ -94,6 +95,85 @@ TEST (HostState, OptionsAndPartListsReadWithTheirDefaultsAndLimits)
     EXPECT_TRUE (p.getEngine().partMuted[1]);
     EXPECT_FALSE (p.getEngine().partMuted[3]); // soloed afterwards, which unmutes it
     EXPECT_TRUE (p.getEngine().partSoloed[3]);
+}
+
+// The options' numbers in a chunk: one that is not finite takes the default, one out of range is
+// clamped.
+TEST (HostState, OptionNumbersReadFiniteFromAnyChunk)
+{
+    struct Case
+    {
+        const char* text;
+        float fade;
+        double tempoAtChoice;
+    };
+    const Case cases[] = {
+        { "nan", 1.0f, 0.0 }, { "inf", 1.0f, 0.0 }, { "-inf", 1.0f, 0.0 },
+        { "1e308", 10.0f, 1.0e308 }, { "-1e308", 0.0f, -1.0e308 }, { "2.5", 2.5f, 2.5 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::XmlElement xml ("PARAMETERS");
+        xml.setAttribute ("templateFade", c.text);
+        xml.setAttribute ("tempoAtChoice", c.text);
+        auto* gain = xml.createNewChildElement ("PARAM");
+        gain->setAttribute ("id", ParamIds::masterGain);
+        gain->setAttribute ("value", c.text);
+        const auto chunk = chunkOf (xml);
+
+        VeskSamplerAudioProcessor p;
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p.getTemplateFadeSeconds(), c.fade) << c.text;
+        EXPECT_EQ (p.getHostTransport().getTempoAtChoice(), c.tempoAtChoice) << c.text;
+        const auto* parameter = p.parameters.getParameter (ParamIds::masterGain);
+        const auto shown = plain (p, ParamIds::masterGain);
+        EXPECT_TRUE (std::isfinite (shown)) << c.text;
+        if (! std::isfinite (juce::String (c.text).getDoubleValue()))
+            EXPECT_EQ (shown, parameter->convertFrom0to1 (parameter->getDefaultValue())) << c.text;
+    }
+}
+
+// A host that holds processing off, or a standalone without a device, runs no block: what the
+// parameters took since the last one is in the saved state all the same, and the next block still
+// copies it into the playing template.
+TEST (HostState, ParameterValuesNoBlockHasCopiedYetAreSaved)
+{
+    struct Case
+    {
+        const juce::String& id;
+        float value;
+        double (*stored) (const GenerativeTemplate&);
+    };
+    const std::vector<Case> cases {
+        { ParamIds::tempo, 97.5f, [] (const GenerativeTemplate& t) { return (double) t.tempoBpm; } },
+        { ParamIds::meter, 1.0f, [] (const GenerativeTemplate& t) { return (double) t.meterNumerator - 2.0; } }, // 3/4
+        { ParamIds::keyRoot, 4.0f, [] (const GenerativeTemplate& t) { return (double) t.key; } },
+        { ParamIds::partPan, 0.25f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].pan; } },
+        { ParamIds::velocityMin, 20.0f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].velocityMin; } },
+        { ParamIds::velocityMax, 110.0f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].velocityMax; } },
+        { ParamIds::microDelay, 12.0f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].microDelayMs; } },
+        { ParamIds::delayFeedback, 0.75f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].delayFeedback; } },
+        { ParamIds::lookAheadProbability, 0.5f, [] (const GenerativeTemplate& t) { return (double) t.parts[1].lookAheadProbability; } },
+    };
+
+    auto saved = withParts (3);
+    saved->selectPart (1);
+    for (const auto& c : cases)
+        setPlain (*saved, c.id, c.value);
+
+    juce::MemoryBlock chunk;
+    saved->getStateInformation (chunk);
+    VeskSamplerAudioProcessor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    saved->prepareToPlay (44100.0, 512); // copies the parameters into the parts, as a block does
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (c.stored (*restored.getEngine().tmpl), c.value, 1.0e-4) << c.id;
+        EXPECT_NEAR (plain (restored, c.id), c.value, 1.0e-4) << c.id;
+        EXPECT_NEAR (c.stored (*saved->getEngine().tmpl), c.value, 1.0e-4) << c.id;
+    }
+    EXPECT_FALSE (restored.isTemplateModified());
 }
 
 #if defined (VESK_DEMO_DIR)

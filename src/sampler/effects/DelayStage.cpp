@@ -17,6 +17,21 @@ constexpr float tapeFeedbackGain = 1.15f;
 // The recirculating tone is saturated as tanh (1.6 x) / 1.6, taken as a product: the tanh's own
 // division is already the slowest step of the loop that feeds the line.
 constexpr float saturationScale = 1.0f / 1.6f;
+
+// Digital repeats stay clean up to full scale; above it what goes round again bends toward
+// 1.25, so that at full feedback the line cannot keep growing with every pass of its input.
+constexpr float digitalKnee = 1.0f;
+constexpr float digitalCeiling = 1.25f;
+
+// The Digital repeat r as it goes back into the line: r itself up to the knee, then a curve that
+// leaves the knee at slope 1 and never reaches the ceiling.
+VESK_ALWAYS_INLINE float bendDigitalRepeat (float r)
+{
+    const auto a = std::abs (r);
+    const auto over = a > digitalKnee ? a - digitalKnee : 0.0f;
+    const auto bent = (a < digitalKnee ? a : digitalKnee) + over / (1.0f + over * (1.0f / (digitalCeiling - digitalKnee)));
+    return std::copysign (bent, r);
+}
 } // namespace
 
 float delayGlideSecondsForType (int type)
@@ -165,6 +180,12 @@ inline SplitDelay splitDelay (float t, double msToSamples, int maxDelaySamples)
 [[gnu::noinline]] VESK_HOT_LOOP void addScaled (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
 {
     forEachInEights (n, [&] (int i) { out[i] = x[i] + gain * wet[i]; });
+}
+
+// x plus the Digital repeats, those above full scale bent: for runs whose repeats reach it.
+[[gnu::noinline]] VESK_HOT_LOOP void addBent (const float* __restrict x, const float* __restrict wet, float gain, float* __restrict out, int n)
+{
+    forEachInEights (n, [&] (int i) { out[i] = x[i] + bendDigitalRepeat (gain * wet[i]); });
 }
 
 // The one-pole low-pass of the recirculating signal, state = 0.35 state + 0.65 wet, eight samples
@@ -354,7 +375,7 @@ VESK_HOT_LOOP int DelayStage::fillVaryingDelays (int numSamples, size_t side, co
 float DelayStage::recirculate (float wet, size_t side, const BlockSettings& b)
 {
     if (b.isDigital)
-        return b.feedback * wet;
+        return bendDigitalRepeat (b.feedback * wet);
 
     tone[side] = 0.35f * tone[side] + 0.65f * wet;
     return b.recirculationGain * (EffectMath::tanh (1.6f * tone[side]) * saturationScale);
@@ -369,7 +390,10 @@ VESK_HOT_LOOP void DelayStage::finishRun (float* x, int n, RingLine& line, size_
 
     if (b.isDigital)
     {
-        addScaled (x, wet, b.feedback, write, n);
+        if (b.feedback * EffectMath::largestMagnitude (wet, 0.0f, n) > digitalKnee)
+            addBent (x, wet, b.feedback, write, n);
+        else
+            addScaled (x, wet, b.feedback, write, n);
     }
     else
     {

@@ -16,7 +16,8 @@ float delayGlideSecondsForType (int type);
 // Tape 50..1200, Digital and any other value 12..2000. The stage itself accepts any time.
 juce::Range<float> delayTimeRangeForType (int type);
 
-// The echo stage of a channel strip, with three characters: Digital (clean repeats), Analog
+// The echo stage of a channel strip, with three characters: Digital (clean repeats, bent only
+// where they would go round above full scale), Analog
 // (repeats that darken and saturate as they recirculate) and Tape (like Analog, with wow, flutter
 // and a little more feedback). The time glides to a new value so that moving it bends the pitch of
 // the echoes instead of clicking.

@@ -204,6 +204,37 @@ TEST (DelayStage, FeedbackIsLimitedToItsControlRange)
     }
 }
 
+// A minute of a steady tone at full feedback, for every type at the ends of its time range and
+// of the mix: the output settles instead of growing with every pass. The 200 Hz tone fits a
+// whole number of periods in the times, so every pass adds to the last in step.
+TEST (DelayStage, FullFeedbackStaysBoundedAtTheEndsOfEveryRange)
+{
+    constexpr double rate = 44100.0;
+    constexpr int seconds = 60;
+    for (const auto type : { DelayStage::analog, DelayStage::digital, DelayStage::tape })
+    {
+        const auto range = delayTimeRangeForType (type);
+        for (const auto timeMs : { range.getStart(), 300.0f, range.getEnd() })
+            for (const auto mix : { 0.5f, 1.0f })
+            {
+                DelayStage delay;
+                prepareDelay (delay, rate, type, timeMs, 1.0f, mix);
+                TestSignal s (1, (int) rate * seconds);
+                for (int i = 0; i < s.numSamples(); ++i)
+                    s.at (0, i) = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * i / rate);
+                runInBlocks (delay, s);
+
+                const auto second = (int) rate;
+                const auto early = s.peak (10 * second, 20 * second);
+                const auto late = s.peak ((seconds - 10) * second, seconds * second);
+                const auto where = "type " + std::to_string (type) + ", " + std::to_string (timeMs) + " ms, mix " + std::to_string (mix);
+                EXPECT_TRUE (std::isfinite (late)) << where;
+                EXPECT_LT (s.peak(), 2.0f) << where;
+                EXPECT_LE (late, early * 1.01f) << where;
+            }
+    }
+}
+
 TEST (DelayStage, SwitchingOffAndOnForgetsRingingEchoes)
 {
     DelayStage delay;
