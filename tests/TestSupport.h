@@ -62,6 +62,29 @@ struct TempFolder
     juce::File operator/ (const juce::String& name) const { return dir.getChildFile (name); }
 };
 
+// While it lives, the process acts as a user without rights to other users' files ("nobody"), so
+// that a file of mode 000 is refused as it is to a person: the tests run as root, who may read
+// anything. Not needed, and inactive, when the process doesn't run as root.
+struct AsUnprivilegedUser
+{
+    AsUnprivilegedUser()
+    {
+        if (::geteuid() == 0)
+            active = ::setegid (65534) == 0 && ::seteuid (65534) == 0;
+    }
+
+    ~AsUnprivilegedUser()
+    {
+        if (::geteuid() != 0 && ::seteuid (0) == 0)
+            (void) ::setegid (0);
+    }
+
+    // True when files of mode 000 are now refused to this process.
+    bool refusesUnreadableFiles() const { return active || ::geteuid() != 0; }
+
+    bool active = false;
+};
+
 // Limits the size of files this process may write, as a full disk would, for as long as it
 // lives. Writes past the limit fail instead of raising SIGXFSZ.
 struct ScopedFileSizeLimit

@@ -1,11 +1,44 @@
 #include "common/RegularFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #if ! JUCE_WINDOWS
+ #include <fcntl.h>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace RegularFile
 {
+namespace
+{
+#if ! JUCE_WINDOWS
+// What stat says of the path, or the error that kept it from saying: 0, or an errno value.
+int statOf (const char* path, struct stat& info)
+{
+    return ::stat (path, &info) == 0 ? 0 : errno;
+}
+
+// Whether the program may open the regular file at `path`: 0, or the errno value of the refusal.
+int openError (const char* path)
+{
+    const auto fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return errno;
+
+    ::close (fd);
+    return 0;
+}
+
+bool isAbsence (int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+#endif
+} // namespace
+
 Kind classify (const juce::File& file, juce::int64 cap)
 {
     const auto path = file.getFullPathName();
@@ -23,8 +56,9 @@ Kind classify (const juce::File& file, juce::int64 cap)
    #else
     // stat follows links, so a link to a FIFO is a FIFO here.
     struct stat info;
-    if (::stat (path.toRawUTF8(), &info) != 0)
-        return Kind::missing;
+
+    if (const auto error = statOf (path.toRawUTF8(), info); error != 0)
+        return isAbsence (error) ? Kind::missing : Kind::unreadable;
 
     if (S_ISDIR (info.st_mode))
         return Kind::folder;
@@ -32,8 +66,39 @@ Kind classify (const juce::File& file, juce::int64 cap)
     if (! S_ISREG (info.st_mode))
         return Kind::special;
 
-    return (juce::int64) info.st_size > cap ? Kind::tooLarge : Kind::regular;
+    if ((juce::int64) info.st_size > cap)
+        return Kind::tooLarge;
+
+    return openError (path.toRawUTF8()) == 0 ? Kind::regular : Kind::unreadable;
    #endif
+}
+
+juce::String problem (const juce::File& file, juce::int64 cap)
+{
+    switch (classify (file, cap))
+    {
+        case Kind::regular:  return {};
+        case Kind::missing:  return "doesn't exist";
+        case Kind::folder:   return "is a folder";
+        case Kind::special:  return "is not a regular file";
+        case Kind::tooLarge: return "is too large";
+        case Kind::unreadable: break;
+    }
+
+    int error = EACCES;
+
+   #if ! JUCE_WINDOWS
+    const auto path = file.getFullPathName();
+    struct stat info;
+    error = statOf (path.toRawUTF8(), info);
+
+    if (error == 0)
+        error = openError (path.toRawUTF8());
+   #endif
+
+    // The system's reason, as words within a sentence: "Permission denied" becomes "permission denied".
+    const auto reason = juce::String (std::strerror (error != 0 ? error : EACCES));
+    return "can't be read: " + reason.substring (0, 1).toLowerCase() + reason.substring (1);
 }
 
 bool isReadable (const juce::File& file, juce::int64 cap)

@@ -27,11 +27,19 @@ namespace RegularFile
         missing,    ///< nothing there (or an empty path)
         folder,     ///< a folder
         special,    ///< a FIFO, device, socket or anything else that isn't a regular file
-        tooLarge    ///< a regular file past the cap
+        tooLarge,   ///< a regular file past the cap
+        unreadable  ///< there, but the program may not read it (no permission, a loop of links)
     };
 
     /** What the path names, following links, without opening it. */
     Kind classify (const juce::File& file, juce::int64 cap);
+
+    /** Why the path can't be read, in words that follow its name in a message: "doesn't exist",
+        "is a folder", "is not a regular file", "is too large", or "can't be read: " and the
+        system's reason ("permission denied"). Empty when it names a regular file within the cap
+        that may be read.
+    */
+    juce::String problem (const juce::File& file, juce::int64 cap);
 
     /** True when the path names a regular file within the cap. */
     bool isReadable (const juce::File& file, juce::int64 cap);

@@ -39,6 +39,11 @@ juce::File besideTarget (const juce::File& target)
     return target.getParentDirectory().getNonexistentChildFile (prefixFor (target), suffix, false);
 }
 
+juce::String whyNotSaved (const juce::File& target, juce::int64 bytes)
+{
+    return target.getParentDirectory().getBytesFreeOnVolume() < bytes ? "the disk is full" : juce::String();
+}
+
 bool writeText (const juce::File& target, const juce::String& text)
 {
     juce::TemporaryFile temporary (target, besideTarget (target));

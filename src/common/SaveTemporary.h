@@ -19,6 +19,12 @@ namespace SaveTemporary
     */
     juce::File besideTarget (const juce::File& target);
 
+    /** Why a save of `bytes` bytes to `target` that failed didn't arrive, in words to follow its
+        message: "the disk is full" when the target's volume has less room left than the file
+        needs (the temporary file already removed), empty when that is not the reason.
+    */
+    juce::String whyNotSaved (const juce::File& target, juce::int64 bytes);
+
     /** Writes `text` as UTF-8 without a byte-order mark to a temporary file beside `target` and
         renames it over `target`; false, with `target` as it was, when any byte could not be written.
     */

@@ -71,6 +71,7 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
         lookAndFeel.setSkin (skinManager.currentSkin());
         repaint();
     };
+    startNotice.post ("Skin not used", skinManager.takeStartProblem());
 
     // 3: which skin pictures the buttons wear
     for (auto* b : std::initializer_list<juce::Component*> { &soloButton, &muteButton, &addPartButton, &removePartButton,

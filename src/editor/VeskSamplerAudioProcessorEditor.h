@@ -33,6 +33,7 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/VeskLookAndFeel.h"
 #include "ui/skins/SkinManager.h"
+#include "editor/StartNotice.h"
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobSliders.h"
@@ -686,6 +687,7 @@ private:
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
+    StartNotice startNotice { dialogSeam, *this };
     // 39
     juce::Rectangle<int> panelFrame;
 

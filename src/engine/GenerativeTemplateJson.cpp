@@ -2,6 +2,7 @@
 
 #include "engine/EffectBlockJson.h"
 #include "common/JsonValues.h"
+#include "common/RegularFile.h"
 #include "engine/MidiImport.h"
 #include "engine/TemplateContainer.h"
 
@@ -402,7 +403,12 @@ std::optional<GenerativeTemplate> GenerativeTemplate::loadFromFile (const juce::
     const auto text = TemplateContainer::readFile (file);
     if (! text.has_value())
     {
-        error = "This template file is damaged or isn't a VESK template: " + file.getFileName();
+        // A file that is there but can't be read isn't called damaged: the message says what is wrong.
+        const auto kind = RegularFile::classify (file, RegularFile::textCap);
+        if (kind != RegularFile::Kind::missing && kind != RegularFile::Kind::regular)
+            error = "This template file " + RegularFile::problem (file, RegularFile::textCap) + ": " + file.getFileName();
+        else
+            error = "This template file is damaged or isn't a VESK template: " + file.getFileName();
         return std::nullopt;
     }
 

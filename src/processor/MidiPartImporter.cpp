@@ -24,6 +24,11 @@ juce::String MidiPartImporter::keyText (int root, bool minor)
 
 juce::String MidiPartImporter::reportText (const PartMidiSequence& sequence, const juce::String& name, double measureBeats)
 {
+    // A file that reads but gives no notes (a damaged one of which the header is all that is
+    // left, or one of tempo and text only) makes a silent part: that is all there is to say.
+    if (sequence.notes.empty())
+        return "\"" + name + "\" holds no notes, so the part stays silent.";
+
     juce::String report;
     if (sequence.keyNameDiffers)
         report = "\"" + name + "\" is named as " + keyText (sequence.keyRoot, sequence.keyMinor) + ", but its own notes look like "

@@ -1,4 +1,5 @@
 #include "processor/TemplateSession.h"
+#include "common/RegularFile.h"
 
 #include "engine/GenerativeEngine.h"
 #include "engine/MidiImport.h"
@@ -224,7 +225,12 @@ void TemplateSession::loadPartInstruments (const TemplatePreloadCache* cache)
                 sampler.clearChannel (channel);
                 channelInstrumentPaths[(size_t) channel] = {};
                 missingInstrumentPaths[(size_t) channel] = file.getFullPathName();
-                missingInstrumentReport.add (partLabel (part, i) + ": " + file.getFullPathName());
+                // A file that is there but can't be read says why; a missing one is what the
+                // report's heading says.
+                const auto kind = RegularFile::classify (file, RegularFile::mediaCap);
+                const auto why = file.isDirectory() || kind == RegularFile::Kind::missing || kind == RegularFile::Kind::regular
+                                     ? juce::String() : " " + RegularFile::problem (file, RegularFile::mediaCap);
+                missingInstrumentReport.add (partLabel (part, i) + ": " + file.getFullPathName() + why);
             }
         }
         else

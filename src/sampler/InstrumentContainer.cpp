@@ -226,6 +226,36 @@ namespace
     {
         return out.writeInt ((int) (juce::uint32) block.getSize()) && out.write (block.getData(), block.getSize());
     }
+
+    // Writes the file's pieces to a temporary file beside it and renames that over it; false,
+    // with the temporary file removed and the file as it was, when any byte didn't arrive.
+    bool writeSavingTemporary (const juce::File& file, const char* tagBytes, const juce::MemoryBlock& name,
+                               const juce::MemoryBlock& manifest, const std::vector<juce::MemoryBlock>& audioBlocks,
+                               juce::int64 expectedSize)
+    {
+        juce::TemporaryFile temp (file, SaveTemporary::besideTarget (file));
+
+        {
+            juce::FileOutputStream out (temp.getFile(), writeBufferSize);
+
+            if (! out.openedOk())
+                return false;
+
+            bool ok = out.write (tagBytes, tagSize) && writeBlock (out, name) && writeBlock (out, manifest);
+
+            for (const auto& block : audioBlocks)
+                ok = ok && out.write (block.getData(), block.getSize());
+
+            out.flush();
+
+            if (! ok || out.getStatus().failed())
+                return false;
+        }
+
+        // The stream doesn't report every short write (a full disk) from its buffer, so the size on
+        // disk is the real test that every byte arrived before the old file is given up.
+        return temp.getFile().getSize() == expectedSize && temp.overwriteTargetFileWithTemporary();
+    }
 }
 
 //==============================================================================
@@ -313,6 +343,12 @@ std::unique_ptr<Instrument> read (const juce::File& file, juce::String& error)
 
     if (kind == RegularFile::Kind::missing || kind == RegularFile::Kind::folder)
         return failure ("Instrument file not found: ");
+
+    if (kind != RegularFile::Kind::regular)
+    {
+        error = "Instrument file " + RegularFile::problem (file, RegularFile::mediaCap) + ": " + file.getFullPathName();
+        return {};
+    }
 
     auto stream = openAndCheckMagic (file);
 
@@ -472,30 +508,17 @@ bool write (const Instrument& source, const juce::File& file, juce::String& erro
         || name.getSize() > 0xffffffffu || manifest.getSize() > 0xffffffffu)
         return couldNotCreate();
 
-    juce::TemporaryFile temp (file, SaveTemporary::besideTarget (file));
-
+    if (! writeSavingTemporary (file, tag, name, manifest, audioBlocks, expectedSize))
     {
-        juce::FileOutputStream out (temp.getFile(), writeBufferSize);
+        couldNotCreate();
 
-        if (! out.openedOk())
-            return couldNotCreate();
+        if (const auto why = SaveTemporary::whyNotSaved (file, expectedSize); why.isNotEmpty())
+            error << " (" << why << ")";
 
-        bool ok = out.write (tag, tagSize) && writeBlock (out, name) && writeBlock (out, manifest);
-
-        for (const auto& block : audioBlocks)
-            ok = ok && out.write (block.getData(), block.getSize());
-
-        out.flush();
-
-        if (! ok || out.getStatus().failed())
-            return couldNotCreate();
+        return false;
     }
-
-    // The stream doesn't report every short write (a full disk) from its buffer, so the size on
-    // disk is the real test that every byte arrived before the old file is given up.
-    if (temp.getFile().getSize() != expectedSize || ! temp.overwriteTargetFileWithTemporary())
-        return couldNotCreate();
 
     return true;
 }
 }
+

@@ -1,5 +1,6 @@
 #include "SampleFileReader.h"
 
+#include "SampleStreamGuard.h"
 #include "common/RegularFile.h"
 
 namespace SampleFileReader
@@ -16,7 +17,7 @@ std::unique_ptr<juce::AudioFormatReader> create (juce::AudioFormatManager& forma
         if (! format->canHandleFile (file))
             continue;
 
-        if (auto stream = RegularFile::open (file, RegularFile::mediaCap))
+        if (auto stream = SampleStreamGuard::wrap (RegularFile::open (file, RegularFile::mediaCap)))
             if (auto* reader = format->createReaderFor (stream.release(), true))
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
     }

@@ -3,6 +3,7 @@
 #include "DecodedAudioCache.h"
 #include "SampleContainer.h"
 #include "SampleFileReader.h"
+#include "SampleStreamGuard.h"
 #include "common/RegularFile.h"
 #include "SourceLength.h"
 
@@ -140,7 +141,7 @@ Source openContainerRange (const Zone& zone, juce::AudioFormatManager& formats)
     SamplerSound::LoadTimer timer (c.decodeMicros);
     Source source;
     source.encodedBytes = (juce::int64) block.getSize();
-    source.reader.reset (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (std::move (block))));
+    source.reader.reset (formats.createReaderFor (SampleStreamGuard::wrap (std::make_unique<juce::MemoryInputStream> (std::move (block)))));
     return source;
 }
 
@@ -157,7 +158,7 @@ Source openSampleFile (const Zone& zone, juce::AudioFormatManager& formats)
         if (auto stream = SampleContainer::openDeciphered (file))
         {
             source.encodedBytes = (juce::int64) stream->getDataSize();
-            source.reader.reset (formats.createReaderFor (std::move (stream)));
+            source.reader.reset (formats.createReaderFor (SampleStreamGuard::wrap (std::move (stream))));
         }
 
         return source;

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,7 @@ struct Reader
     std::function<Outcome (const File&)> read;
     const char* missingMessage;     // what a folder gives (empty: no message)
     const char* unreadableMessage;  // what a FIFO, a device or an oversized file gives
+    const char* problemLead = "";   // when set, what the message says before the problem's words
 };
 
 Outcome soundFromZone (Zone zone)
@@ -108,11 +110,11 @@ std::vector<Reader> readers()
         { "template", ".vtp", RegularFile::textCap,
           [] (const File& f, const File&) { return writeTemplate (f); },
           [] (const File& f) { String e; const auto t = GenerativeTemplate::loadFromFile (f, e); return Outcome { t.has_value(), e }; },
-          "Template file not found: ", "This template file is damaged or isn't a VESK template: " },
+          "Template file not found: ", "This template file ", "This template file " },
         { "instrument", ".vin", RegularFile::mediaCap,
           [] (const File& f, const File& s) { return writeInstrument (f, writeWav (s.getChildFile ("zone.wav"))); },
           [] (const File& f) { String e; const auto i = InstrumentContainer::read (f, e); return Outcome { i != nullptr, e }; },
-          "Instrument file not found: ", "Not a valid VESK instrument file: " },
+          "Instrument file not found: ", "Instrument file ", "Instrument file " },
         { "instrument zone audio", ".vin", RegularFile::mediaCap,
           [] (const File& f, const File& s) { return writeInstrument (f, writeWav (s.getChildFile ("zone.wav"))); },
           [] (const File& f)
@@ -170,7 +172,7 @@ std::vector<Reader> readers()
     };
 }
 
-enum class Hostile { fifo, device, folder, linkToFifo, pastTheCap };
+enum class Hostile { fifo, device, folder, linkToFifo, pastTheCap, linkLoop, noPermission };
 
 const char* nameOf (Hostile h)
 {
@@ -181,6 +183,24 @@ const char* nameOf (Hostile h)
         case Hostile::folder:     return "a folder";
         case Hostile::linkToFifo: return "a link to a FIFO";
         case Hostile::pastTheCap: return "a file past the cap";
+        case Hostile::linkLoop:   return "a loop of links";
+        case Hostile::noPermission: return "a file it may not read";
+    }
+    return "";
+}
+
+// The words a reader that names the problem gives for each hostile path.
+const char* problemOf (Hostile h)
+{
+    switch (h)
+    {
+        case Hostile::fifo:
+        case Hostile::device:
+        case Hostile::linkToFifo:   return "is not a regular file";
+        case Hostile::folder:       return "is a folder";
+        case Hostile::pastTheCap:   return "is too large";
+        case Hostile::linkLoop:     return "can't be read: too many levels of symbolic links";
+        case Hostile::noPermission: return "can't be read: permission denied";
     }
     return "";
 }
@@ -214,6 +234,13 @@ File makeHostile (Hostile h, const Reader& reader, const File& scratch)
             EXPECT_EQ (::truncate (path.getFullPathName().toRawUTF8(), (off_t) (reader.cap + 1)), 0);
             return path;
         }
+        case Hostile::linkLoop:
+            EXPECT_EQ (::symlink (path.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+            return path;
+        case Hostile::noPermission:
+            EXPECT_TRUE (reader.makeValid (path, scratch).existsAsFile());
+            EXPECT_EQ (::chmod (path.getFullPathName().toRawUTF8(), 0), 0);
+            return path;
     }
     return {};
 }
@@ -258,6 +285,33 @@ TEST (RegularFile, ClassifiesWhatAPathNames)
                            Case { File(), 100, RegularFile::Kind::missing } })
         EXPECT_EQ (RegularFile::classify (c.path, c.cap), c.kind) << c.path.getFullPathName() << " cap " << c.cap;
 
+    // A loop of links and a file the process may not read are there, but can't be read; each
+    // says why in words that follow its name.
+    const auto loop = scratch / "loop";
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    const auto locked = scratch / "locked.bin";
+    locked.replaceWithText ("12345");
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    struct Words { File path; juce::int64 cap; const char* problem; };
+    for (const auto& c : { Words { file, 5, "" },
+                           Words { file, 4, "is too large" },
+                           Words { fifo, 100, "is not a regular file" },
+                           Words { File ("/dev/zero"), 100, "is not a regular file" },
+                           Words { scratch.dir, 100, "is a folder" },
+                           Words { scratch / "gone", 100, "doesn't exist" },
+                           Words { loop, 100, "can't be read: too many levels of symbolic links" } })
+        EXPECT_EQ (RegularFile::problem (c.path, c.cap), c.problem) << c.path.getFullPathName();
+    EXPECT_EQ (RegularFile::classify (loop, 100), RegularFile::Kind::unreadable);
+
+    {
+        const TestSupport::AsUnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.refusesUnreadableFiles());
+        EXPECT_EQ (RegularFile::classify (locked, 100), RegularFile::Kind::unreadable);
+        EXPECT_EQ (RegularFile::problem (locked, 100), "can't be read: permission denied");
+        EXPECT_FALSE (RegularFile::isReadable (locked, 100));
+    }
+
     juce::MemoryBlock bytes;
     EXPECT_TRUE (RegularFile::readAll (linkToFile, 5, bytes));
     EXPECT_EQ (bytes.toString(), "12345");
@@ -278,7 +332,8 @@ TEST (RegularFile, EveryReaderRefusesFifosDevicesFoldersAndOversizedFiles)
             EXPECT_TRUE (outcome.ok) << reader.name << " doesn't read a valid file: " << outcome.error;
         }
 
-        for (const auto hostile : { Hostile::fifo, Hostile::device, Hostile::folder, Hostile::linkToFifo, Hostile::pastTheCap })
+        for (const auto hostile : { Hostile::fifo, Hostile::device, Hostile::folder, Hostile::linkToFifo, Hostile::pastTheCap,
+                                    Hostile::linkLoop, Hostile::noPermission })
         {
             TestSupport::TempFolder scratch;
             // The zone-in-an-instrument reader finds its zone's place through a valid instrument.
@@ -287,14 +342,23 @@ TEST (RegularFile, EveryReaderRefusesFifosDevicesFoldersAndOversizedFiles)
 
             const auto path = makeHostile (hostile, reader, scratch.dir);
             bool timedOut = false;
-            const auto outcome = readWithin (reader, path, scratch.dir, timedOut);
+            const auto outcome = [&]
+            {
+                // Root may read a file of mode 000; a person may not.
+                std::optional<TestSupport::AsUnprivilegedUser> nobody;
+                if (hostile == Hostile::noPermission)
+                    nobody.emplace();
+                return readWithin (reader, path, scratch.dir, timedOut);
+            }();
             const auto where = String (reader.name) + " given " + nameOf (hostile);
 
             EXPECT_FALSE (timedOut) << where << " blocked";
             EXPECT_FALSE (outcome.ok) << where << " read it";
 
-            const auto* expected = hostile == Hostile::folder ? reader.missingMessage : reader.unreadableMessage;
-            if (*expected != 0)
+            const String expected = hostile == Hostile::folder ? reader.missingMessage
+                                  : *reader.problemLead != 0   ? String (reader.problemLead) + problemOf (hostile) + ": "
+                                                               : String (reader.unreadableMessage);
+            if (expected.isNotEmpty())
                 EXPECT_TRUE (outcome.error.startsWith (expected)) << where << " said: " << outcome.error;
         }
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -125,6 +126,30 @@ TEST_F (MidiPartImporterTest, ReportsTheKeyNameAndTheEmptyMeasures)
         EXPECT_EQ (part (0).kind, PartKind::Midi);
         EXPECT_EQ (part (0).importedMidi, fixtures().midi (c.file));
         EXPECT_EQ (notesOf (0), juce::String (c.file) == "long line" ? 16u : 8u);
+    }
+}
+
+// A file that reads but holds no notes makes a silent part, which the report says: one whose valid
+// header and empty track are followed by 60 MB of nothing, and one of a tempo alone.
+TEST_F (MidiPartImporterTest, AFileWithoutNotesIsReportedAsHoldingNone)
+{
+    const auto dir = fixtures().temp.dir;
+    const juce::uint8 header[] { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
+                                 'M', 'T', 'r', 'k', 0, 0, 0, 11, 0, 0xff, 0x51, 3, 0x07, 0xa1, 0x20, 0, 0xff, 0x2f, 0 };
+    const auto tempoOnly = dir.getChildFile ("tempo only.mid");
+    tempoOnly.replaceWithData (header, sizeof (header));
+    const auto padded = dir.getChildFile ("padded.mid");
+    padded.replaceWithData (header, sizeof (header));
+    ASSERT_EQ (::truncate (padded.getFullPathName().toRawUTF8(), 60 << 20), 0);
+
+    for (const auto& file : { tempoOnly, padded })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto outcome = importNow (file);
+        EXPECT_TRUE (outcome.ok) << outcome.error;
+        EXPECT_EQ (outcome.report, "\"" + file.getFileNameWithoutExtension() + "\" holds no notes, so the part stays silent.");
+        EXPECT_EQ (part (0).importedMidi, file);
+        EXPECT_EQ (notesOf (0), 0u);
     }
 }
 

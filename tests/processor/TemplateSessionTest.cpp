@@ -1,10 +1,13 @@
 #include "engine/GenerativeEngine.h"
 #include "processor/TemplateSession.h"
+#include "common/RegularFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -100,6 +103,41 @@ TEST (TemplateSession, RecentListsKeepTheNewestTenInOrder)
 
 // Every part on a channel loads its instrument there; what cannot be loaded is reported by part
 // and kept as the channel's missing path, until a reload finds the channel unused.
+// An instrument file that is there but can't be read is not reported as if it were missing: its
+// entry says what is wrong.
+TEST (TemplateSession, AnInstrumentThatIsThereButUnreadableSaysWhy)
+{
+    TestSupport::TempFolder scratch;
+    const auto fifo = scratch / "pipe.vin";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto oversized = scratch / "huge.vin";
+    oversized.replaceWithText ("x");
+    ASSERT_EQ (::truncate (oversized.getFullPathName().toRawUTF8(), (off_t) (RegularFile::mediaCap + 1)), 0);
+    const auto locked = scratch / "locked.vin";
+    locked.replaceWithText ("x");
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    Rig rig;
+    const juce::File files[] { fifo, oversized, locked };
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (rig.engine.addPart());
+        rig.engine.tmpl->parts[(size_t) i].midiChannel = i + 1;
+        rig.engine.tmpl->parts[(size_t) i].name = {};
+        rig.engine.tmpl->parts[(size_t) i].instrument = files[i];
+    }
+
+    {
+        const TestSupport::AsUnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.refusesUnreadableFiles());
+        rig.session.loadPartInstruments();
+    }
+    EXPECT_EQ (rig.session.getMissingInstrumentReport().joinIntoString ("\n"),
+               "Part 1: " + fifo.getFullPathName() + " is not a regular file\n"
+               "Part 2: " + oversized.getFullPathName() + " is too large\n"
+               "Part 3: " + locked.getFullPathName() + " can't be read: permission denied");
+}
+
 TEST (TemplateSession, LoadingThePartsReportsWhatIsMissing)
 {
     TestSupport::TempFolder scratch;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -485,6 +486,33 @@ TEST_F (InstrumentContainerTest, ShortWriteReportsAndKeepsTheOldInstrument)
     EXPECT_EQ (InstrumentContainer::readName (target), "After");
     EXPECT_EQ (scratch.get().findChildFiles (File::findFiles | File::ignoreHiddenFiles, false, "*").size(), 3);
     EXPECT_EQ (scratch.get().findChildFiles (File::findFiles, false, ".*").size(), 0);
+}
+
+// A save to a disk that fills up says so. The disk is a tmpfs of 128 KB mounted for the test,
+// which needs root; elsewhere the test is skipped.
+TEST_F (InstrumentContainerTest, AFullDiskIsNamedAsTheReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+
+    const auto disk = scratch.file ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+    if (runTool ({ "mount", "-t", "tmpfs", "-o", "size=128k", "tmpfs", disk.getFullPathName() }).exitCode != 0)
+        GTEST_SKIP() << "this system doesn't let the test mount a tmpfs";
+    struct Unmount { File at; ~Unmount() { runTool ({ "umount", at.getFullPathName() }); } } unmount { disk };
+
+    const auto big = soxSynth (scratch.file ("big.wav"), { "-r", "44100", "-c", "2", "-b", "16" }, { "2", "whitenoise" });
+    Instrument instrument;
+    instrument.name = "Too big";
+    instrument.zones.push_back (Zone());
+    instrument.zones[0].sampleFile = big;
+
+    const auto target = disk.getChildFile ("song.vin");
+    String error;
+    EXPECT_FALSE (InstrumentContainer::write (instrument, target, error));
+    EXPECT_EQ (error, "Couldn't create: " + target.getFullPathName() + " (the disk is full)");
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (disk.findChildFiles (File::findFiles, false, "*").size(), 0);
 }
 
 //==============================================================================

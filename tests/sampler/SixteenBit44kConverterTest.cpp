@@ -192,6 +192,7 @@ TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
         { "deep.aiff", "44100", 2, 24, false },
         { "deep.flac", "44100", 1, 24, true },
         { "low.flac", "1000", 1, 16, true },
+        { "high.flac", "192000", 2, 16, true },
     };
     constexpr int frames = 3000;
 
@@ -215,14 +216,16 @@ TEST_F (SixteenBit44kConverterTest, HeaderLengthsAreHeldToTheBytesPresent)
         const auto outputFrames = (double) (result.bytes.getSize() - 44) / (2.0 * c.channels);
         const auto ratio = 44100.0 / String (c.rate).getDoubleValue();
 
-        // What the file holds is kept; beyond it, no more frames than its bytes can carry: a
-        // frame's size for PCM, resampled as it is; for FLAC 1024 frames a byte (more than any
-        // real encoder packs), before and after the resampling.
+        // What the file holds is kept, and nothing more: for PCM no more frames than its bytes
+        // carry (a frame's size each, the header's bytes included), resampled as it is; a FLAC
+        // stream gives the frames it really holds, not silence made up to the length it claims.
         const auto bytesPerFrame = (double) (c.channels * c.bits / 8);
-        const auto mostFrames = c.compressed ? (double) bytes.getSize() * 1024.0 * std::min (1.0, ratio)
-                                             : (double) bytes.getSize() / bytesPerFrame * ratio;
         EXPECT_GE (outputFrames, std::floor (frames * ratio));
-        EXPECT_LE (outputFrames, std::floor (mostFrames) + 1.0);
+
+        if (c.compressed)
+            EXPECT_EQ (outputFrames, std::floor (frames * ratio));
+        else
+            EXPECT_LE (outputFrames, std::floor ((double) bytes.getSize() / bytesPerFrame * ratio) + 1.0);
     }
 }
 

@@ -406,7 +406,8 @@ private:
             case RegularFile::Kind::missing:
             case RegularFile::Kind::folder:   return {};
             case RegularFile::Kind::tooLarge: return { {}, tooLarge };
-            case RegularFile::Kind::special:  return { {}, unreadable };
+            case RegularFile::Kind::special:
+            case RegularFile::Kind::unreadable: return { {}, unreadable };
             case RegularFile::Kind::regular:  break;
         }
 
@@ -521,7 +522,11 @@ std::shared_ptr<Skin> Skin::loadFromFolder (const juce::File& folder, juce::Stri
 
     if (stream == nullptr)
     {
-        error = "There's no skin.json in the " + quoted (folder.getFileName()) + " folder";
+        // Only a skin.json that isn't there is "no skin.json"; one that is there says what is wrong.
+        const auto problem = RegularFile::problem (jsonFile, maxJsonBytes);
+        error = kind == RegularFile::Kind::missing || kind == RegularFile::Kind::folder || problem.isEmpty()
+                    ? "There's no skin.json in the " + quoted (folder.getFileName()) + " folder"
+                    : "skin.json in the " + quoted (folder.getFileName()) + " folder " + problem;
         return {};
     }
 

@@ -14,8 +14,14 @@ SkinManager::SkinManager (SkinLibraryAccess access)
     {
         juce::String error;
         if (! isValidSkinName (stored) || ! selectSkin (stored, error, nullptr))
+        {
             if (library.setSelectedSkin)
                 library.setSelectedSkin ({});
+
+            // The choice is dropped, so this is the one start that can say why.
+            startProblem = "The skin '" + stored + "' chosen earlier couldn't be used, so the default look is shown"
+                         + (error.isNotEmpty() ? ": " + error : juce::String());
+        }
     }
 }
 

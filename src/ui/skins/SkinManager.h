@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 /*  The user's choice of skin: remembered in the library settings, loaded from the library's
     "Skins" folder, and watched once a second while selected, so that a designer who saves a
@@ -53,6 +54,11 @@ public:
     std::shared_ptr<const Skin> currentSkin() const { return current; }
 
     juce::String getSelectedName() const { return selectedName; }
+
+    /** Why the skin chosen earlier couldn't be used when the manager started (the built-in look
+        is used instead), once: empty after the first call, and when there was nothing to say.
+    */
+    juce::String takeStartProblem() { return std::exchange (startProblem, {}); }
     bool isWatching() const { return isTimerRunning(); }
 
     /** Compares the latest fingerprint of the selected folder and reloads or falls back. */
@@ -91,4 +97,5 @@ private:
     Reading latest;
     bool stopping = false;
     std::thread watcher;
+    juce::String startProblem;
 };

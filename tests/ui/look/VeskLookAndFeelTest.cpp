@@ -368,6 +368,13 @@ TEST (VeskLookAndFeel, DropdownSkinnedKeepsTheCodedArrowElseIsTheFrameworks)
 
 namespace
 {
+// The box's text label as it is now: the box makes a new one whenever its look or a colour changes,
+// so a reference kept across such a change would name a deleted label.
+juce::Label& labelOf (juce::ComboBox& box)
+{
+    return *dynamic_cast<juce::Label*> (box.getChildComponent (0));
+}
+
 // The characters a label's text shows, laid out as the label draws it: its font, border and squeeze.
 juce::String shownText (juce::LookAndFeel& look, juce::Label& label)
 {
@@ -396,7 +403,6 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
     parent.addAndMakeVisible (box);
     box.addItem ("16ths", 1);
     box.addItem ("8ths", 2);
-    auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
 
     const struct { int width, height; } sizes[] = { { 62, 22 }, { 62, 16 } };
     for (const auto [width, height] : sizes)
@@ -406,7 +412,7 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
         {
             box.setSelectedId (id, juce::dontSendNotification);
             SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + " " + box.getText());
-            EXPECT_EQ (shownText (look, label), box.getText());   // whole, not cut to an ellipsis
+            EXPECT_EQ (shownText (look, labelOf (box)), box.getText());   // whole, not cut to an ellipsis
         }
 
         // The arrow is drawn right of the text, inside the box.
@@ -421,7 +427,7 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
                 if (image.getPixelAt (x, y).getBrightness() > 0.5f)
                 {
                     ++lit;
-                    litOverText += x < label.getRight();
+                    litOverText += x < labelOf (box).getRight();
                 }
         EXPECT_GT (lit, 6);
         EXPECT_EQ (litOverText, 0);
@@ -431,7 +437,7 @@ TEST (VeskLookAndFeel, NarrowDropdownShowsItsWholeChoiceWideOnesAreTheFrameworks
     for (const int width : { VeskLookAndFeel::narrowComboBoxWidth, 70, 150 })
     {
         box.setBounds (0, 0, width, 22);
-        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (1, 1, width - 30, 20)) << width;
+        EXPECT_EQ (labelOf (box).getBounds(), juce::Rectangle<int> (1, 1, width - 30, 20)) << width;
     }
     parent.setLookAndFeel (nullptr);
 }
@@ -455,7 +461,6 @@ TEST (VeskLookAndFeel, SkinnedDropdownShowsTheSameTextAsThePlainOne)
     parent.addAndMakeVisible (box);
     box.addItemList ({ "D", "C#", "G#", "4/4", "9/8" }, 1);
     box.setColour (juce::ComboBox::textColourId, green);
-    auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
 
     const struct { int width, height; } sizes[] = { { 62, 22 }, { VeskLookAndFeel::narrowComboBoxWidth, 22 }, { 70, 22 }, { 150, 24 } };
     for (const auto [width, height] : sizes)
@@ -466,13 +471,14 @@ TEST (VeskLookAndFeel, SkinnedDropdownShowsTheSameTextAsThePlainOne)
 
             parent.setLookAndFeel (&plain);
             box.setBounds (0, 0, width, height);
-            const auto plainBounds = label.getBounds();
-            const auto plainText = shownText (plain, label);
+            const auto plainBounds = labelOf (box).getBounds();
+            const auto plainText = shownText (plain, labelOf (box));
 
             parent.setLookAndFeel (&skinned);
             box.setBounds (0, 0, width, height);
+            const auto& label = labelOf (box);
             EXPECT_EQ (label.getBounds(), plainBounds);
-            EXPECT_EQ (shownText (skinned, label), plainText);
+            EXPECT_EQ (shownText (skinned, labelOf (box)), plainText);
             EXPECT_EQ (plainText, box.getText());
 
             // Inside the text's area, away from the picture's outline, only the (green) text is drawn.

@@ -169,7 +169,25 @@ TEST (SkinLoader, RefusesFoldersWithoutAUsableSkinJson)
     withFifo.createDirectory();
     ASSERT_EQ (mkfifo (withFifo.getChildFile ("skin.json").getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (Skin::loadFromFolder (withFifo, error), nullptr);
-    EXPECT_EQ (error, "There's no skin.json in the \"Pipe\" folder");
+    EXPECT_EQ (error, "skin.json in the \"Pipe\" folder is not a regular file");
+
+    // A skin.json that is there but can't be read says so, not that there is none.
+    const auto withDevice = dir / "Zero";
+    withDevice.createDirectory();
+    ASSERT_EQ (symlink ("/dev/zero", withDevice.getChildFile ("skin.json").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (Skin::loadFromFolder (withDevice, error), nullptr);
+    EXPECT_EQ (error, "skin.json in the \"Zero\" folder is not a regular file");
+
+    const auto locked = dir / "Hostile";
+    locked.createDirectory();
+    writeText (locked.getChildFile ("skin.json"), "{}");
+    ASSERT_EQ (chmod (locked.getChildFile ("skin.json").getFullPathName().toRawUTF8(), 0), 0);
+    {
+        const TestSupport::AsUnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.refusesUnreadableFiles());
+        EXPECT_EQ (Skin::loadFromFolder (locked, error), nullptr);
+    }
+    EXPECT_EQ (error, "skin.json in the \"Hostile\" folder can't be read: permission denied");
 
     // A long folder name stands in for the skin name cut like any other.
     const auto longName = dir / juce::String::repeatedString ("n", 100);

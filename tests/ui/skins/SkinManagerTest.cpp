@@ -224,14 +224,26 @@ TEST (SkinManager, StartsWithTheStoredSkinOrClearsIt)
     }
     EXPECT_EQ (library.selected, "Kept");   // the destructor writes nothing
 
-    for (const auto* stored : { "Deleted", "../Kept" })
+    // A stored skin that can't be used is dropped, and the manager says why, once.
+    library.makeSkin ("Broken", "{ not json");
+    struct Case { const char* stored; const char* problem; };
+    for (const auto& c : { Case { "Deleted", "The skin 'Deleted' chosen earlier couldn't be used, so the default look is shown: " },
+                           Case { "../Kept", "The skin '../Kept' chosen earlier couldn't be used, so the default look is shown" },
+                           Case { "Broken", "The skin 'Broken' chosen earlier couldn't be used, so the default look is shown: " } })
     {
-        library.selected = stored;
+        SCOPED_TRACE (c.stored);
+        library.selected = c.stored;
         SkinManager manager (library.access());
-        EXPECT_EQ (manager.currentSkin(), nullptr) << stored;
-        EXPECT_EQ (library.selected, "") << stored;
+        EXPECT_EQ (manager.currentSkin(), nullptr);
+        EXPECT_EQ (library.selected, "");
         EXPECT_FALSE (manager.isWatching());
+        const auto problem = manager.takeStartProblem();
+        EXPECT_TRUE (problem.startsWith (c.problem)) << problem;
+        EXPECT_EQ (manager.takeStartProblem(), "");
     }
+
+    library.selected = "Kept";
+    EXPECT_EQ (SkinManager (library.access()).takeStartProblem(), "");
 }
 
 TEST (SkinManager, ListsSkinFoldersInNaturalOrder)
