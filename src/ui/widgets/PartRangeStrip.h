@@ -78,6 +78,9 @@ public:
     bool isDraggingScrollbar() const noexcept { return draggingScrollbar; }
     bool isScrollbarHovered() const noexcept { return scrollbarHovered; }
 
+    // Keeps the selected row in view and repaints when anything the strip draws changed; returns
+    // whether it repainted.
+    bool refresh();
     void timerCallback() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -96,6 +99,8 @@ private:
     void endGestures();
     void setParameterValue (const juce::String& id, int value);
     void paintRow (juce::Graphics& g, int index, int selected, bool anySoloed);
+    // Everything paint reads, so that the timer repaints only when some of it changed.
+    void readLook (std::vector<double>& look);
 
     Model& model;
     VeskKeyboardComponent& keyboard;
@@ -107,6 +112,7 @@ private:
     bool draggingScrollbar = false, scrollbarHovered = false;
     float scrollGrabOffset = 0.0f;
     int lastSelectedIndex = -1;
+    std::vector<double> drawnLook, nextLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PartRangeStrip)
 };
