@@ -92,13 +92,17 @@ void VeskSamplerAudioProcessor::applyControllerMappings (juce::MidiBuffer& midi)
 
 void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n, bool preFx)
 {
+    // No part sounded and the master effects' tails have died out: the block stays silent and
+    // the effects only move on. Asked before the write pointers are taken, which mark it sounding.
+    const auto masterSilent = buffer.hasBeenCleared() && masterStrip.skipIfSilent (n);
     auto* const* channels = buffer.getArrayOfWritePointers();
     const auto numChannels = buffer.getNumChannels();
 
     if (preFx)
         feedRecorder (preFxBuffer, n);
 
-    masterStrip.process (channels, numChannels, n);
+    if (! masterSilent)
+        masterStrip.process (channels, numChannels, n);
     sampler.applyOutputFade (buffer, n);
 
     if (! preFx)

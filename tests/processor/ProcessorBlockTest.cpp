@@ -343,3 +343,65 @@ TEST (ProcessorOutput, SteadyBlocksAllocateNothing)
     }
     EXPECT_EQ (allocations, 0);
 }
+
+// Stopped, once every tail has died out the output is exact silence (the effects are not run on
+// it), and playing again sounds as the first start did: what the skipped blocks leave in the
+// effects is below -120 dBFS. The chorus is off, as its sweep moves on while stopped.
+TEST (ProcessorOutput, StoppedOutputIsExactSilenceOnceTheTailsEnd)
+{
+    auto p = std::make_unique<VeskSamplerAudioProcessor>();
+    juce::String error;
+    ASSERT_TRUE (p->openTemplateFile (juce::File (VESK_DEMO_DIR).getChildFile ("VESK Demo.vtp"), error, false)) << error;
+    {
+        const VeskSamplerAudioProcessor::EngineEditScope scope (*p);
+        auto& t = *p->getEngine().tmpl;
+        for (auto& pt : t.parts)
+            pt.chorusEnabled = false;
+        t.masterChorusEnabled = false;
+        t.masterReverbEnabled = t.masterDelayEnabled = true;
+    }
+    p->pushSelectedPartToParameters();
+    constexpr int n = 512;
+    p->prepareToPlay (48000.0, n);
+
+    const auto play = [&]
+    {
+        p->getEngine().random.setSeed (5);
+        p->setPlaying (true);
+        juce::AudioBuffer<float> out (2, 94 * n); // 1 s
+        for (int b = 0; b < 94; ++b)
+        {
+            const auto block = render (*p, n);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, b * n, block.audio, c, 0, n);
+        }
+        return out;
+    };
+
+    const auto first = play();
+    ASSERT_GT (first.getRMSLevel (0, 0, first.getNumSamples()), 1.0e-3f);
+    p->setPlaying (false);
+
+    // A minute at most for the tails (the demo's longest is some seconds).
+    int blocks = 0;
+    const auto silent = [] (const juce::AudioBuffer<float>& a)
+    {
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (c, i) != 0.0f)
+                    return false;
+        return true;
+    };
+    while (! silent (render (*p, n).audio) && blocks < 94 * 60)
+        ++blocks;
+    ASSERT_LT (blocks, 94 * 60) << "still sounding a minute after stop";
+    for (int b = 0; b < 94 * 3; ++b)
+        ASSERT_TRUE (silent (render (*p, n).audio)) << "block " << b << " after the first silent one";
+
+    const auto again = play();
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (again.getSample (c, i) - first.getSample (c, i)));
+    EXPECT_LT (worst, 1.0e-6f) << "restarting sounds unlike the first start";
+}
