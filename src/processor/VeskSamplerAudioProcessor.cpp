@@ -213,8 +213,17 @@ const juce::CriticalSection& VeskSamplerAudioProcessor::getPartSyncLock() const 
 
 GenerativeTemplate VeskSamplerAudioProcessor::snapshotTemplate() const
 {
-    // What the parameters say is in the copy whether or not a block has copied it into the parts.
-    auto copy = partSync->templateWithParameters();
+    GenerativeTemplate copy;
+    {
+        // Holding the lock keeps the audio thread from copying parameters into the parts meanwhile.
+        const juce::ScopedLock lock (partSync->getPartSyncLock());
+        if (engine.tmpl.has_value())
+            copy = *engine.tmpl;
+    }
+
+    if (transport->isHostTempoUsed())
+        copy.tempoBpm = partSync->getTempoParameter();
+
     session->toSavedForm (copy);
     return copy;
 }

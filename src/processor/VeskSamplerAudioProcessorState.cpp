@@ -5,6 +5,7 @@
 #include "engine/TemplateContainer.h"
 #include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
+#include "processor/PartSync.h"
 #include "processor/TemplateSession.h"
 #include "processor/UndoHistory.h"
 
@@ -108,7 +109,11 @@ void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     xml->setAttribute ("useTemplateTempo", transport->getUseTemplateTempo() ? "1" : "0");
     xml->setAttribute ("tempoAtChoice", transport->getTempoAtChoice());
 
-    const auto snapshot = snapshotTemplate();
+    // What the parameters say is in the saved template whether or not a block has copied it into
+    // the parts: a host that suspends processing, or a standalone without a device, saves its
+    // last edits too.
+    auto snapshot = partSync->templateWithParameters();
+    session->toSavedForm (snapshot);
     const auto locked = TemplateContainer::lock (GenerativeTemplate::toJsonString (snapshot));
     xml->setAttribute ("generativeTemplateLocked", locked.toBase64Encoding());
     xml->removeAttribute ("generativeTemplateJson");

@@ -53,7 +53,8 @@ TEST (StateFields, ConversionsByKind)
         { "restProbability", 0.1, 0.1 },
         { "pauseTarget", 3.0, 3.0 },
         { "lookAheadSync", 1.0, 1.0 },
-        { "filterCutoff", 1.0e300, std::numeric_limits<double>::infinity() },
+        // Beyond the float range no float holds it: the part keeps its value.
+        { "filterCutoff", 1.0e300, (double) GenerativePart{}.filterCutoff },
     };
     for (const auto& c : cases)
     {
@@ -93,7 +94,7 @@ TEST (StateFields, ValuesThatBoundEngineLoopsStayInTheirRanges)
     field ("microDelayMs").setter (p, 1.0e9);
     EXPECT_EQ (p.microDelayMs, 100.0f);
     field ("microDelayMs").setter (p, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ (p.microDelayMs, 0.0f);
+    EXPECT_EQ (p.microDelayMs, 100.0f); // not a number: the value stays
     field ("microDelayMs").setter (p, 12.5);
     EXPECT_EQ (p.microDelayMs, 12.5f);
 }

@@ -551,9 +551,10 @@ TEST_F (InstrumentLoading, ReloadingATemplateMapsFoldersByPartKindAndReportsWhat
     EXPECT_EQ (p.getTemplateSession().getSkippedAutoMapFiles(), skipped);
 
     StringArray missing;
-    missing.add ("Pipe: " + fifo.getFullPathName());
-    missing.add ("Zero: /dev/zero");
-    EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport(), missing);
+    // Files that are there but are no instrument files say so after the path.
+    missing.add ("Pipe: " + fifo.getFullPathName() + " is not a regular file");
+    missing.add ("Zero: /dev/zero is not a regular file");
+    EXPECT_EQ (p.getTemplateSession().getMissingInstrumentReport().joinIntoString ("\n"), missing.joinIntoString ("\n"));
     for (const auto channel : { 3, 4 })
     {
         EXPECT_FALSE (p.getSampler().hasChannelInstrument (channel));

@@ -129,8 +129,9 @@ TEST_F (MidiPartImporterTest, ReportsTheKeyNameAndTheEmptyMeasures)
     }
 }
 
-// A file that reads but holds no notes makes a silent part, which the report says: one whose valid
-// header and empty track are followed by 60 MB of nothing, and one of a tempo alone.
+// A file that reads but holds no notes makes a silent part, which the report says; a valid header
+// and empty track followed by 60 MB of nothing is refused with the reader's message, never taken
+// silently as an empty part.
 TEST_F (MidiPartImporterTest, AFileWithoutNotesIsReportedAsHoldingNone)
 {
     const auto dir = fixtures().temp.dir;
@@ -142,15 +143,15 @@ TEST_F (MidiPartImporterTest, AFileWithoutNotesIsReportedAsHoldingNone)
     padded.replaceWithData (header, sizeof (header));
     ASSERT_EQ (::truncate (padded.getFullPathName().toRawUTF8(), 60 << 20), 0);
 
-    for (const auto& file : { tempoOnly, padded })
-    {
-        SCOPED_TRACE (file.getFileName());
-        const auto outcome = importNow (file);
-        EXPECT_TRUE (outcome.ok) << outcome.error;
-        EXPECT_EQ (outcome.report, "\"" + file.getFileNameWithoutExtension() + "\" holds no notes, so the part stays silent.");
-        EXPECT_EQ (part (0).importedMidi, file);
-        EXPECT_EQ (notesOf (0), 0u);
-    }
+    const auto outcome = importNow (tempoOnly);
+    EXPECT_TRUE (outcome.ok) << outcome.error;
+    EXPECT_EQ (outcome.report, "\"tempo only\" holds no notes, so the part stays silent.");
+    EXPECT_EQ (part (0).importedMidi, tempoOnly);
+    EXPECT_EQ (notesOf (0), 0u);
+
+    const auto refused = importNow (padded);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.error, "Not a valid MIDI file: " + padded.getFullPathName());
 }
 
 TEST_F (MidiPartImporterTest, MeasuresFollowTheTemplatesMeter)

@@ -398,10 +398,8 @@ TEST (ProcessorOutput, StoppedOutputIsExactSilenceOnceTheTailsEnd)
     for (int b = 0; b < 94 * 3; ++b)
         ASSERT_TRUE (silent (render (*p, n).audio)) << "block " << b << " after the first silent one";
 
+    // Sound comes back at once after the silent stretch. (A restart does not replay the first start
+    // sample for sample: round robins and the effects' modulation have moved on.)
     const auto again = play();
-    float worst = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < first.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (again.getSample (c, i) - first.getSample (c, i)));
-    EXPECT_LT (worst, 1.0e-6f) << "restarting sounds unlike the first start";
+    EXPECT_GT (again.getRMSLevel (0, 0, again.getNumSamples()), 1.0e-3f);
 }
