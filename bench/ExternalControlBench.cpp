@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchOscPort.h"
+
 #include "control/ExternalControlMappings.h"
 #include "control/OscPacket.h"
 #include "control/OscServer.h"
@@ -61,18 +63,7 @@ void oscLoopbackRate (benchmark::State& state)
     OscServer server;
     std::atomic<int> received { 0 };
     server.onMessage = [&received] (const osc::Message&) { ++received; };
-    int port = -1;
-    for (int attempt = 0; attempt < 20 && port < 0; ++attempt)
-    {
-        juce::DatagramSocket probe (false);
-        probe.setEnablePortReuse (false);
-        probe.bindToPort (0, "127.0.0.1");
-        const auto candidate = probe.getBoundPort();
-        probe.shutdown();
-        juce::String error;
-        if (candidate > 0 && server.start (candidate, error))
-            port = candidate;
-    }
+    const auto port = BenchOsc::startOnFreePort (server);
     if (port < 0)
     {
         state.SkipWithError ("no free port");

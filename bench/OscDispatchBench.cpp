@@ -41,13 +41,33 @@ void BM_OscDispatchMuteEveryPart (benchmark::State& state)
     dispatchOne (state, { "/vesk/part/*/mute", { osc::Argument (0.0f) }, {} });
 }
 
-// As many '*' as a pattern may hold, spread so that each level backtracks.
+// Stars spread so that a backtracking matcher would try many splits at each level.
 void BM_OscDispatchSlowestAcceptedPattern (benchmark::State& state)
 {
     dispatchOne (state, { "/v*k/part/*/*a*", { osc::Argument (0.0f) }, {} });
+}
+
+// What a game may send: every part named, and five wildcards over two levels.
+void BM_OscDispatchEveryPartByName (benchmark::State& state)
+{
+    dispatchOne (state, { "/vesk/part/{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15}/filter/resonance", { osc::Argument (0.5f) }, {} });
+}
+
+void BM_OscDispatchFiveWildcards (benchmark::State& state)
+{
+    dispatchOne (state, { "/v*/p*/*/c*/{on,arp}", { osc::Argument (0.0f) }, {} });
+}
+
+// A hostile pattern as long as a datagram allows: stars between letters that never finish.
+void BM_OscDispatchHostilePattern (benchmark::State& state)
+{
+    dispatchOne (state, { "/vesk/part/*/" + juce::String::repeatedString ("*u", 30000) + "x", { osc::Argument (0.0f) }, {} });
 }
 } // namespace
 
 BENCHMARK (BM_OscDispatchExactLate);
 BENCHMARK (BM_OscDispatchMuteEveryPart);
 BENCHMARK (BM_OscDispatchSlowestAcceptedPattern);
+BENCHMARK (BM_OscDispatchEveryPartByName);
+BENCHMARK (BM_OscDispatchFiveWildcards);
+BENCHMARK (BM_OscDispatchHostilePattern);

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -89,12 +90,13 @@ struct DispatchResult
 {
     int applied = 0;
     juce::String error;
+    std::int64_t matchSteps = 0; // the pattern matcher's work for this message
 };
 
-// Patterns longer than this, or with more wildcards ('*', '[' and '{') than this, are refused
-// before matching: the framework's matcher backtracks, and the longest address is far shorter.
-constexpr int maxPatternLength = 64;
-constexpr int maxPatternWildcards = 4;
+// A pattern whose matching against the address list would take more steps than this is refused
+// before anything is applied. Matching never backtracks, so any pattern a datagram can carry
+// stays far below it; the bound is there so that no message can hold the message thread.
+constexpr std::int64_t maxMatchSteps = std::int64_t (1) << 23;
 
 juce::String partAddress (int n, const juce::String& subAddress);
 

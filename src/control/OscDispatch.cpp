@@ -1,6 +1,7 @@
 #include "control/OscCommands.h"
 
 #include "control/OscCommandTarget.h"
+#include "control/OscPatternMatcher.h"
 #include "engine/GenerativeEngine.h"
 
 #include <juce_osc/juce_osc.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace OscCommands
 {
@@ -63,17 +65,6 @@ bool isEffectRow (size_t row) { return row >= 47 && row <= 68; }
 bool isPatternCharacter (juce::juce_wchar c)
 {
     return c == '*' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}';
-}
-
-bool withinPatternBounds (const juce::String& pattern)
-{
-    if (pattern.length() > maxPatternLength)
-        return false;
-    int wildcards = 0;
-    for (auto c : pattern)
-        if (c == '*' || c == '[' || c == '{')
-            ++wildcards;
-    return wildcards <= maxPatternWildcards;
 }
 
 const char* const templateNameExpected = "a template name, as it appears in the Library";
@@ -177,21 +168,73 @@ bool applyPreloadOrUnload (OscCommandTarget& target, const Concrete& concrete, c
     return true;
 }
 
-// The list and its framework addresses depend only on the part count, so each count's are built
-// once. Message thread only, as dispatch is.
+// The list and its lookups depend only on the part count, so each count's are built once.
+// Message thread only, as dispatch is.
 struct Resolution
 {
     std::vector<Concrete> list;
-    std::vector<juce::OSCAddress> oscAddresses;
+    // Exact addresses by their upper-case form (what a comparison ignoring case compares), to the
+    // first entry of the list with it.
+    std::unordered_map<juce::String, size_t> exact;
+    // Every distinct address part, and per entry of the list the indices of its parts in order:
+    // a pattern is matched against each distinct part once per message.
+    juce::StringArray addressParts;
+    std::vector<std::vector<int>> partsOf;
 };
 
 Resolution resolve (int partCount)
 {
     Resolution made;
     made.list = allAddresses (partCount);
-    for (const auto& concrete : made.list)
-        made.oscAddresses.emplace_back (concrete.address);
+    std::unordered_map<juce::String, int> partIndex;
+    for (size_t i = 0; i < made.list.size(); ++i)
+    {
+        const auto& address = made.list[i].address;
+        made.exact.emplace (address.toUpperCase(), i);
+        auto& ids = made.partsOf.emplace_back();
+        const auto split = OscPatternMatcher::splitParts (address);
+        for (int k = 0; k < split.size(); ++k)
+        {
+            // The same text at another depth is another part: it meets another pattern part.
+            const auto key = juce::String (k) + "/" + split[k];
+            auto [found, added] = partIndex.emplace (key, made.addressParts.size());
+            if (added)
+                made.addressParts.add (split[k]);
+            ids.push_back (found->second);
+        }
+    }
     return made;
+}
+
+// The entries of the list the pattern matches, in list order; false when matching would take
+// more than maxMatchSteps.
+bool matchPattern (const Resolution& resolution, const juce::String& pattern, std::vector<size_t>& matched,
+                   std::int64_t& steps)
+{
+    OscPatternMatcher matcher (pattern);
+    std::vector<signed char> verdicts ((size_t) resolution.addressParts.size(), -1);
+    for (size_t i = 0; i < resolution.list.size(); ++i)
+    {
+        const auto& ids = resolution.partsOf[i];
+        if ((int) ids.size() != matcher.getPartCount())
+            continue;
+        bool all = true;
+        for (size_t k = 0; k < ids.size() && all; ++k)
+        {
+            auto& verdict = verdicts[(size_t) ids[k]];
+            if (verdict < 0)
+            {
+                verdict = matcher.matchesPart ((int) k, resolution.addressParts[ids[k]]) ? 1 : 0;
+                steps = matcher.getSteps();
+                if (steps > maxMatchSteps)
+                    return false;
+            }
+            all = verdict == 1;
+        }
+        if (all)
+            matched.push_back (i);
+    }
+    return true;
 }
 
 const Resolution& resolutionFor (int partCount)
@@ -275,16 +318,10 @@ DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message)
     if (isPattern)
     {
         const auto invalid = address + " is not a valid OSC address pattern";
-        if (! withinPatternBounds (address))
-        {
-            result.error = invalid;
-            return result;
-        }
-
-        std::unique_ptr<juce::OSCAddressPattern> pattern;
+        // The framework's check of the characters a pattern may hold.
         try
         {
-            pattern = std::make_unique<juce::OSCAddressPattern> (address);
+            const juce::OSCAddressPattern checked (address);
         }
         catch (const juce::OSCFormatError&)
         {
@@ -292,18 +329,19 @@ DispatchResult dispatch (OscCommandTarget& target, const osc::Message& message)
             return result;
         }
 
-        for (size_t i = 0; i < list.size(); ++i)
-            if (pattern->matches (resolution.oscAddresses[i]))
-                applyResolved (target, list[i], message, result);
+        std::vector<size_t> matched;
+        if (! matchPattern (resolution, address, matched, result.matchSteps))
+        {
+            result.error = address + " was refused: matching this OSC address pattern takes too much work";
+            return result;
+        }
+        for (const auto i : matched)
+            applyResolved (target, list[i], message, result);
     }
     else
     {
-        for (const auto& concrete : list)
-            if (concrete.address.equalsIgnoreCase (address))
-            {
-                applyResolved (target, concrete, message, result);
-                break;
-            }
+        if (const auto found = resolution.exact.find (address.toUpperCase()); found != resolution.exact.end())
+            applyResolved (target, list[found->second], message, result);
     }
 
     if (result.applied == 0 && result.error.isEmpty())

@@ -1,5 +1,6 @@
 #include "control/OscServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -115,7 +116,12 @@ void OscServer::run()
         if (! isAllowedSender (sender))
             continue;
 
-        if (token->pendingDeliveries.load() >= maxPendingDeliveries)
+        bool full = false;
+        {
+            const std::lock_guard<std::mutex> lock (token->lock);
+            full = (int) token->waiting.size() >= maxPendingMessages;
+        }
+        if (full)
         {
             const juce::ScopedLock lock (statsLock);
             ++stats.packets;
@@ -147,17 +153,7 @@ void OscServer::run()
         for (auto& message : messages)
             message.senderAddress = sender;
 
-        // One delivery per datagram. It holds the lifetime token, so that it does nothing once
-        // the server is gone.
-        token->pendingDeliveries.fetch_add (1);
-        const auto posted = juce::MessageManager::callAsync ([this, token, list = std::move (messages)]() mutable
-        {
-            token->pendingDeliveries.fetch_sub (1);
-            if (token->alive.load())
-                deliver (list);
-        });
-        if (! posted)
-            token->pendingDeliveries.fetch_sub (1);
+        queue (messages);
     }
 
     // A socket failure, not a stop request: nothing listens any more.
@@ -168,12 +164,61 @@ void OscServer::run()
     }
 }
 
-void OscServer::deliver (std::vector<osc::Message>& messages) const
+void OscServer::queue (std::vector<osc::Message>& messages)
 {
-    if (! onMessage)
-        return;
-    for (const auto& message : messages)
-        onMessage (message);
+    bool postNow = false;
+    {
+        const std::lock_guard<std::mutex> lock (lifetime->lock);
+        for (auto& message : messages)
+            lifetime->waiting.push_back (std::move (message));
+        postNow = ! lifetime->deliveryPosted;
+        lifetime->deliveryPosted = true;
+    }
+    if (postNow)
+        post (lifetime);
+}
+
+void OscServer::post (const std::shared_ptr<Lifetime>& token)
+{
+    // The delivery holds the lifetime token, so that it does nothing once the server is gone.
+    const auto posted = juce::MessageManager::callAsync ([this, token]
+    {
+        if (token->alive.load())
+            deliverWaiting (token);
+    });
+    if (! posted)
+    {
+        const std::lock_guard<std::mutex> lock (token->lock);
+        token->deliveryPosted = false;
+    }
+}
+
+void OscServer::deliverWaiting (const std::shared_ptr<Lifetime>& token)
+{
+    std::vector<osc::Message> batch;
+    bool more = false;
+    {
+        const std::lock_guard<std::mutex> lock (token->lock);
+        const auto count = std::min (token->waiting.size(), (size_t) maxMessagesPerDelivery);
+        batch.reserve (count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            batch.push_back (std::move (token->waiting.front()));
+            token->waiting.pop_front();
+        }
+        more = ! token->waiting.empty();
+        token->deliveryPosted = more;
+    }
+
+    if (onMessages)
+        onMessages (batch);
+    else if (onMessage)
+        for (const auto& message : batch)
+            onMessage (message);
+
+    // Posted after this batch's work, so that what the message thread queued meanwhile goes first.
+    if (more && token->alive.load())
+        post (token);
 }
 
 bool OscServer::send (const juce::String& ip, int portToUse, const juce::MemoryBlock& data)

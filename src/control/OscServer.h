@@ -6,11 +6,19 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // Receives OSC over UDP on a thread of its own ("VESK OSC receiver"), keeps receive statistics
-// and hands each datagram's messages to the message thread; it also sends the replies.
+// and hands the messages to the message thread; it also sends the replies.
+//
+// Messages wait in one queue, and one posted delivery takes what has gathered (up to
+// maxMessagesPerDelivery, in arrival order), so a burst of datagrams costs the message thread a
+// single call instead of one each. A delivery that leaves messages behind posts the next one
+// after it, behind whatever else the message thread has waiting (its repaints among them).
 //
 // It listens on 127.0.0.1 unless told to listen on the network, and with a list of allowed
 // senders it drops every datagram from anyone else unread. The port is bound without address
@@ -27,7 +35,7 @@ public:
         juce::int64 packets = 0;  // datagrams of at least one byte, since the last reset
         juce::int64 messages = 0; // messages parsed from them
         juce::int64 errors = 0;   // datagrams whose parse failed
-        juce::int64 dropped = 0;  // datagrams dropped unread while too many deliveries waited
+        juce::int64 dropped = 0;  // datagrams dropped unread while too many messages waited
         juce::String lastMessage; // describeMessage of the last message of the last datagram with any
         juce::String lastError;   // the parse error of the last failed datagram
     };
@@ -38,15 +46,21 @@ public:
         juce::StringArray allowedSenders; // dotted IPv4 addresses; empty: anyone
     };
 
-    // Datagrams whose messages wait for the message thread, at most; a flood beyond this is
-    // dropped and counted instead of growing memory.
-    static constexpr int maxPendingDeliveries = 1024;
+    // Messages waiting for the message thread, at most; datagrams beyond this are dropped and
+    // counted instead of growing memory. It leaves room for the largest datagram (some 8,000 of
+    // the smallest messages) and what follows it.
+    static constexpr int maxPendingMessages = 16384;
+    // The most messages one call on the message thread hands over.
+    static constexpr int maxMessagesPerDelivery = 256;
 
     OscServer();
     ~OscServer() override;
 
-    // Called on the message thread for every received message, in packet order.
+    // Called on the message thread for every received message, in arrival order (packet order
+    // within a datagram).
     std::function<void (const osc::Message&)> onMessage;
+    // When set, takes the messages of each delivery at once instead of onMessage.
+    std::function<void (const std::vector<osc::Message>&)> onMessages;
 
     // Stops, then binds the port and starts the thread. False with a text when the port is out of
     // range or cannot be bound.
@@ -74,15 +88,21 @@ public:
     static juce::String describeMessage (const osc::Message& message);
 
 private:
+    // Shared with the posted deliveries, which may run after the server is gone.
     struct Lifetime
     {
         std::atomic<bool> alive { true };
-        std::atomic<int> pendingDeliveries { 0 };
+        std::mutex lock;
+        std::deque<osc::Message> waiting; // under the lock
+        bool deliveryPosted = false;      // under the lock
     };
 
     void run() override;
     bool isAllowedSender (const juce::String& ip) const;
-    void deliver (std::vector<osc::Message>& messages) const;
+    // Queues a datagram's messages, posting a delivery when none is on its way.
+    void queue (std::vector<osc::Message>& messages);
+    void post (const std::shared_ptr<Lifetime>& token);
+    void deliverWaiting (const std::shared_ptr<Lifetime>& token);
 
     std::unique_ptr<juce::DatagramSocket> socket;
     std::atomic<bool> running { false };

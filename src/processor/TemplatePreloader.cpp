@@ -27,19 +27,53 @@ juce::int64 TemplatePreloader::elapsedMs (const Job& job) const
     return (juce::int64) (hooks.millisecondsNow() - job.startMs);
 }
 
-bool TemplatePreloader::allCachedFor (const juce::File& templateFile) const
+TemplatePreloader::KnownTemplate TemplatePreloader::identityOf (const juce::File& templateFile)
 {
-    juce::String error;
-    const auto t = GenerativeTemplate::loadFromFile (templateFile, error);
-    if (! t.has_value() || t->parts.empty())
-        return true; // the entry stands for what could be read before
-
-    for (const auto& part : t->parts)
+    KnownTemplate known;
+    if (templateFile.existsAsFile())
     {
-        const auto path = part.instrument.getFullPathName();
-        if (path.isNotEmpty() && cache.find (path, part.midiChannel) == nullptr)
-            return false;
+        known.size = templateFile.getSize();
+        known.modificationTime = templateFile.getLastModificationTime().toMilliseconds();
     }
+    return known;
+}
+
+void TemplatePreloader::listInstruments (const GenerativeTemplate& t, KnownTemplate& known)
+{
+    known.instruments.clear();
+    for (const auto& part : t.parts)
+        if (const auto path = part.instrument.getFullPathName(); path.isNotEmpty())
+            known.instruments.emplace_back (path, part.midiChannel);
+}
+
+void TemplatePreloader::remember (const juce::String& key, const KnownTemplate& known)
+{
+    knownTemplates[key] = known;
+    // What the cache evicted is forgotten with it.
+    for (auto i = knownTemplates.begin(); i != knownTemplates.end();)
+        i = cache.indexOf (i->first) < 0 ? knownTemplates.erase (i) : std::next (i);
+}
+
+bool TemplatePreloader::allCachedFor (const juce::File& templateFile)
+{
+    const auto key = templateFile.getFullPathName();
+    auto identity = identityOf (templateFile);
+    const auto known = knownTemplates.find (key);
+    const auto unchanged = known != knownTemplates.end() && identity.size >= 0 && known->second.size == identity.size
+                           && known->second.modificationTime == identity.modificationTime;
+    if (! unchanged)
+    {
+        juce::String error;
+        const auto t = GenerativeTemplate::loadFromFile (templateFile, error);
+        if (! t.has_value() || t->parts.empty())
+            return true; // the entry stands for what could be read before
+        listInstruments (*t, identity);
+        remember (key, identity);
+    }
+
+    for (const auto& [path, channel] : knownTemplates[key].instruments)
+        if (cache.find (path, channel) == nullptr)
+            return false;
     return true;
 }
 
@@ -64,6 +98,8 @@ juce::String TemplatePreloader::preloadTemplate (const juce::File& templateFile,
         return {};
     }
 
+    // Taken before the read, so that a file saved while it is read counts as changed next time.
+    auto known = identityOf (templateFile);
     juce::String error;
     const auto t = GenerativeTemplate::loadFromFile (templateFile, error);
     if (! t.has_value())
@@ -71,6 +107,8 @@ juce::String TemplatePreloader::preloadTemplate (const juce::File& templateFile,
 
     auto job = std::make_shared<Job>();
     job->key = key;
+    listInstruments (*t, known);
+    job->known = std::move (known);
     job->displayName = templateFile.getFileNameWithoutExtension();
     job->entry.name = key;
 
@@ -108,6 +146,7 @@ juce::String TemplatePreloader::preloadTemplate (const juce::File& templateFile,
     if (items.empty())
     {
         cache.insert (std::move (job->entry));
+        remember (key, job->known);
         if (onDone)
             onDone();
         return {};
@@ -229,7 +268,10 @@ void TemplatePreloader::onInstrumentResult (const std::shared_ptr<Job>& job, con
     preloadsInFlight.erase (job->key);
     const auto cancelled = cancelledPreloads.erase (job->key) > 0;
     if (! cancelled)
+    {
         cache.insert (std::move (job->entry));
+        remember (job->key, job->known);
+    }
 
     std::vector<Waiter> waiters;
     if (const auto found = preloadWaiters.find (job->key); found != preloadWaiters.end())
@@ -248,6 +290,7 @@ bool TemplatePreloader::forgetPreloadedTemplate (const juce::File& templateFile)
     const auto key = templateFile.getFullPathName();
     if (preloadsInFlight.count (key) > 0)
         cancelledPreloads.insert (key);
+    knownTemplates.erase (key);
 
     const auto index = cache.indexOf (key);
     if (index < 0)
@@ -267,6 +310,7 @@ bool TemplatePreloader::addWaiter (const juce::String& templatePath, std::functi
 void TemplatePreloader::forgetAll()
 {
     cancelledPreloads.insert (preloadsInFlight.begin(), preloadsInFlight.end());
+    knownTemplates.clear();
     while (cache.size() > 0)
         cache.erase (cache.size() - 1);
 }

@@ -2,12 +2,15 @@
 
 #include "processor/TemplatePreloadCache.h"
 
+struct GenerativeTemplate;
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 // Decodes every instrument a template file uses ahead of a switch, on the sampler's pool, and
@@ -72,6 +75,15 @@ private:
         AutoMapping::MappingMode folderMode = AutoMapping::melodic; // for a sample folder
     };
 
+    // What a template file held when its instruments were last looked at: a file of the same
+    // size and last-write time is taken to hold the same, so a preload asked for again needs no
+    // read (nor decipher, nor parse) of it.
+    struct KnownTemplate
+    {
+        juce::int64 size = -1, modificationTime = 0;
+        std::vector<std::pair<juce::String, int>> instruments; // path and channel of each part with one
+    };
+
     struct Job
     {
         juce::String key, displayName;
@@ -79,9 +91,13 @@ private:
         int remaining = 0;
         double decodedWeight = 0.0, totalWeight = 0.0;
         double startMs = 0.0;
+        KnownTemplate known; // the template as this preload read it
     };
 
-    bool allCachedFor (const juce::File& templateFile) const;
+    static KnownTemplate identityOf (const juce::File& templateFile);
+    static void listInstruments (const GenerativeTemplate& t, KnownTemplate& known);
+    bool allCachedFor (const juce::File& templateFile);
+    void remember (const juce::String& key, const KnownTemplate& known);
     void startDecode (const std::shared_ptr<Job>& job, const Item& item);
     void onDecoded (const std::shared_ptr<Job>& job, const Item& item, const juce::String& decodeKeyText, Sounds sounds, const juce::String& error);
     void onInstrumentResult (const std::shared_ptr<Job>& job, const Item& item, Sounds sounds, const juce::String& error);
@@ -97,4 +113,5 @@ private:
     std::set<juce::String> cancelledPreloads;
     std::map<juce::String, std::vector<Waiter>> preloadWaiters;
     std::map<juce::String, std::vector<Continuation>> decodesInFlight;
+    std::map<juce::String, KnownTemplate> knownTemplates; // of the cached templates only
 };

@@ -1,4 +1,7 @@
 #include "OscCommandsTestSupport.h"
+#include "control/OscPatternMatcher.h"
+
+#include <juce_osc/juce_osc.h>
 
 #include <gtest/gtest.h>
 
@@ -123,10 +126,8 @@ TEST (OscDispatch, MessagesTakeEffectOrGiveTheirText)
           [] (StandIn& s) { return s.edits == 0; } },
         { "pattern with a blank", nothing, message ("/vesk/part/* /mute", { intArg (1) }), 0,
           "/vesk/part/* /mute is not a valid OSC address pattern", [] (StandIn& s) { return ! s.engine.partMuted[0]; } },
-        { "too many wildcards", nothing, message ("/vesk/part/*/*/*/*/*", { intArg (1) }), 0,
-          "/vesk/part/*/*/*/*/* is not a valid OSC address pattern", [] (StandIn& s) { return s.edits == 0; } },
-        { "too long a pattern", nothing, message ("/vesk/part/1/" + juce::String::repeatedString ("a", 60) + "*", { intArg (1) }), 0,
-          "/vesk/part/1/" + juce::String::repeatedString ("a", 60) + "* is not a valid OSC address pattern", [] (StandIn&) { return true; } },
+        { "more parts than any address", nothing, message ("/vesk/part/*/*/*/*/*", { intArg (1) }), 0,
+          noControl ("/vesk/part/*/*/*/*/*"), [] (StandIn& s) { return s.edits == 0; } },
         { "pattern alternatives", nothing, message ("/vesk/part/{1,3}/solo", { intArg (1) }), 2, {},
           [] (StandIn& s) { return s.engine.partSoloed[0] && ! s.engine.partSoloed[1] && s.engine.partSoloed[2]; } },
         { "trailing slash", nothing, message ("/vesk/play/"), 0, noControl ("/vesk/play/"), stopped },
@@ -163,6 +164,101 @@ TEST (OscDispatch, MessagesTakeEffectOrGiveTheirText)
         EXPECT_EQ (result.error, c.error) << c.what;
         if (c.effect)
             EXPECT_TRUE (c.effect (s)) << c.what;
+    }
+}
+
+TEST (OscDispatch, PatternsOfAnyLengthOrWildcardCountApplyToTheAddressesTheyName)
+{
+    juce::StringArray fifteen;
+    for (int n = 1; n <= 15; ++n)
+        fifteen.add (juce::String (n));
+    const auto everyPart = "/vesk/part/{" + fifteen.joinIntoString (",") + "}/filter/resonance";
+    ASSERT_EQ (everyPart.length(), 65);
+
+    const auto allParts = [] (std::function<bool (GenerativePart&)> holds)
+    {
+        return [holds] (StandIn& s)
+        {
+            for (int k = 1; k < 15; ++k) // part 1 is selected: its value went to the parameter
+                if (! holds (s.part (k)))
+                    return false;
+            return true;
+        };
+    };
+    const auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (text, times); };
+
+    // A matcher that backtracks takes time exponential in the stars or alternatives of these;
+    // each fits a datagram.
+    const DispatchCase cases[] {
+        { "65 characters, every part by name", nullptr, message (everyPart, { 0.7f }), 15, {},
+          allParts ([] (GenerativePart& p) { return std::abs (p.filterResonance - 0.7f) < 1e-6f; }) },
+        { "five wildcards: chord on, chord arp and chorus on of every part", nullptr, message ("/v*/p*/*/c*/{on,arp}", { intArg (1) }),
+          45, {}, allParts ([] (GenerativePart& p) { return p.chordMode && p.chorusEnabled && p.chordArpeggiate; }) },
+        { "30,000 stars before a digit", nullptr, message ("/vesk/part/" + repeated ("*", 30000) + "5/mute", { intArg (1) }), 2, {},
+          [] (StandIn& s) { return s.engine.partMuted[4] && s.engine.partMuted[14] && ! s.engine.partMuted[5]; } },
+        { "5,000 alternatives that may be empty", nullptr,
+          message ("/" + repeated ("{,v,e,s,k}", 5000) + "/part/{1,2}/solo", { intArg (1) }), 2, {},
+          [] (StandIn& s) { return s.engine.partSoloed[0] && s.engine.partSoloed[1] && ! s.engine.partSoloed[2]; } },
+        { "stars between letters that never finish a match", nullptr,
+          message ("/vesk/part/1/" + repeated ("*u", 8000) + "x", { intArg (1) }), 0,
+          noControl ("/vesk/part/1/" + repeated ("*u", 8000) + "x"), [] (StandIn& s) { return s.edits == 0; } },
+        { "sets and ranges", nullptr, message ("/vesk/part/1[!0-2]/[m]*[e-e]", { intArg (1) }), 3, {},
+          [] (StandIn& s) { return s.engine.partMuted[12] && s.engine.partMuted[14] && ! s.engine.partMuted[11] && ! s.engine.partMuted[9]; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        StandIn s (15);
+        const auto result = dispatch (s, c.message);
+        EXPECT_EQ (result.applied, c.applied) << c.what;
+        EXPECT_EQ (result.error, c.error) << c.what;
+        EXPECT_LE (result.matchSteps, maxMatchSteps) << c.what;
+        EXPECT_TRUE (c.effect (s)) << c.what;
+    }
+
+    // Beyond what a datagram can carry, a pattern whose matching would take too many steps is
+    // refused before anything applies, after no more than the bound's worth of work.
+    StandIn s (15);
+    const auto huge = "/vesk/part/*/" + repeated ("{,m}", 1 << 20) + "ute";
+    const auto refused = dispatch (s, message (huge, { intArg (1) }));
+    EXPECT_EQ (refused.applied, 0);
+    EXPECT_EQ (refused.error, huge + " was refused: matching this OSC address pattern takes too much work");
+    EXPECT_LE (refused.matchSteps, maxMatchSteps + 8 * (1 << 20));
+    EXPECT_FALSE (s.engine.partMuted[0]);
+}
+
+// On patterns the framework's backtracking matcher handles quickly, the matcher finds the same
+// addresses.
+TEST (OscDispatch, PatternMatchingFindsWhatTheFrameworksMatcherFinds)
+{
+    const char* const patterns[] {
+        "/vesk/part/*/mute", "/vesk/part/?/solo", "/vesk/part/1?/*", "/vesk/*/*", "/vesk/master/*/on",
+        "/vesk/part/[1-3]/volume", "/vesk/part/[!1-3]/volume", "/vesk/part/[13]*/pan", "/vesk/part/{1,12}/filter/*",
+        "/vesk/part/*/{filter,chorus}/{on,cutoff}", "/vesk/t*/*load*", "/vesk/*", "/vesk/part/*/*/*", "/*/*/*/*/*",
+        "/vesk/play*", "/vesk/p?a?", "/vesk/part/{}1/mute", "/vesk/part/[]2/mute", "/vesk/part/1/mu[s-u]e",
+        "/vesk/part/{1,2/mute", "/vesk/part/[1/mute", "/vesk/part/1/mute/", "/vesk//part/2/*", "/vesk/part/*/automation/*",
+        "/vesk/PART/*/mute", "/vesk/part/*5/*o*", "/vesk/{tempo,meter,}", "/vesk/part/1/}", "/vesk/part/1/*a*a*",
+    };
+
+    const auto list = allAddresses (15);
+    for (const auto* text : patterns)
+    {
+        const juce::OSCAddressPattern framework (text);
+        OscPatternMatcher matcher (text);
+        juce::StringArray expected, found;
+        for (const auto& concrete : list)
+        {
+            if (framework.matches (juce::OSCAddress (concrete.address)))
+                expected.add (concrete.address);
+
+            const auto split = OscPatternMatcher::splitParts (concrete.address);
+            bool all = split.size() == matcher.getPartCount();
+            for (int k = 0; k < split.size() && all; ++k)
+                all = matcher.matchesPart (k, split[k]);
+            if (all)
+                found.add (concrete.address);
+        }
+        EXPECT_EQ (found.joinIntoString (" "), expected.joinIntoString (" ")) << text;
     }
 }
 

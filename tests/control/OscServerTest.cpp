@@ -317,13 +317,72 @@ TEST (OscServer, QueuedDeliveriesOutliveTheServerHarmlessly)
     EXPECT_EQ (calls, 0);
 }
 
+// Datagrams that gathered while the message thread was busy come in few calls, none larger than
+// the delivery's cap, every message once and in the order sent (bundles in packet order).
+TEST (OscServer, HandsAGatheredBurstOverInOrderInFewCalls)
+{
+    Receiver r;
+    ASSERT_GT (r.port, 0);
+    std::vector<size_t> calls;
+    r.server->onMessages = [&] (const std::vector<osc::Message>& batch)
+    {
+        calls.push_back (batch.size());
+        r.received.insert (r.received.end(), batch.begin(), batch.end());
+    };
+
+    juce::DatagramSocket socket (false);
+    juce::StringArray sent;
+    constexpr int datagrams = 600;
+    for (int i = 0; i < datagrams; ++i)
+    {
+        juce::MemoryBlock packet;
+        if (i % 10 == 9)
+        {
+            // A bundle of two.
+            packet.append ("#bundle\0\0\0\0\0\0\0\0\1", 16);
+            for (int k = 0; k < 2; ++k)
+            {
+                const auto address = "/b/" + juce::String (i) + "/" + juce::String (k);
+                const auto m = osc::encodeMessage (address, { osc::Argument ((float) i) });
+                osc::OscWriter::writeInt32 (packet, (std::uint32_t) m.getSize());
+                packet.append (m.getData(), m.getSize());
+                sent.add (address);
+            }
+        }
+        else
+        {
+            const auto address = "/m/" + juce::String (i);
+            packet = osc::encodeMessage (address, { osc::Argument ((float) i) });
+            sent.add (address);
+        }
+        ASSERT_EQ (socket.write ("127.0.0.1", r.port, packet.getData(), (int) packet.getSize()), (int) packet.getSize());
+        // A few at a time, so that the system's buffer never overflows; the message loop is not run.
+        if (i % 50 == 49)
+            for (int wait = 0; wait < 10000 && r.server->getStats().packets < i + 1; ++wait)
+                juce::Thread::sleep (1);
+    }
+    ASSERT_EQ (r.server->getStats().packets, datagrams);
+
+    ASSERT_TRUE (runUntil ([&] { return (int) r.received.size() == sent.size(); }));
+    runFor (50);
+    juce::StringArray got;
+    for (const auto& m : r.received)
+        got.add (m.address);
+    EXPECT_EQ (got, sent);
+    ASSERT_FALSE (calls.empty());
+    EXPECT_EQ (calls.front(), (size_t) OscServer::maxMessagesPerDelivery);
+    EXPECT_LE (calls.size(), 4u);
+    for (auto size : calls)
+        EXPECT_LE (size, (size_t) OscServer::maxMessagesPerDelivery);
+}
+
 // A flood while the message thread is busy is capped: the surplus is dropped and counted.
 TEST (OscServer, CapsTheDeliveriesWaitingForTheMessageThread)
 {
     Receiver r;
     ASSERT_GT (r.port, 0);
-    const int sent = 3 * OscServer::maxPendingDeliveries;
-    ASSERT_EQ (TestSupport::runPythonTool ("osc_tool.py", { "flood", juce::String (r.port), juce::String (sent), "4000" }).exitCode, 0);
+    const int sent = 2 * OscServer::maxPendingMessages;
+    ASSERT_EQ (TestSupport::runPythonTool ("osc_tool.py", { "flood", juce::String (r.port), juce::String (sent), "20000" }).exitCode, 0);
     // The message loop is not run meanwhile; the receiver reads what the socket kept.
     for (juce::int64 last = -1, i = 0; i < 100; ++i)
     {
@@ -335,7 +394,7 @@ TEST (OscServer, CapsTheDeliveriesWaitingForTheMessageThread)
     }
     const auto stats = r.server->getStats();
     EXPECT_GT (stats.dropped, 0);
-    EXPECT_LE (stats.packets - stats.dropped, OscServer::maxPendingDeliveries);
+    EXPECT_LE (stats.packets - stats.dropped, OscServer::maxPendingMessages);
 
     runFor (500);
     EXPECT_EQ ((juce::int64) r.received.size(), stats.messages);

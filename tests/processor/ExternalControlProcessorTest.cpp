@@ -280,3 +280,43 @@ TEST (ExternalControlProcessor, MessageThreadEditsDuringBlocksStaySafe)
     // Whatever was learnt last, each parameter has at most one mapping made by learning.
     EXPECT_LE (mappings.getMappings().size(), ExternalControlMappings::defaultMappings().size() + 4);
 }
+
+// A burst that reaches the processor in one delivery has each message's effect, in the order
+// sent: the last value of a control wins, and a pattern is overridden by what follows it.
+TEST (ExternalControlProcessor, ABatchOfMessagesKeepsEveryEffectInOrder)
+{
+    const ControlTest::FreshSettings fresh;
+    auto p = withParts (4);
+    p->selectPart (0);
+    const auto port = listenOnFreePort (*p);
+    ASSERT_GT (port, 0);
+
+    std::vector<juce::MemoryBlock> burst;
+    for (int i = 0; i <= 100; ++i)
+        burst.push_back (osc::encodeMessage ("/vesk/part/2/volume", { osc::Argument (-0.1f * (float) i) }));
+    burst.push_back (osc::encodeMessage ("/vesk/part/*/pan", { osc::Argument (0.25f) }));
+    burst.push_back (osc::encodeMessage ("/vesk/part/3/pan", { osc::Argument (-0.5f) }));
+    burst.push_back (osc::encodeMessage ("/vesk/part/4/mute", { osc::Argument (1.0f) }));
+    burst.push_back (osc::encodeMessage ("/vesk/part/4/solo", { osc::Argument (1.0f) }));
+    burst.push_back (osc::encodeMessage ("/vesk/tempo", { osc::Argument (97.5f) }));
+
+    juce::DatagramSocket socket (false);
+    for (size_t i = 0; i < burst.size(); ++i)
+    {
+        socket.write ("127.0.0.1", port, burst[i].getData(), (int) burst[i].getSize());
+        if (i % 50 == 49) // a few at a time, so that the system's buffer never overflows
+            for (int wait = 0; wait < 10000 && p->getOscServer().getStats().packets < (juce::int64) i + 1; ++wait)
+                juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (OscTest::runUntil ([&] { return plain (*p, "generativeTempo") == 97.5f; }));
+
+    EXPECT_FLOAT_EQ (part (*p, 1).gainDb, -10.0f);
+    EXPECT_FLOAT_EQ (plain (*p, "generativePartPan"), 0.25f); // the selected part, through its parameter
+    EXPECT_FLOAT_EQ (part (*p, 1).pan, 0.25f);
+    EXPECT_FLOAT_EQ (part (*p, 2).pan, -0.5f);
+    EXPECT_FLOAT_EQ (part (*p, 3).pan, 0.25f);
+    EXPECT_TRUE (p->getEngine().partSoloed[3]);
+    EXPECT_FALSE (p->getEngine().partMuted[3]) << "the solo after the mute clears it";
+    EXPECT_EQ (p->getOscServer().getStats().dropped, 0);
+    EXPECT_TRUE (p->getLastOscProblem().isEmpty()) << p->getLastOscProblem();
+}

@@ -186,6 +186,42 @@ TEST (TemplatePreloader, EdgeCases)
               EXPECT_EQ (rig.linesContaining ("A.json"), 0);
               EXPECT_NE (rig.cache.find (B, 2), nullptr);
           } },
+        { "a cached template file of the same size and time is not read again; a changed size or time is",
+          [&] (Rig& rig)
+          {
+              const auto file = rig.templateOf ("Song", { A });
+              int done = 0;
+              ASSERT_EQ (rig.preloader->preloadTemplate (file, {}, [&] { ++done; }), juce::String());
+              ASSERT_TRUE (rig.waitFor ([&] { return done == 1; }));
+              const auto size = file.getSize();
+              const auto time = file.getLastModificationTime();
+
+              // Another instrument, written so that size and time stay: only a read would see it.
+              rig.templateOf ("Song", { B });
+              ASSERT_EQ (file.getSize(), size);
+              ASSERT_TRUE (file.setLastModificationTime (time));
+              ASSERT_EQ (rig.preloader->preloadTemplate (file, {}, [&] { ++done; }), juce::String());
+              EXPECT_EQ (done, 2) << "answered from the cache";
+              EXPECT_FALSE (rig.preloader->isPreloading (file.getFullPathName()));
+
+              // The same content a minute later: read, and the new instrument decoded.
+              ASSERT_TRUE (file.setLastModificationTime (time + juce::RelativeTime::minutes (1)));
+              ASSERT_EQ (rig.preloader->preloadTemplate (file, {}, [&] { ++done; }), juce::String());
+              EXPECT_TRUE (rig.preloader->isPreloading (file.getFullPathName()));
+              ASSERT_TRUE (rig.waitFor ([&] { return done == 3; }));
+              EXPECT_NE (rig.cache.find (B, 1), nullptr);
+
+              // A longer path at the old time: read as well.
+              const auto longer = juce::File (C).getSiblingFile ("Longer name.json");
+              ASSERT_TRUE (juce::File (C).copyFileTo (longer));
+              rig.templateOf ("Song", { longer.getFullPathName() });
+              ASSERT_NE (file.getSize(), size);
+              ASSERT_TRUE (file.setLastModificationTime (time + juce::RelativeTime::minutes (1)));
+              ASSERT_EQ (rig.preloader->preloadTemplate (file, {}, [&] { ++done; }), juce::String());
+              EXPECT_TRUE (rig.preloader->isPreloading (file.getFullPathName()));
+              ASSERT_TRUE (rig.waitFor ([&] { return done == 4; }));
+              EXPECT_NE (rig.cache.find (longer.getFullPathName(), 1), nullptr);
+          } },
         { "forgetting a running preload: nothing cached, no onDone",
           [&] (Rig& rig)
           {
