@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/ExternalControlMappings.h"
+#include "common/SettingsFile.h"
 #include "control/ExternalControlSettings.h"
 #include "BareProcessor.h"
 
