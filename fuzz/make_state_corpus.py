@@ -37,6 +37,7 @@ def main():
                                                   "recentTemplates": "/a.vtp\n/b.vtp"}),
         # Correct headers before text the framework's XML reader must never see unchecked.
         "chunk_not_utf8": b"\0" + chunk_of_text(b"<P\xf0\xf0\xf0\xf0"),
+        "chunk_cut_character": b"\0" + chunk_of_text(b"<P>x\xe2\x82"),
         "chunk_lead_byte_at_end": b"\0" + chunk_of_text(b"<PARAMETERS a=\"1\"/>\xf0"),
         "chunk_instruction_then_text": b"\0" + chunk_of_text(b"<PARAMETERS><?x?>a</PARAMETERS>\0"),
         "fields_locked": b"\1" + b"\0".join([TEMPLATE, b"", b"", b"1,,3", b"3,-1,16", b"/tmp/x.vtp", b"25"]),

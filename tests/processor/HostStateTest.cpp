@@ -65,14 +65,15 @@ TEST (HostState, ChunksItCannotReadChangeNothing)
     static_cast<char*> (otherMagic.getData())[0] = 'X';
     const juce::MemoryBlock otherRoot = chunkOf (juce::XmlElement ("SOMETHING"));
 
-    // Six bytes of invalid UTF-8 behind a correct header: a project file anyone can send. The
-    // framework's reader took them to its parser unchecked, which read past the buffer.
+    // Six bytes behind a correct header, ending in a cut-off character inside the element's text:
+    // a project file anyone can send. The framework's reader took them to its parser unchecked,
+    // which stepped over the end of the text and read past the buffer.
     juce::MemoryBlock notUtf8;
     {
         juce::MemoryOutputStream out (notUtf8, false);
         out.write ("VC2!", 4);
         out.writeInt (6);
-        out.write ("<P\xf0\xf0\xf0\xf0", 6);
+        out.write ("<P>x\xe2\x82", 6);
     }
 
     for (const auto* chunk : std::initializer_list<const juce::MemoryBlock*> { &shortChunk, &otherMagic, &otherRoot, &notUtf8 })
