@@ -1,5 +1,6 @@
 // Feeds the processor's host state restore. The first byte chooses the form of the rest:
-//   0: the rest is the chunk, as a host would hand it over;
+//   0: the rest is the chunk, as a host would hand it over (the seeds give it a correct header, so
+//      that the text behind it reaches the XML reader);
 //   otherwise: the rest is cut at zero bytes into attribute values, put into a well-formed chunk
 //   in this order: a template text that is locked into a container (so the cipher passes and the
 //   reader behind it gets the text), raw container bytes, plain template JSON, "mutedParts",
@@ -10,6 +11,7 @@
 #include "engine/TemplateContainer.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "FieldText.h"
 #include "FuzzTarget.h"
 
 #include <vector>
@@ -41,7 +43,7 @@ juce::MemoryBlock chunkOfFields (const std::vector<juce::MemoryBlock>& fields)
 {
     juce::XmlElement xml ("PARAMETERS");
     const auto field = [&fields] (size_t i) { return i < fields.size() ? fields[i] : juce::MemoryBlock(); };
-    const auto text = [&field] (size_t i) { const auto f = field (i); return juce::String::fromUTF8 ((const char*) f.getData(), (int) f.getSize()); };
+    const auto text = [&field] (size_t i) { const auto f = field (i); return fuzzFieldText ((const char*) f.getData(), f.getSize()); };
 
     if (const auto locked = field (0); locked.getSize() > 0)
         xml.setAttribute ("generativeTemplateLocked", TemplateContainer::lock (text (0)).toBase64Encoding());

@@ -22,6 +22,11 @@ def chunk_with_params(attributes):
     return state_chunk.MAGIC + len(data).to_bytes(4, "little") + data + b"\0"
 
 
+def chunk_of_text(data):
+    """A chunk whose header is right, whatever its text holds."""
+    return state_chunk.MAGIC + len(data).to_bytes(4, "little") + data
+
+
 def main():
     out = os.path.join(HERE, "corpus", "state")
     os.makedirs(out, exist_ok=True)
@@ -30,6 +35,11 @@ def main():
                                                   "tempoBlink": "0", "generativeTemplateName": "Seed"}),
         "chunk_paths": b"\0" + chunk_with_params({"instrumentPath1": "/tmp/none.vin", "currentTemplateFile": "/tmp/none.vtp",
                                                   "recentTemplates": "/a.vtp\n/b.vtp"}),
+        # Correct headers before text the framework's XML reader must never see unchecked.
+        "chunk_not_utf8": b"\0" + chunk_of_text(b"<P\xf0\xf0\xf0\xf0"),
+        "chunk_cut_character": b"\0" + chunk_of_text(b"<P>x\xe2\x82"),
+        "chunk_lead_byte_at_end": b"\0" + chunk_of_text(b"<PARAMETERS a=\"1\"/>\xf0"),
+        "chunk_instruction_then_text": b"\0" + chunk_of_text(b"<PARAMETERS><?x?>a</PARAMETERS>\0"),
         "fields_locked": b"\1" + b"\0".join([TEMPLATE, b"", b"", b"1,,3", b"3,-1,16", b"/tmp/x.vtp", b"25"]),
         "fields_raw": b"\1" + b"\0".join([b"", b"VESKTPL1" + bytes(16)]),
         "fields_json": b"\1" + b"\0".join([b"", b"", TEMPLATE, b"0", b"0", b"", b"-1", b"", b"relative/a.vin", b"/tmp"]),

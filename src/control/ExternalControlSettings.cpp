@@ -1,9 +1,7 @@
 #include "control/ExternalControlSettings.h"
 
-#include "common/SaveTemporary.h"
+#include "common/SafeXml.h"
 #include "common/SettingsFolder.h"
-
-#include <limits>
 
 namespace ExternalControlSettings
 {
@@ -14,12 +12,7 @@ int clampPort (int port) noexcept
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
-    auto body = text.trimStart();
-    if (body.startsWith ("<?"))
-        body = body.fromFirstOccurrenceOf ("?>", false, false);
-    if (body.contains ("<?"))
-        return nullptr;
-    return juce::parseXML (text);
+    return SafeXml::parse (text);
 }
 
 std::unique_ptr<Store> openFile()
@@ -34,52 +27,15 @@ std::unique_ptr<Store> openFile()
     options.commonToAllUsers = false;
     SettingsFolder::applyTo (options);
 
-    auto store = std::make_unique<Store>();
-    store->file = options.getDefaultFile();
-    if (store->file == juce::File())
+    const auto file = options.getDefaultFile();
+    if (file == juce::File())
         return nullptr;
-
-    const auto doc = store->file.existsAsFile() ? parseXml (store->file.loadFileAsString()) : nullptr;
-    if (doc != nullptr && doc->hasTagName ("PROPERTIES"))
-    {
-        // A value holding XML is kept as its text, on lines that never wrap inside an element.
-        auto format = juce::XmlElement::TextFormat().withoutHeader();
-        format.lineWrapLength = std::numeric_limits<int>::max();
-        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-        {
-            const auto name = e->getStringAttribute ("name");
-            if (name.isEmpty())
-                continue;
-            if (auto* child = e->getFirstChildElement(); child != nullptr && ! child->isTextElement())
-                store->setValue (name, child->toString (format));
-            else
-                store->setValue (name, e->getStringAttribute ("val"));
-        }
-    }
-    return store;
+    return std::make_unique<Store> (file);
 }
 
 bool save (Store& file)
 {
-    const auto target = file.getFile();
-    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
-        return false;
-
-    // The framework's own XML layout for a properties file, so that it reads the file back.
-    juce::XmlElement doc ("PROPERTIES");
-    const auto& values = file.getAllProperties();
-    for (int i = 0; i < values.size(); ++i)
-    {
-        auto* e = doc.createNewChildElement ("VALUE");
-        e->setAttribute ("name", values.getAllKeys()[i]);
-        const auto& value = values.getAllValues()[i];
-        if (auto child = parseXml (value))
-            e->addChildElement (child.release());
-        else
-            e->setAttribute ("val", value);
-    }
-
-    return SaveTemporary::writeText (target, doc.toString());
+    return file.save();
 }
 } // namespace ExternalControlSettings
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -32,19 +34,14 @@ struct OscSettings
 
 int clampPort (int port) noexcept;
 
-// The framework's XML reader for text of this file. Null for text that is no XML, and for text
-// with a processing instruction ("<?...?>") anywhere but the declaration at its start: inside an
-// element, one followed by text sends the framework's reader round in a loop it never leaves.
+// The program's guarded XML reader, for values of this file that hold XML.
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
-// The values of the settings file, read whole when it is opened. The file has the framework's
-// properties-file layout, but is read and written here: the framework's reader formats a value
-// that holds XML with a single-line layout that writes through a null pointer when the XML mixes
-// text and elements, and its writer does not go through a temporary file.
-struct Store : juce::PropertySet
+// The values of the settings file, read whole when it is opened; a file that can't be read is
+// set aside and the defaults are used.
+struct Store : SettingsFile
 {
-    juce::File file;
-    const juce::File& getFile() const noexcept { return file; }
+    using SettingsFile::SettingsFile;
 };
 
 // The settings file, opened afresh; null when it has no place.

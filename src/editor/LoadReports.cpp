@@ -33,6 +33,18 @@ std::optional<vesk::AlertRequest> skippedAutoMapFiles (const juce::StringArray& 
                        + " file(s), so they weren't included:");
 }
 
+std::optional<vesk::AlertRequest> startupNotices (const juce::StringArray& notices)
+{
+    if (notices.isEmpty())
+        return std::nullopt;
+    vesk::AlertRequest request;
+    request.icon = juce::MessageBoxIconType::WarningIcon;
+    request.title = "VESK Sampler";
+    request.message = notices.joinIntoString ("\n\n");
+    request.buttons = { vesk::returnButton ("OK", 1) };
+    return request;
+}
+
 void show (vesk::DialogSeam& seam, const std::optional<vesk::AlertRequest>& report, juce::Component* parent)
 {
     if (! report.has_value())

@@ -1,6 +1,8 @@
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 
+#include "common/StartupNotices.h"
 #include "editor/LibrarySkinAccess.h"
+#include "editor/LoadReports.h"
 #include "editor/tools/StatesDialogContent.h"
 #include "library/VeskLibrary.h"
 #include "processor/TemplateSession.h"
@@ -128,6 +130,14 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
 
     // The library's place as the logo's tooltip, or the question where it goes, a moment later.
     libraryFlow.scheduleLibraryCheck();
+
+    // What the program decided on its own while starting, said once, in the first window that
+    // shows: taken only when the alert can be shown, so a window closed at once leaves it waiting.
+    dialogSeam.callAfter (0, [self = juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> (this)]
+    {
+        if (self != nullptr)
+            LoadReports::show (self->dialogSeam, LoadReports::startupNotices (StartupNotices::takeAll()), self.getComponent());
+    });
     installPartStripCallbacks (partRangeStrip, processor, dialogSeam, *this);
 }
 

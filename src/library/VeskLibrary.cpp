@@ -1,6 +1,5 @@
 #include "library/VeskLibrary.h"
 
-#include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
 #include "common/SettingsFolder.h"
 
@@ -29,7 +28,7 @@ namespace
         return lock;
     }
 
-    juce::PropertiesFile::Options settingsOptions()
+    juce::File settingsPath()
     {
         juce::PropertiesFile::Options options;
         options.applicationName = "VESK Library";
@@ -37,15 +36,9 @@ namespace
         options.folderName = "VESK Audio";
         options.osxLibrarySubFolder = "Application Support";
         options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        // Every change is saved at once and the object dies straight after, so a save delay
-        // would never run; a delay would also start the framework's timer from the seeding
-        // thread, which may still run while the program shuts down.
-        options.millisecondsBeforeSaving = -1;
-        options.processLock = nullptr;
         SettingsFolder::applyTo (options);
-        return options;
+        return options.getDefaultFile();
     }
 
     // Runs f on the open settings file under the process-wide lock, then saves what it changed.
@@ -56,7 +49,7 @@ namespace
         auto settings = openSettings();
         struct SaveOnExit
         {
-            juce::PropertiesFile& file;
+            SettingsFile& file;
             ~SaveOnExit() { file.saveIfNeeded(); }
         } saver { *settings };
         return f (*settings);
@@ -64,17 +57,17 @@ namespace
 
     juce::String readValue (const char* key, const juce::String& fallback = {})
     {
-        return withSettings ([&] (juce::PropertiesFile& s) { return s.getValue (key, fallback); });
+        return withSettings ([&] (SettingsFile& s) { return s.getValue (key, fallback); });
     }
 
     bool readBool (const char* key, bool fallback)
     {
-        return withSettings ([&] (juce::PropertiesFile& s) { return s.getBoolValue (key, fallback); });
+        return withSettings ([&] (SettingsFile& s) { return s.getBoolValue (key, fallback); });
     }
 
     void writeValue (const char* key, const juce::var& value)
     {
-        withSettings ([&] (juce::PropertiesFile& s) { s.setValue (key, value); return 0; });
+        withSettings ([&] (SettingsFile& s) { s.setValue (key, value); return 0; });
     }
 
     juce::StringArray readList (const char* key)
@@ -268,23 +261,15 @@ namespace
 } // namespace
 
 //==================================================================================================
-std::unique_ptr<juce::PropertiesFile> openSettings()
+std::unique_ptr<SettingsFile> openSettings()
 {
-    const auto options = settingsOptions();
-    const auto file = options.getDefaultFile();
-    const auto kind = RegularFile::classify (file, RegularFile::textCap);
-
-    if (kind == RegularFile::Kind::regular || kind == RegularFile::Kind::missing)
-        return std::make_unique<juce::PropertiesFile> (options);
-
-    // A folder, a FIFO or a device where the file should be: reading it could block or never
-    // end. A path below it holds nothing and can't be created, so nothing reads or saves there.
-    return std::make_unique<juce::PropertiesFile> (file.getChildFile ("unavailable"), options);
+    // Every change is saved when the object goes, straight after its use.
+    return std::make_unique<SettingsFile> (settingsPath(), true);
 }
 
 juce::File settingsFile()
 {
-    return settingsOptions().getDefaultFile();
+    return settingsPath();
 }
 
 juce::File getRoot()

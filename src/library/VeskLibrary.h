@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -22,12 +24,13 @@
 namespace VeskLibrary
 {
     /** A freshly loaded "VESK Library.settings". The caller changes values, saves at once when
-        anything changed and destroys it; nothing keeps it open. A settings path that names
-        something other than a regular file (a folder, a FIFO) reads as empty and never saves.
+        anything changed and destroys it (which saves what is left); nothing keeps it open. A
+        settings path that names something other than a regular file (a folder, a FIFO) reads as
+        empty and never saves; a file that can't be read is set aside and reads as empty.
         Calls that go through the functions below hold the process-wide lock; a caller of this one
         is on its own.
     */
-    std::unique_ptr<juce::PropertiesFile> openSettings();
+    std::unique_ptr<SettingsFile> openSettings();
 
     /** The settings file's path, whether or not it exists. */
     juce::File settingsFile();

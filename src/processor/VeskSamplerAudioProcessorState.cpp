@@ -2,6 +2,7 @@
 
 #include "common/JsonValues.h"
 #include "common/RegularFile.h"
+#include "common/SafeXml.h"
 #include "engine/TemplateContainer.h"
 #include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
@@ -131,8 +132,8 @@ void VeskSamplerAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void VeskSamplerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's reader checks the magic and the length field and ignores anything else.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The chunk comes from a project file anyone can send: its text is checked before it is parsed.
+    const auto xml = SafeXml::fromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RegularFile.h"
+#include "common/SettingsFile.h"
 #include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 #include "editor/instruments/AudioMidiSettingsContent.h"
@@ -17,22 +18,7 @@
 class VeskStandaloneApp : public juce::JUCEApplication
 {
 public:
-    VeskStandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Vesk Sampler";
-        options.filenameSuffix = ".settings";
-        options.folderName = {};
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
-        options.millisecondsBeforeSaving = 3000;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.processLock = nullptr;
-        // On Linux the file goes into the product's settings folder, not the framework's place.
-        SettingsFolder::applyTo (options);
-        appProperties.setStorageParameters (options);
-    }
+    VeskStandaloneApp() = default;
 
     ~VeskStandaloneApp() override
     {
@@ -61,7 +47,7 @@ public:
         });
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            &userSettings(), false);
         mainWindow->setVisible (true);
         sizeKeeper = std::make_unique<WindowSizeKeeper> (*mainWindow);
         openCommandLineFile (commandLine);
@@ -72,7 +58,8 @@ public:
         pluginHolder = nullptr;
         sizeKeeper = nullptr;
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void anotherInstanceStarted (const juce::String& commandLine) override { openCommandLineFile (commandLine); }
@@ -107,7 +94,7 @@ public:
 
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
-        return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false, juce::String(), nullptr,
+        return std::make_unique<juce::StandalonePluginHolder> (&userSettings(), false, juce::String(), nullptr,
                                                                juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
     }
 
@@ -147,7 +134,41 @@ private:
         return inside.containsChar (quote) ? juce::String() : inside.trim();
     }
 
-    juce::ApplicationProperties appProperties;
+    // The program's own settings file, read when first needed, saved a few seconds after a change
+    // and when the program ends.
+    SettingsFile& userSettings()
+    {
+        if (settings == nullptr)
+        {
+            juce::PropertiesFile::Options options;
+            options.applicationName = "Vesk Sampler";
+            options.filenameSuffix = ".settings";
+            options.folderName = {};
+            options.commonToAllUsers = false;
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            // On Linux the file goes into the product's settings folder, not the framework's place.
+            SettingsFolder::applyTo (options);
+
+            settings = std::make_unique<SettingsFile> (options.getDefaultFile());
+            settings->onChange = [this] { delayedSave.startTimer (3000); };
+        }
+        return *settings;
+    }
+
+    struct DelayedSave : juce::Timer
+    {
+        explicit DelayedSave (VeskStandaloneApp& a) : app (a) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            if (app.settings != nullptr)
+                app.settings->saveIfNeeded();
+        }
+        VeskStandaloneApp& app;
+    };
+
+    std::unique_ptr<SettingsFile> settings;
+    DelayedSave delayedSave { *this };
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<WindowSizeKeeper> sizeKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;

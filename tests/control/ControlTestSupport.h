@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/ExternalControlMappings.h"
+#include "common/SettingsFile.h"
 #include "control/ExternalControlSettings.h"
 #include "BareProcessor.h"
 
@@ -32,11 +33,18 @@ inline juce::File settingsFile()
     return openExternalControlSettings()->getFile();
 }
 
-// The settings file removed before and after a test.
+// The settings file, and one set aside as unreadable, removed before and after a test.
+inline void removeSettings()
+{
+    const auto file = settingsFile();
+    file.deleteFile();
+    file.getSiblingFile (file.getFileName() + SettingsFile::damagedSuffix).deleteFile();
+}
+
 struct FreshSettings
 {
-    FreshSettings() { settingsFile().deleteFile(); }
-    ~FreshSettings() { settingsFile().deleteFile(); }
+    FreshSettings() { removeSettings(); }
+    ~FreshSettings() { removeSettings(); }
 };
 
 // A settings file holding these values, written with the framework's own properties file.

@@ -52,7 +52,8 @@ TEST (ExternalControlSettings, ReadsThePortClampedAndTheListenSettingsWithTheirD
     }
 }
 
-// A file that the framework's XML reader would never finish reading reads as no file.
+// A file that the framework's XML reader would never finish reading reads as no file, and is set
+// aside.
 TEST (ExternalControlSettings, AFileWithAProcessingInstructionInsideReadsAsNone)
 {
     const FreshSettings fresh;
@@ -60,6 +61,8 @@ TEST (ExternalControlSettings, AFileWithAProcessingInstructionInsideReadsAsNone)
     ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><?pi?>text"
                                                  "<VALUE name=\"oscPort\" val=\"9000\"/></PROPERTIES>"));
     EXPECT_TRUE (readOscSettings() == ExternalControlSettings::OscSettings());
+    EXPECT_FALSE (settingsFile().existsAsFile());
+    EXPECT_TRUE (settingsFile().getSiblingFile (settingsFile().getFileName() + SettingsFile::damagedSuffix).existsAsFile());
     EXPECT_NE (ExternalControlSettings::parseXml ("<?xml version=\"1.0\"?><a><b/></a>"), nullptr);
 }
 

@@ -66,7 +66,18 @@ TEST (HostState, ChunksItCannotReadChangeNothing)
     static_cast<char*> (otherMagic.getData())[0] = 'X';
     const juce::MemoryBlock otherRoot = chunkOf (juce::XmlElement ("SOMETHING"));
 
-    for (const auto* chunk : std::initializer_list<const juce::MemoryBlock*> { &shortChunk, &otherMagic, &otherRoot })
+    // Six bytes behind a correct header, ending in a cut-off character inside the element's text:
+    // a project file anyone can send. The framework's reader took them to its parser unchecked,
+    // which stepped over the end of the text and read past the buffer.
+    juce::MemoryBlock notUtf8;
+    {
+        juce::MemoryOutputStream out (notUtf8, false);
+        out.write ("VC2!", 4);
+        out.writeInt (6);
+        out.write ("<P>x\xe2\x82", 6);
+    }
+
+    for (const auto* chunk : std::initializer_list<const juce::MemoryBlock*> { &shortChunk, &otherMagic, &otherRoot, &notUtf8 })
     {
         auto target = withParts (1);
         setPlain (*target, ParamIds::masterGain, -20.0f);

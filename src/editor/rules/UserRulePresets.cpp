@@ -1,6 +1,7 @@
 #include "editor/rules/UserRulePresets.h"
 
 #include "common/JsonValues.h"
+#include "common/OutsideText.h"
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
 #include "common/SettingsFolder.h"
@@ -111,7 +112,8 @@ std::vector<Entry> load (const juce::File& presetFile)
     juce::MemoryBlock bytes;
     if (! RegularFile::readAll (presetFile, RegularFile::textCap, bytes))
         return {};
-    return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    const auto text = OutsideText::decode (bytes);
+    return text.has_value() ? parse (*text) : std::vector<Entry>();
 }
 
 std::vector<Entry> parse (const juce::String& text)

@@ -1,6 +1,7 @@
 #include "ui/skins/Skin.h"
 
 #include "common/JsonValues.h"
+#include "common/OutsideText.h"
 #include "common/RegularFile.h"
 
 #include <png.h>
@@ -539,8 +540,14 @@ std::shared_ptr<Skin> Skin::loadFromFolder (const juce::File& folder, juce::Stri
         return {};
     }
 
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-    auto spec = parseSkinJson (text, error);
+    const auto text = OutsideText::decode (bytes);
+    if (! text.has_value())
+    {
+        error = "skin.json isn't valid JSON: it isn't UTF-8 text";
+        return {};
+    }
+
+    auto spec = parseSkinJson (*text, error);
 
     if (! spec)
         return {};
