@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/RegularFile.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
@@ -105,11 +104,9 @@ public:
             return;
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-        // Anything there that isn't a readable file (a folder, a FIFO, a loop of links, a file
-        // without permission) still goes to the editor, which says why it can't be opened; a path
-        // that names nothing, and a readable file that isn't a template, are passed over quietly.
-        const auto kind = RegularFile::classify (file, RegularFile::textCap);
-        if (kind == RegularFile::Kind::missing || (kind == RegularFile::Kind::regular && ! file.hasFileExtension (".vtp")))
+        // A FIFO named as a template still goes to the editor, which says why it can't be
+        // opened; folders and paths that name no template at all are passed over quietly.
+        if (! file.existsAsFile() || ! file.hasFileExtension (".vtp"))
             return;
 
         if (auto* processor = mainWindow->getAudioProcessor())
