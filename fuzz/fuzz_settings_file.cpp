@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     // A value holding XML comes back in the writer's layout, so only the names are compared.
-    const SettingsFile again (file);
+    SettingsFile again (file);
     if (aside.existsAsFile() || again.getAllProperties().getAllKeys() != values.getAllKeys())
         std::abort();
     return 0;
