@@ -298,11 +298,19 @@ void VeskSamplerAudioProcessorEditor::showTabMenu (const juce::String& sectionKe
 {
     if (! tabSettingsAvailable (processor, sectionKey))
         return;
+    // The answer comes later, after clicks that may already have chosen another part: the menu's
+    // copy or paste then does nothing rather than act on a part it did not show.
+    const auto openedFor = processor.getSelectedPartIndex();
+    const auto openedForMasterFx = processor.isMasterFxEditing();
     juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
     dialogSeam.showMenu (buildTabMenu (copiedTabSettings, sectionKey, title), juce::PopupMenu::Options(),
-                         [safe, sectionKey, title] (int result)
+                         [safe, sectionKey, title, openedFor, openedForMasterFx] (int result)
     {
         if (safe == nullptr)
+            return;
+        const auto stillShown = safe->processor.getSelectedPartIndex() == openedFor
+                                && safe->processor.isMasterFxEditing() == openedForMasterFx;
+        if ((result == 1 || result == 2) && ! stillShown)
             return;
         if (result == 1)
             safe->copyTabSettings (sectionKey);
@@ -458,14 +466,24 @@ void VeskSamplerAudioProcessorEditor::showControlMenu (juce::Component& control,
     if (! ControlMenu::hasItems (menu))
         return;
 
+    // The menu acts on what it showed: the value it offered to copy is taken now, and a paste lands
+    // only while the part (or the master effects) it was opened for is still the one shown. Its
+    // answer comes later, after clicks that may already have chosen another part.
+    CopiedValueClipboard offered;
+    if (content.valueItems)
+        offered = { true, id, content.valueText, describeControlOwner (processor), parameter->getValue() };
+    const auto openedForMasterFx = processor.isMasterFxEditing();
+
     juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> safe (this);
     juce::Component::SafePointer<juce::Component> safeControl (&control);
-    dialogSeam.showMenu (menu, juce::PopupMenu::Options(), [safe, safeControl, target, id] (int result)
+    dialogSeam.showMenu (menu, juce::PopupMenu::Options(), [safe, safeControl, target, id, offered, sel, openedForMasterFx] (int result)
     {
         if (safe == nullptr)
             return;
         auto& editor = *safe;
         auto* p = editor.processor.parameters.getParameter (id);
+        const auto stillShown = editor.processor.getSelectedPartIndex() == sel
+                                && editor.processor.isMasterFxEditing() == openedForMasterFx;
         switch (result)
         {
             case ControlMenu::editAutomation:
@@ -473,13 +491,11 @@ void VeskSamplerAudioProcessorEditor::showControlMenu (juce::Component& control,
                     editor.showAutomationLaneEditor (*target, *safeControl);
                 break;
             case ControlMenu::copyValue:
-                if (p != nullptr
-                    && (editor.processor.isMasterFxEditing() ? isEffectParameter (id) : editor.processor.isPartParameter (id)))
-                    editor.copiedValue = { true, id, controlValueText (safeControl.getComponent(), p),
-                                           describeControlOwner (editor.processor), p->getValue() };
+                if (offered.hasValue)
+                    editor.copiedValue = offered;
                 break;
             case ControlMenu::pasteValue:
-                if (p != nullptr && editor.copiedValue.hasValue && editor.copiedValue.parameterId == id)
+                if (p != nullptr && stillShown && editor.copiedValue.hasValue && editor.copiedValue.parameterId == id)
                 {
                     p->beginChangeGesture();
                     p->setValueNotifyingHost (editor.copiedValue.normalisedValue);

@@ -244,3 +244,31 @@ TEST (ControlMenu, ValueTextsFollowTheControlKind)
         EXPECT_EQ (controlValueText (control, &parameter), text);
     EXPECT_EQ (controlValueText (&other, nullptr), "");
 }
+
+// The menu's answer comes after the clicks that followed it, which on a busy machine may already
+// have chosen another part: Copy takes the value the menu offered, of the part it was opened on,
+// and a Paste for a part no longer shown changes nothing.
+TEST (ControlMenu, TheAnswerActsOnThePartTheMenuWasOpenedFor)
+{
+    PartsWindow w ({ { G, "Bell" }, { G, "Pad" } });
+    ProcessorTest::setPlain (w.proc(), "generativeMicroDelay", 12.0f);
+    WidgetTest::pump (20);
+    auto* microDelay = w.view.slider ("generativeMicroDelay");
+    ASSERT_NE (microDelay, nullptr);
+    const auto shown = microDelay->getTextFromValue (microDelay->getValue());
+    pressCentre (w, *microDelay);
+    w.proc().selectPart (1);
+    ProcessorTest::setPlain (w.proc(), "generativeMicroDelay", 0.0f);
+    WidgetTest::pump (20);
+    w.seam.answerMenu (0, ControlMenu::copyValue);
+    pressCentre (w, *microDelay);
+    EXPECT_TRUE (lastMenu (w).contains ("3 Paste Value (" + shown + ", from Part 1 (Bell))")) << lastMenu (w);
+
+    // Opened on Pad, answered once Bell shows again: Bell keeps its value.
+    pressCentre (w, *microDelay);
+    w.proc().selectPart (0);
+    const auto bellBefore = ProcessorTest::plain (w.proc(), "generativeMicroDelay");
+    ASSERT_GT (std::abs (bellBefore - 12.0f), 1.0f);
+    w.seam.answerMenu (w.seam.menus.size() - 1, ControlMenu::pasteValue);
+    EXPECT_NEAR (ProcessorTest::plain (w.proc(), "generativeMicroDelay"), bellBefore, 0.01f);
+}

@@ -242,3 +242,26 @@ TEST (TabSettingsClipboard, TargetsNamingPartsGoneAfterALoadPasteWithoutHarm)
     audio.join();
     EXPECT_GT (audio.blocks.load(), 0);
 }
+
+// The menu's answer comes after the clicks that followed it: a copy or paste answered once another
+// part shows does nothing, instead of copying or changing the part the menu was not opened for.
+TEST (TabSettingsClipboard, AnAnswerAfterAnotherPartWasChosenDoesNothing)
+{
+    PartsWindow w ({ { G, "Lead" }, { G, "Pad" } });
+    rightClick (w, *w.button ("Performance"));
+    w.proc().selectPart (1);
+    w.seam.answerMenu (0, 1);
+    rightClick (w, *w.button ("Performance"));
+    EXPECT_EQ (menuText (w.seam.lastMenu().menu), "1 Copy Performance Settings; 2 Paste Performance Settings(off); -; "
+                                                  "3 Clear Copied Settings(off); ");
+
+    // Pad's settings copied, a paste opened on Pad and answered once Lead shows: Lead keeps its own.
+    setNormalised (w.proc(), "generativeArticulation", 0.9f);
+    w.seam.answerMenu (1, 1);
+    rightClick (w, *w.button ("Performance"));
+    w.proc().selectPart (0);
+    const auto leadBefore = normalised (w.proc(), "generativeArticulation");
+    ASSERT_GT (std::abs (leadBefore - 0.9f), 0.1f);
+    w.seam.answerMenu (2, 2);
+    EXPECT_NEAR (normalised (w.proc(), "generativeArticulation"), leadBefore, 0.02f);
+}
