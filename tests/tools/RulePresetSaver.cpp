@@ -1,5 +1,6 @@
 // Saves the rule preset file at the path given, again and again, alternating between two lists,
-// until it is killed: the kill test checks that the file always holds one of them whole.
+// until it is killed: the kill test checks that the file always holds one of them whole. A dot on
+// standard output says each save is done, so that the test can count saves instead of waiting.
 #include "editor/rules/UserRulePresets.h"
 
 #include <juce_core/juce_core.h>
@@ -29,6 +30,10 @@ int main (int argc, char** argv)
     std::puts ("saving");
     std::fflush (stdout);
     for (int i = 0;; ++i)
+    {
         if (! UserRulePresets::write (i % 2 == 0 ? a : b, file))
             return 1;
+        std::putchar ('.');
+        std::fflush (stdout);
+    }
 }

@@ -243,7 +243,8 @@ TEST (UserRulePresets, TheFileLivesInTheLibraryElseInTheSettingsFolder)
 namespace
 {
 // A program saving the file in a loop, killed at random moments: the file is always one of the two
-// lists it writes, whole (or the list the test wrote first).
+// lists it writes, whole (or the list the test wrote first). Each kill comes after a counted number
+// of finished saves, one to four: so both lists are seen however slow the machine is.
 TEST (UserRulePresets, AKilledSaveLeavesTheOldOrTheNewList)
 {
     const TestSupport::TempFolder dir;
@@ -256,8 +257,13 @@ TEST (UserRulePresets, AKilledSaveLeavesTheOldOrTheNewList)
         juce::ChildProcess saver;
         ASSERT_TRUE (saver.start (juce::StringArray { VESK_RULE_PRESET_SAVER, file.getFullPathName() }, juce::ChildProcess::wantStdOut));
         char ready[8] {};
-        saver.readProcessOutput (ready, 6);
-        juce::Thread::sleep (1 + random.nextInt (60));
+        saver.readProcessOutput (ready, 7); // "saving" and its line end
+        for (int saves = 1 + random.nextInt (4); saves > 0; --saves)
+            ASSERT_EQ (saver.readProcessOutput (ready, 1), 1) << "the saver stopped";
+        // Every other kill follows the counted save at once, so the list that save wrote is seen
+        // however long the next one takes; the others land somewhere inside a save.
+        if (round % 2 == 1)
+            juce::Thread::sleep (random.nextInt (20));
         ASSERT_TRUE (saver.kill());
         saver.waitForProcessToFinish (5000);
 
