@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, as a file name, to every name reader of the Auto-Mapper; each answer must
 // stay in its range.
+#include "common/OutsideText.h"
 #include "library/AutoMapper.h"
 #include "library/AutoMapperFolders.h"
 
@@ -41,8 +42,9 @@ void readAll (const juce::String& name)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // As UTF-8 (what file names are on this system), and as the framework reads text of unknown encoding.
-    readAll (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
-    readAll (juce::String::createStringFromData (data, (int) size));
+    // As UTF-8, what file names are on this system; the framework's conversions trust their bytes
+    // to be valid, so only valid text is handed on, as the program's own readers do.
+    if (const auto name = OutsideText::decode (data, size))
+        readAll (*name);
     return 0;
 }

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             std::abort();
     }
 
-    // A value holding XML comes back in the writer's layout, so only the names are compared.
+    // A value holding XML comes back in the writer's layout, so only the names are compared. What
+    // was saved must read without being set aside again.
+    aside.deleteFile();
     SettingsFile again (file);
     if (aside.existsAsFile() || again.getAllProperties().getAllKeys() != values.getAllKeys())
         std::abort();

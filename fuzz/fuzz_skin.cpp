@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the skin reader three ways: as skin.json text to the reader, as
 // skin.json in a scratch skin folder beside two small PNGs ("a.png", "b@2x.png") for the seeds to
 // name, and as a PNG to the picture loader.
+#include "common/OutsideText.h"
 #include "ui/skins/Skin.h"
 
 #include "FuzzSupport.h"
@@ -32,9 +33,10 @@ const juce::File& skinFolder()
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    // The reader is handed text as the program reads skin.json: valid UTF-8 only.
     juce::String error;
-    juce::ignoreUnused (parseSkinJson (text, error));
+    if (const auto text = OutsideText::decode (data, size))
+        juce::ignoreUnused (parseSkinJson (*text, error));
 
     const auto& folder = skinFolder();
     folder.getChildFile ("skin.json").replaceWithData (data, size);
