@@ -299,20 +299,52 @@ private:
         forEachInEights (n, [&] (int j) { out[j] = a[j] + frac * (b[j] - a[j]); });
     }
 
-    // Without branches and in eights, so that the reads become vector gathers where the processor
-    // has them.
+    // In eights. A swept delay moves by far less than a sample per sample, so most eights read
+    // one whole delay back for all of their samples: those read two contiguous stretches of the
+    // ring (when they do not cross its end). The others gather without branches, which becomes
+    // vector gathers where the processor has them. Both give the same floats.
     [[gnu::noinline]] VESK_HOT_LOOP static void gatherInterpolated (const float* __restrict data, int length, int writePos,
                                                                      const int* __restrict whole, const float* __restrict frac,
                                                                      float* __restrict out, int num) noexcept
     {
-        forEachInEights (num, [&] (int k)
+        auto gatherOne = [&] (int k)
         {
             auto i1 = writePos + k - whole[k];
             i1 = i1 < 0 ? i1 + length : i1;
             const auto i2 = i1 == 0 ? length - 1 : i1 - 1;
             const auto v1 = data[i1];
             out[k] = v1 + frac[k] * (data[i2] - v1);
-        });
+        };
+
+        int k = 0;
+        for (; k + 8 <= num; k += 8)
+        {
+            const auto w = whole[k];
+            int differ = 0;
+            for (int j = 1; j < 8; ++j)
+                differ |= whole[k + j] != w ? 1 : 0;
+
+            auto i1 = writePos + k - w;
+            i1 = i1 < 0 ? i1 + length : i1;
+
+            if (differ == 0 && i1 >= 1 && i1 + 8 <= length)
+            {
+                const auto* later = data + i1;
+                const auto* earlier = later - 1;
+                const auto* f = frac + k;
+                auto* o = out + k;
+                for (int j = 0; j < 8; ++j)
+                    o[j] = later[j] + f[j] * (earlier[j] - later[j]);
+            }
+            else
+            {
+                for (int j = 0; j < 8; ++j)
+                    gatherOne (k + j);
+            }
+        }
+
+        for (; k < num; ++k)
+            gatherOne (k);
     }
 
     // A plain loop: the compiler makes vector steps of it by itself, where the same reduction
