@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // One channel of a delay line: a ring of samples written one after another and read back a
@@ -316,25 +317,32 @@ private:
             out[k] = v1 + frac[k] * (data[i2] - v1);
         };
 
+        // Eight-wide values written out, since the compiler makes a poor mix of narrow steps of
+        // the branch's loops.
+        using Eight = float __attribute__ ((vector_size (32)));
+        using EightIndex = int __attribute__ ((vector_size (32)));
+
         int k = 0;
         for (; k + 8 <= num; k += 8)
         {
             const auto w = whole[k];
-            int differ = 0;
-            for (int j = 1; j < 8; ++j)
-                differ |= whole[k + j] != w ? 1 : 0;
+            EightIndex wholes;
+            __builtin_memcpy (&wholes, whole + k, sizeof (wholes));
+            const auto differ = wholes != w;
+            std::uint64_t halves[4];
+            __builtin_memcpy (halves, &differ, sizeof (halves));
 
             auto i1 = writePos + k - w;
             i1 = i1 < 0 ? i1 + length : i1;
 
-            if (differ == 0 && i1 >= 1 && i1 + 8 <= length)
+            if ((halves[0] | halves[1] | halves[2] | halves[3]) == 0 && i1 >= 1 && i1 + 8 <= length)
             {
-                const auto* later = data + i1;
-                const auto* earlier = later - 1;
-                const auto* f = frac + k;
-                auto* o = out + k;
-                for (int j = 0; j < 8; ++j)
-                    o[j] = later[j] + f[j] * (earlier[j] - later[j]);
+                Eight later, earlier, f;
+                __builtin_memcpy (&later, data + i1, sizeof (later));
+                __builtin_memcpy (&earlier, data + i1 - 1, sizeof (earlier));
+                __builtin_memcpy (&f, frac + k, sizeof (f));
+                const Eight o = later + f * (earlier - later);
+                __builtin_memcpy (out + k, &o, sizeof (o));
             }
             else
             {
