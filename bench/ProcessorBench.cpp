@@ -1,7 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "FullDemo.h"
+
 #include "clap/ClapPlugin.h"
-#include "processor/TemplateSession.h"
 #include "processor/VeskSamplerAudioProcessor.h"
 
 #include <memory>
@@ -10,9 +11,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int partCount = 15;
-
-const juce::File demoFolder { VESK_DEMO_DIR };
 
 // Read from the voice list without the synthesiser's lock, so the count costs the timed loop
 // next to nothing; the benchmark's own thread is the only one rendering.
@@ -22,68 +20,6 @@ int activeVoices (VeskSamplerAudioProcessor& p)
     for (const auto* voice : p.getSampler().getSynth().getSamplerVoices())
         active += voice->isVoiceActive() ? 1 : 0;
     return active;
-}
-
-// Which effects run: the full load, and the same with stages taken away, so that the difference
-// between two rows is what those stages cost.
-enum Effects
-{
-    allEffects,
-    noPartReverb,
-    noPartEffects,
-    noEffects
-};
-
-// The demo template grown to 15 parts (copies of its bell, pad, drums and bass, each with its
-// instrument on its own channel), every part through its reverb, delay and chorus, the master
-// reverb and delay on (fewer effects for the comparison rows). False, with the reason in error,
-// when the demo does not load.
-bool loadFullDemo (VeskSamplerAudioProcessor& p, Effects effects, juce::String& error)
-{
-    if (! p.openTemplateFile (demoFolder.getChildFile ("VESK Demo.vtp"), error, false))
-        return false;
-    p.getEngine().random.setSeed (42);
-
-    {
-        const VeskSamplerAudioProcessor::EngineEditScope scope (p);
-        auto& engine = p.getEngine();
-        const auto demoParts = (int) engine.tmpl->parts.size();
-        if (demoParts == 0)
-        {
-            error = "the demo has no parts";
-            return false;
-        }
-
-        while ((int) engine.tmpl->parts.size() < partCount)
-        {
-            const auto source = (int) engine.tmpl->parts.size() % demoParts;
-            if (! engine.duplicatePart (source))
-            {
-                error = "could not add part " + juce::String (engine.tmpl->parts.size() + 1);
-                return false;
-            }
-
-            auto& copy = engine.tmpl->parts.back();
-            const auto channel = copy.midiChannel;
-            if (! p.getSampler().loadInstrumentForChannel (channel, copy.instrument, error))
-                return false;
-            p.getTemplateSession().setChannelInstrumentPath (channel, copy.instrument.getFullPathName());
-        }
-
-        for (auto& part : engine.tmpl->parts)
-        {
-            part.reverbEnabled = effects == allEffects;
-            part.delayEnabled = effects <= noPartReverb;
-            part.chorusEnabled = effects <= noPartReverb;
-            part.gainDb = -12.0f;
-        }
-
-        engine.tmpl->masterReverbEnabled = effects != noEffects;
-        engine.tmpl->masterDelayEnabled = effects != noEffects;
-    }
-
-    p.pushSelectedPartToParameters();
-    return true;
 }
 
 // One 512-sample stereo block of the whole processor at 48 kHz: the generative engine writing

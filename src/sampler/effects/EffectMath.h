@@ -57,6 +57,55 @@ inline int plainPhaseSteps (float phase, float increment, int rest)
     return room >= 1.0f ? (int) (room < (float) rest ? room : (float) rest) : 0;
 }
 
+// Writes the phases of count steps from phase into out and returns the phase after them, each
+// step the plain sum phase + increment, exactly as summing one by one would give them, for steps
+// that stay below 1. While the sums stay among the floats of one power of two, whose spacing is
+// even, every sum adds the same multiple of that spacing, so the k-th is phase + k s without
+// rounding and all of them are worked out at once. Only the first steps of such a stretch are
+// summed one by one, to find s; they also tell whether the sums round alike, which half-way
+// cases of the rounding at first may not.
+inline float plainPhaseSums (float phase, float increment, float* out, int count)
+{
+    constexpr int stretch = 16;
+    int i = 0;
+
+    while (i < count)
+    {
+        if (count - i >= stretch && phase >= 1.17549435e-38f)
+        {
+            const auto a1 = phase + increment;
+            const auto a2 = a1 + increment;
+            const auto s = a1 - phase;
+            int exponent = 0;
+            std::frexp (phase, &exponent);
+            const auto upper = std::ldexp (1.0f, exponent);
+
+            if (s > 0.0f && a2 - a1 == s && a2 < upper)
+            {
+                // Sums below upper only: k s is exact, as is phase + k s, a float of the stretch.
+                const auto room = (upper - phase) / s;
+                auto steps = room < (float) (count - i) ? (int) room : count - i;
+                while (steps > 1 && ! (phase + (float) (steps - 1) * s < upper))
+                    --steps;
+
+                const auto from = phase;
+                auto* o = out + i;
+                for (int k = 0; k < steps; ++k)
+                    o[k] = from + (float) k * s;
+
+                i += steps;
+                phase = o[steps - 1] + increment;
+                continue;
+            }
+        }
+
+        out[i++] = phase;
+        phase += increment;
+    }
+
+    return phase;
+}
+
 // Writes the phases of n steps of advancePhase from phase into out and returns the phase after
 // them, exactly as stepping advancePhase would. The wrap at 1 comes seldom, but a test for it on
 // every step would lengthen the chain of sums threefold; so the steps that certainly stay below 1
@@ -65,11 +114,9 @@ inline float fillPhaseRun (float phase, float increment, float* out, int n)
 {
     for (int i = 0; i < n;)
     {
-        for (const auto end = i + plainPhaseSteps (phase, increment, n - i); i < end; ++i)
-        {
-            out[i] = phase;
-            phase += increment;
-        }
+        const auto plain = plainPhaseSteps (phase, increment, n - i);
+        phase = plainPhaseSums (phase, increment, out + i, plain);
+        i += plain;
 
         if (i < n)
         {
@@ -81,36 +128,11 @@ inline float fillPhaseRun (float phase, float increment, float* out, int n)
     return phase;
 }
 
-// The same for two phases with one step, each exactly as fillPhaseRun fills it: their chains of
-// sums go side by side.
+// The same for two phases with one step, each exactly as fillPhaseRun fills it.
 inline void fillPhaseRuns (float& phaseA, float& phaseB, float increment, float* outA, float* outB, int n)
 {
-    auto a = phaseA, b = phaseB;
-
-    for (int i = 0; i < n;)
-    {
-        const auto plainA = plainPhaseSteps (a, increment, n - i);
-        const auto plainB = plainPhaseSteps (b, increment, n - i);
-
-        for (const auto end = i + (plainA < plainB ? plainA : plainB); i < end; ++i)
-        {
-            outA[i] = a;
-            outB[i] = b;
-            a += increment;
-            b += increment;
-        }
-
-        if (i < n)
-        {
-            outA[i] = a;
-            outB[i++] = b;
-            a = advancePhase (a, increment);
-            b = advancePhase (b, increment);
-        }
-    }
-
-    phaseA = a;
-    phaseB = b;
+    phaseA = fillPhaseRun (phaseA, increment, outA, n);
+    phaseB = fillPhaseRun (phaseB, increment, outB, n);
 }
 
 // e to the power v for v in -30..0, within a few parts in 10 million: the power of two is built

@@ -242,8 +242,8 @@ void ModulationUnit::skipSilentBlock (int numSamples) noexcept
     for (int c = 0; c < channelsProcessed; ++c)
     {
         auto& state = channels[(size_t) juce::jmin (c, 1)];
-        for (int i = 0; i < numSamples; ++i)
-            state.lfoPhase = EffectMath::advancePhase (state.lfoPhase, increment);
+        for (int start = 0; start < numSamples; start += maxRun)
+            state.lfoPhase = EffectMath::fillPhaseRun (state.lfoPhase, increment, phaseRun[0].data(), juce::jmin (maxRun, numSamples - start));
 
         if (swept)
             state.line.skipQuiet (numSamples);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // One channel of a delay line: a ring of samples written one after another and read back a
@@ -299,20 +300,59 @@ private:
         forEachInEights (n, [&] (int j) { out[j] = a[j] + frac * (b[j] - a[j]); });
     }
 
-    // Without branches and in eights, so that the reads become vector gathers where the processor
-    // has them.
+    // In eights. A swept delay moves by far less than a sample per sample, so most eights read
+    // one whole delay back for all of their samples: those read two contiguous stretches of the
+    // ring (when they do not cross its end). The others gather without branches, which becomes
+    // vector gathers where the processor has them. Both give the same floats.
     [[gnu::noinline]] VESK_HOT_LOOP static void gatherInterpolated (const float* __restrict data, int length, int writePos,
                                                                      const int* __restrict whole, const float* __restrict frac,
                                                                      float* __restrict out, int num) noexcept
     {
-        forEachInEights (num, [&] (int k)
+        auto gatherOne = [&] (int k)
         {
             auto i1 = writePos + k - whole[k];
             i1 = i1 < 0 ? i1 + length : i1;
             const auto i2 = i1 == 0 ? length - 1 : i1 - 1;
             const auto v1 = data[i1];
             out[k] = v1 + frac[k] * (data[i2] - v1);
-        });
+        };
+
+        // Eight-wide values written out, since the compiler makes a poor mix of narrow steps of
+        // the branch's loops.
+        using Eight = float __attribute__ ((vector_size (32)));
+        using EightIndex = int __attribute__ ((vector_size (32)));
+
+        int k = 0;
+        for (; k + 8 <= num; k += 8)
+        {
+            const auto w = whole[k];
+            EightIndex wholes;
+            __builtin_memcpy (&wholes, whole + k, sizeof (wholes));
+            const auto differ = wholes != w;
+            std::uint64_t halves[4];
+            __builtin_memcpy (halves, &differ, sizeof (halves));
+
+            auto i1 = writePos + k - w;
+            i1 = i1 < 0 ? i1 + length : i1;
+
+            if ((halves[0] | halves[1] | halves[2] | halves[3]) == 0 && i1 >= 1 && i1 + 8 <= length)
+            {
+                Eight later, earlier, f;
+                __builtin_memcpy (&later, data + i1, sizeof (later));
+                __builtin_memcpy (&earlier, data + i1 - 1, sizeof (earlier));
+                __builtin_memcpy (&f, frac + k, sizeof (f));
+                const Eight o = later + f * (earlier - later);
+                __builtin_memcpy (out + k, &o, sizeof (o));
+            }
+            else
+            {
+                for (int j = 0; j < 8; ++j)
+                    gatherOne (k + j);
+            }
+        }
+
+        for (; k < num; ++k)
+            gatherOne (k);
     }
 
     // A plain loop: the compiler makes vector steps of it by itself, where the same reduction

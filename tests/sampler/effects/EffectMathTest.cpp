@@ -80,7 +80,12 @@ TEST (EffectMath, PhaseRunsStepExactlyAsAdvancePhase)
                            Case { 0.999f, 1.0e-4f, 300 }, Case { 0.5f, 0.125f, 64 }, Case { 0.9f, 0.1f, 50 },
                            Case { 0.3f, 0.7f, 40 }, Case { 0.0f, 1.0e-9f, 500 }, Case { 0.0f, 0.0f, 20 },
                            Case { 1.0f - 1.0e-7f, 3.0e-8f, 200 }, Case { 0.0f, 20.0f / 8000.0f, 1000 },
-                           Case { 0.6f, 0.1f, 1 }, Case { 0.6f, 0.1f, 0 } })
+                           Case { 0.6f, 0.1f, 1 }, Case { 0.6f, 0.1f, 0 },
+                           // Sums that land half-way between two floats, from an even and an odd
+                           // last bit; sums crossing powers of two; a phase below the normal floats.
+                           Case { 0.5f, 1.5f / 16777216.0f, 300 }, Case { 0.5f + 1.0f / 16777216.0f, 2.5f / 16777216.0f, 300 },
+                           Case { 0.124f, 3.0e-5f, 40000 }, Case { 0.2499f, 1.0e-6f, 1000 }, Case { 1.0e-39f, 1.0e-6f, 100 },
+                           Case { 1.0e-39f, 1.0e-44f, 100 } })
     {
         SCOPED_TRACE ("from " + std::to_string (c.phase) + " by " + std::to_string (c.increment));
 

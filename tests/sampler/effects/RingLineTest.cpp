@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace
@@ -134,6 +136,58 @@ TEST (RingLine, AShorterLengthInsideTheAllocationActsAsALineOfThatLength)
     EXPECT_EQ (line.size(), 2);
     line.setLength (100);
     EXPECT_EQ (line.size(), 16);
+}
+
+// A run of reads each with its own delay, as the chorus sweeps its line: each read is the one
+// read (whole, frac) would give after that many more writes. The delays hold still for whole
+// eights, step inside an eight, and the runs start at every place of the ring, so that they
+// cross its end inside an eight and at an eight's edge. The run's interpolation may be built with
+// fused multiply-adds where the one read is not, hence the rounding's allowance.
+TEST (RingLine, ARunOfSweptReadsGivesEachReadOfItsOwnDelay)
+{
+    constexpr int length = 61;
+    constexpr int num = 27;
+
+    struct Sweep
+    {
+        const char* name;
+        std::function<int (int)> whole;
+    };
+
+    const Sweep sweeps[] {
+        { "held", [] (int) { return 40; } },
+        { "held at the longest", [] (int) { return length - 1; } },
+        { "one step up inside the second eight", [] (int k) { return k < 11 ? 30 : 31; } },
+        { "one step down at an eight's edge", [] (int k) { return k < 8 ? 45 : 44; } },
+        { "up and back inside an eight", [] (int k) { return k == 3 ? 36 : 35; } },
+        { "every sample another", [] (int k) { return num + (k * 7) % 20; } },
+    };
+
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE (sweep.name);
+        RingLine line;
+        line.setSize (length);
+        juce::Random random { 11 };
+
+        std::array<int, num> whole {};
+        std::array<float, num> frac {}, run {};
+        for (int k = 0; k < num; ++k)
+        {
+            whole[(size_t) k] = sweep.whole (k);
+            frac[(size_t) k] = k % 3 == 0 ? 0.0f : (float) k / (float) num;
+        }
+
+        for (int start = 0; start < 2 * length; ++start)
+        {
+            line.write (random.nextFloat() * 2.0f - 1.0f);
+            line.readRun (whole.data(), frac.data(), run.data(), num);
+
+            for (int k = 0; k < num; ++k)
+                ASSERT_NEAR (run[(size_t) k], line.read (whole[(size_t) k] - k, frac[(size_t) k]), 1.0e-6f)
+                    << "start " << start << ", read " << k;
+        }
+    }
 }
 
 // Copying a line into one allocated as large, as the reverb captures its frozen bank on the audio
