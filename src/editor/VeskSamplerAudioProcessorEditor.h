@@ -26,6 +26,7 @@
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
+#include "editor/QueuedInputDispatcher.h"
 #include "editor/TapTempoGesture.h"
 #include "editor/UiPoll.h"
 #include "editor/tools/ModelessToolWindow.h"
@@ -684,6 +685,8 @@ private:
     // 37
     NonFiniteDiagnosticTimer uiPollTimer { *this };
     AutomationKnobAnimationTimer knobAnimationTimer { *this };
+    // Keys and clicks that a reply from the display left in its queue reach the window all the same.
+    vesk::QueuedInputDispatcher queuedInput;
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;

@@ -31,3 +31,28 @@ menu_after() {
     done
     fail "no menu after: $*"
 }
+
+# open_menu WINDOW X Y: clicks there (a point of the window) as a person does, holding the button
+# down for a moment, and waits up to 10 s for a menu that stays. A press brings the window to the
+# front, and the window manager answers with a note of the window's place; the framework closes
+# its menus at such a note (as when the title bar is dragged). A person's click lets the note in
+# before the release opens the menu; xdotool's instant click opens the menu first. Should a menu
+# still close at once, the click is made again, up to three times.
+open_menu() {
+    local attempt before i
+    for ((attempt = 1; attempt <= 3; attempt++)); do
+        before=$(root_children)
+        xdotool mousemove --window "$1" "$2" "$3" mousedown 1 sleep 0.15 mouseup 1
+        for ((i = 0; i < 50; i++)); do
+            sleep 0.2
+            menu_height=$(tallest_new_window "$before")
+            if [ "$menu_height" -gt 20 ]; then
+                sleep 0.5
+                menu_height=$(tallest_new_window "$before")
+                [ "$menu_height" -gt 20 ] && return 0
+                break
+            fi
+        done
+    done
+    fail "no menu stayed open after three clicks at $2,$3"
+}
