@@ -10,21 +10,6 @@
 
 namespace vesk
 {
-QueuedInputDispatcher::QueuedInputDispatcher (int intervalMilliseconds)
-{
-    startTimer (intervalMilliseconds);
-}
-
-QueuedInputDispatcher::~QueuedInputDispatcher()
-{
-    stopTimer();
-}
-
-void QueuedInputDispatcher::timerCallback()
-{
-    dispatchQueued();
-}
-
 int QueuedInputDispatcher::dispatchQueued()
 {
 #if JUCE_LINUX || JUCE_BSD

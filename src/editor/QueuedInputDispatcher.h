@@ -11,23 +11,16 @@ namespace vesk
     a second, the editor's poll asks the focus) reads the events that came before the reply into
     the display's queue, and the socket is empty again: those key presses and clicks then wait
     until something else arrives from the server. A constant repaint used to bring that something;
-    without it, keys typed into an open menu waited for the next mouse move. This looks into the
-    queue (reading without waiting, no trip to the server) every few milliseconds and, when it
-    holds events, runs the framework's own reader for them.
+    without it, keys typed into an open menu waited for the next mouse move. The editor's animation
+    tick (every 33 ms, a timer that runs anyway) calls this: it looks into the queue (reading
+    without waiting, no trip to the server) and, when it holds events, runs the framework's own
+    reader for them.
 */
-class QueuedInputDispatcher : private juce::Timer
+class QueuedInputDispatcher
 {
 public:
-    explicit QueuedInputDispatcher (int intervalMilliseconds = 15);
-    ~QueuedInputDispatcher() override;
-
     // Runs the framework's reader when the display's queue holds events; returns how many it held
     // (0 without an X display).
     static int dispatchQueued();
-
-private:
-    void timerCallback() override;
-
-    JUCE_DECLARE_NON_COPYABLE (QueuedInputDispatcher)
 };
 } // namespace vesk

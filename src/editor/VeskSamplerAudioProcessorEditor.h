@@ -222,7 +222,12 @@ private:
     {
     public:
         explicit AutomationKnobAnimationTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        void timerCallback() override { editor.animateKnobs(); }
+        void timerCallback() override
+        {
+            // Keys and clicks that a reply from the display left in its queue reach the window too.
+            vesk::QueuedInputDispatcher::dispatchQueued();
+            editor.animateKnobs();
+        }
 
     private:
         VeskSamplerAudioProcessorEditor& editor;
@@ -685,8 +690,6 @@ private:
     // 37
     NonFiniteDiagnosticTimer uiPollTimer { *this };
     AutomationKnobAnimationTimer knobAnimationTimer { *this };
-    // Keys and clicks that a reply from the display left in its queue reach the window all the same.
-    vesk::QueuedInputDispatcher queuedInput;
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
