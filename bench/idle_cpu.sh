@@ -37,26 +37,15 @@ done
 [ $# -ge 2 ] || { echo "usage: $0 [--seconds S] [--rounds R] [--play-minutes M] [--no-audio] TEMPLATE PROGRAM..." >&2; exit 2; }
 template="$1"
 shift
-tools="$(cd "$(dirname "$0")/../tests/tools" && pwd)"
 
+tools="$(cd "$(dirname "$0")/../tests/tools" && pwd)"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-idle-cpu.XXXXXX")
 pids=()
-
-stop_pid() {
-    local pid="$1" i
-    kill "$pid" 2> /dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-}
 
 cleanup() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        stop_pid "${pids[i]}"
+        end_within_five_seconds "${pids[i]}"
     done
     rm -rf "$scratch"
 }
@@ -68,15 +57,9 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS WHAT COMMAND...
-wait_for() {
-    local limit=$((SECONDS + $1)) what="$2"
-    shift 2
-    until "$@" > /dev/null 2>&1; do
-        [ "$SECONDS" -lt "$limit" ] || fail "no $what after waiting for it"
-        sleep 0.2
-    done
-}
+# The JACK server and the display with the program's window, as the playing test has them.
+source "$tools/dummy_jack.sh"
+source "$tools/bare_display.sh"
 
 # The process's CPU time so far in clock ticks (user + system, its threads included).
 cpu_ticks() {
@@ -119,21 +102,13 @@ done
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config"
 mkdir -p "$HOME"
-source "$tools/dummy_jack.sh"
 source "$tools/scratch_library.sh"
 use_scratch_library "$scratch"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 20 "X display" test -s "$scratch/display"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-
-# The editor fills the window; the play word-mark is 185 by 45 pixels at (528, 120).
-play_x=$((528 + 92))
-play_y=$((120 + 22))
+start_bare_display
 
 measure() {
-    local program="$1" window program_pid
+    local program="$1" program_pid
     rm -f "$XDG_CONFIG_HOME/VESK Audio/Vesk Sampler.settings"
     if [ "$audio" = 1 ]; then
         start_dummy_jack idle
@@ -147,9 +122,7 @@ measure() {
     if [ "$audio" = 1 ]; then
         wait_for 90 "output ports of the program" sh -c 'jack_lsp | grep -q "VESK Sampler:out_1"'
     fi
-    wait_for 60 "program window" xdotool search --onlyvisible --name '^VESK Sampler$'
-    window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
-    xdotool windowmove "$window" 0 0
+    find_program_window 60
     # Past the start's own work: the demo's instruments load in the background.
     sleep 8
     kill -0 "$program_pid" 2> /dev/null || { tail -n 20 "$scratch/program.log" >&2; fail "$program ended at start"; }
@@ -180,7 +153,7 @@ measure() {
         done
     fi
 
-    stop_pid "$program_pid"
+    end_within_five_seconds "$program_pid"
     [ "$audio" = 1 ] && stop_dummy_jack
     pids=("${pids[0]}")
 }

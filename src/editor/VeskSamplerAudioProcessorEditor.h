@@ -26,6 +26,7 @@
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
+#include "editor/QueuedInputDispatcher.h"
 #include "editor/TapTempoGesture.h"
 #include "editor/UiPoll.h"
 #include "editor/tools/ModelessToolWindow.h"
@@ -221,7 +222,12 @@ private:
     {
     public:
         explicit AutomationKnobAnimationTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        void timerCallback() override { editor.animateKnobs(); }
+        void timerCallback() override
+        {
+            // Keys and clicks that a reply from the display left in its queue reach the window too.
+            vesk::QueuedInputDispatcher::dispatchQueued();
+            editor.animateKnobs();
+        }
 
     private:
         VeskSamplerAudioProcessorEditor& editor;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 using namespace WidgetTest;
 using ProcessorTest::part;
@@ -424,4 +426,32 @@ TEST (PartRangeStrip, ADrumPartShowsTheKeysItsLanesPlay)
     EXPECT_FALSE (makeKeyboardParts (*r.p).selectedRange (washLow, washHigh));
     for (const auto note : { 36, 42, 60 })
         EXPECT_EQ (rowOf (1, note), 0) << note;
+}
+
+// The timer repaints the strip only when something it draws changed: a steady strip is left alone.
+TEST (PartRangeStrip, RepaintsOnlyWhenWhatItDrawsChanged)
+{
+    Rig r (4);
+    struct Step
+    {
+        const char* name;
+        std::function<void (Rig&)> act;
+        bool repainted;
+    };
+    const std::vector<Step> steps = {
+        { "first tick", [] (Rig&) {}, true },
+        { "steady", [] (Rig&) {}, false },
+        { "another part selected", [] (Rig& g) { g.p->selectPart (2); }, true },
+        { "steady again", [] (Rig&) {}, false },
+        { "the selected part's low note", [] (Rig& g) { g.p->parameters.getParameter (low)->setValueNotifyingHost (0.25f); }, true },
+        { "the same value again", [] (Rig& g) { g.p->parameters.getParameter (low)->setValueNotifyingHost (0.25f); }, false },
+        { "taller", [] (Rig& g) { g.strip->setSize (760, 90); }, true },
+        { "a part more", [] (Rig& g) { g.p->addPart(); }, true },
+        { "steady at last", [] (Rig&) {}, false },
+    };
+    for (const auto& step : steps)
+    {
+        step.act (r);
+        EXPECT_EQ (r.strip->refresh(), step.repainted) << step.name;
+    }
 }

@@ -58,7 +58,7 @@ holds_instruments() { [ "$(vin_count)" -eq "$1" ]; }
 auto_map() # folder, shot name
 {
     xdotool windowactivate --sync "$window" 2> /dev/null
-    menu_after xdotool mousemove --window "$window" 157 52 click 1
+    open_menu "$window" 157 52
     xdotool mousemove 1590 1190 key Down Down Down Return
     take "Select a folder of samples to auto-map" "folder chooser"
     local chooser="$taken"
@@ -137,7 +137,7 @@ sleep 3
 window_named "Auto-Map Import Results" > /dev/null && fail "the results window opened for an agreeing folder"
 shot banner
 xdotool windowactivate --sync "$window" 2> /dev/null
-menu_after xdotool mousemove --window "$window" 1056 33 click 1
+open_menu "$window" 1056 33
 shot banner_save_menu
 save_as_new "Desk Felt" banner
 wait_for 30 "second saved instrument" holds_instruments 2

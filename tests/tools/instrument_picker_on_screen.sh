@@ -22,8 +22,7 @@ start_program "$template"
 wait_for 20 "starter kit" test -f "$library/VESK Sample Libraries/Instruments/Demo Kit.vin"
 
 # Positions on the screen: the window sits at the top left, its menus open under their buttons.
-xdotool mousemove --window "$window" 157 52 click 1 # the guitar button
-sleep 1
+open_menu "$window" 157 52 # the guitar button
 xdotool mousemove 210 108 click 1                   # Load Instrument...
 sleep 1
 xdotool mousemove 190 130                           # Percussion

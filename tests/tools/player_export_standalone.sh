@@ -19,8 +19,7 @@ source "$(dirname "$0")/program_desktop.sh"
 mkdir -p "$HOME/Desktop"
 
 start_program "$template"
-xdotool mousemove --window "$window" 99 52 click 1 # the template button
-sleep 1
+open_menu "$window" 99 52 # the template button
 xdotool mousemove 1590 1190 key Down Down Down Down Down Return
 take "Export to VESK Player as..." "save dialog"
 shot dialog

@@ -8,10 +8,12 @@
 #   take TITLE WHAT [S]  waits (S seconds, 20 by default) for that window, lets it settle and
 #                        activates it; its id is then in $taken
 #   differing A B BOX    the number of pixels that differ inside BOX (WxH+X+Y) between shots A and B
+#   open_menu W X Y      (from popup_menus.sh) clicks at X,Y of window W and waits for a menu
 #   start_program ARGS   starts the program ($program) with ARGS, waits for its window, moves it to
 #                        the top left and lets it settle; its id is then in $window
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$tools/on_screen.sh"
+source "$tools/popup_menus.sh"
 mkdir -p "$shots"
 
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"

@@ -26,7 +26,7 @@ gear_menu_height() # window, shot name
 {
     xdotool windowactivate --sync "$1" 2> /dev/null
     sleep 0.5
-    menu_after xdotool mousemove --window "$1" 1197 52 click 1
+    open_menu "$1" 1197 52
     shot "$2"
     xdotool key Escape
     sleep 0.5
@@ -59,7 +59,7 @@ echo "ok: the plug-in's settings menu is one item taller than the program's (the
 skin_menu() # keys in the submenu
 {
     xdotool windowactivate --sync "$window" 2> /dev/null
-    menu_after xdotool mousemove --window "$window" 1197 52 click 1
+    open_menu "$window" 1197 52
     xdotool mousemove 1590 1190 key Up
     sleep 0.3
     xdotool key Right

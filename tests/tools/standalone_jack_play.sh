@@ -82,15 +82,8 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, failing after SECONDS.
-wait_for() {
-    local limit=$((SECONDS + $1)) what="$2"
-    shift 2
-    until "$@" > /dev/null 2>&1; do
-        [ "$SECONDS" -lt "$limit" ] || fail "no $what after waiting for it"
-        sleep 0.2
-    done
-}
+# wait_for, the display of its own, the program's window and where Play is.
+source "$(dirname "$0")/bare_display.sh"
 
 has_ports() {
     local listed port
@@ -169,10 +162,7 @@ source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 
 # A display of its own: windows of other tests running at the same time can't get the clicks.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 20 "X display" test -s "$scratch/display"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_bare_display
 "$close_window" --prepare > "$scratch/prepare.log" 2>&1 &
 pids+=($!)
 wait_for 10 "close requests on the display" grep -q ready "$scratch/prepare.log"
@@ -184,12 +174,12 @@ JACK_DEFAULT_SERVER="vesk-none-$$" JACK_NO_START_SERVER=1 ALSA_CONFIG_PATH="$scr
     "$program" "$template" > "$scratch/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-wait_for 60 "program window without a device" xdotool search --onlyvisible --name '^VESK Sampler$'
+wait_for 60 "program window without a device" program_window_shows
 wait_for 60 "no-device line in the window" no_device_line_shows
 cp "$scratch/screen.png" "$PWD/standalone_no_device.png" 2> /dev/null
 echo "without a device the window says so ($(no_device_pixels) pixels of its line): $PWD/standalone_no_device.png"
 stop "$program_pid"
-wait_for 30 "window gone" sh -c "! xdotool search --onlyvisible --name '^VESK Sampler$'"
+wait_for 30 "window gone" eval '! program_window_shows'
 choose_jack_for_program # whatever that run kept of its devices
 
 start_dummy_jack play
@@ -200,14 +190,7 @@ wait_for 20 "JACK server" has_ports system:playback_1 system:playback_2
 program_pid=$!
 pids+=("$program_pid")
 wait_for 90 "output ports of the program on the JACK server" has_ports "${ports[@]}"
-wait_for 30 "program window" xdotool search --onlyvisible --name '^VESK Sampler$'
-window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
-xdotool windowmove "$window" 0 0 # all of it on the screen
-
-# The window has the system's title bar, which this display without a window manager does not
-# draw: the editor fills the window, and the play word-mark is 185 by 45 pixels at (528, 120).
-play_x=$((528 + 92))
-play_y=$((120 + 22))
+find_program_window 30
 
 record "$scratch/before.wav" 1
 above "$(stats "$scratch/before.wav" "Pk lev dB")" -60 && fail "the program makes sound before Play is pressed"

@@ -37,8 +37,7 @@ start_program "$scratch/Dusk.vtp"
 # Save Template As... is the fourth item of the template menu (under the floppy disk button).
 save_as() {
     xdotool windowactivate --sync "$window" 2> /dev/null
-    xdotool mousemove --window "$window" 99 52 click 1
-    sleep 1
+    open_menu "$window" 99 52
     xdotool mousemove 1590 1190 key Down Down Down Down Return
     take "Save Generative Template as..." "save dialog"
     local dialog="$taken"

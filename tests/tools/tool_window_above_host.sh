@@ -29,8 +29,7 @@ stack_place() {
 # "States..." is the seventh item of the template menu under the window's floppy disk button.
 open_states() {
     xdotool windowactivate --sync "$1" 2> /dev/null
-    xdotool mousemove --window "$1" 99 52 click 1
-    sleep 1
+    open_menu "$1" 99 52
     xdotool mousemove 1590 1190 key Down Down Down Down Down Down Down Return
     take "States" "States window"
 }
@@ -43,8 +42,7 @@ sleep 3
 
 # Load Template... (the second item); a fresh instance may first ask to discard its changes.
 xdotool windowactivate --sync "$hostWindow" 2> /dev/null
-xdotool mousemove --window "$hostWindow" 99 52 click 1
-sleep 1
+open_menu "$hostWindow" 99 52
 xdotool mousemove 1590 1190 key Down Down Return
 sleep 1.5
 if [ -n "$(window_named "Unsaved changes")" ]; then

@@ -135,6 +135,11 @@ void PartRangeStrip::ensureRowVisible (int row)
 
 void PartRangeStrip::timerCallback()
 {
+    refresh();
+}
+
+bool PartRangeStrip::refresh()
+{
     clampScroll();
     const auto selected = selectedIndex();
     if (selected != lastSelectedIndex)
@@ -142,7 +147,38 @@ void PartRangeStrip::timerCallback()
         lastSelectedIndex = selected;
         ensureRowVisible (selected);
     }
+    readLook (nextLook);
+    if (nextLook == drawnLook)
+        return false;
+    std::swap (nextLook, drawnLook);
     repaint();
+    return true;
+}
+
+void PartRangeStrip::readLook (std::vector<double>& look)
+{
+    look.clear();
+    const auto count = model.partCount();
+    look.insert (look.end(), { (double) count, (double) selectedIndex(), (double) scrollY, (double) getWidth(),
+                               (double) getHeight(), draggingScrollbar ? 1.0 : 0.0, scrollbarHovered ? 1.0 : 0.0,
+                               (double) keyboard.getKeyStartPosition (0), (double) keyboard.getKeyStartPosition (128) });
+    for (int i = 0; i < count; ++i)
+    {
+        int midiLow = 0, midiHigh = 0, storedLow = 0, storedHigh = 0, keyLow = 0, keyHigh = 0;
+        const auto midi = model.isMidiPart (i);
+        if (midi)
+            model.midiNoteRange (i, midiLow, midiHigh);
+        model.storedRange (i, storedLow, storedHigh);
+        const auto keyRange = model.instrumentKeyRange (i + 1, keyLow, keyHigh);
+        look.insert (look.end(), { midi ? 1.0 : 0.0, (double) midiLow, (double) midiHigh, (double) storedLow,
+                                   (double) storedHigh, (double) model.storedGainDb (i), (double) model.colour (i).getARGB(),
+                                   model.isMuted (i) ? 1.0 : 0.0, model.isSoloed (i) ? 1.0 : 0.0,
+                                   model.isDrumPart (i) ? 1.0 : 0.0, keyRange ? 1.0 : 0.0, (double) keyLow, (double) keyHigh });
+    }
+    // The selected row draws the host's parameters rather than what its part stores.
+    look.insert (look.end(), { (double) parameterInt (rangeLowId, 0), (double) parameterInt (rangeHighId, 127) });
+    if (auto* p = model.parameter (partGainId))
+        look.push_back ((double) p->convertFrom0to1 (p->getValue()));
 }
 
 void PartRangeStrip::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

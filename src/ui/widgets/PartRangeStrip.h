@@ -80,6 +80,9 @@ public:
     bool isDraggingScrollbar() const noexcept { return draggingScrollbar; }
     bool isScrollbarHovered() const noexcept { return scrollbarHovered; }
 
+    // Keeps the selected row in view and repaints when anything the strip draws changed; returns
+    // whether it repainted.
+    bool refresh();
     void timerCallback() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -98,6 +101,8 @@ private:
     void endGestures();
     void setParameterValue (const juce::String& id, int value);
     void paintRow (juce::Graphics& g, int index, int selected, bool anySoloed);
+    // Everything paint reads, so that the timer repaints only when some of it changed.
+    void readLook (std::vector<double>& look);
 
     Model& model;
     VeskKeyboardComponent& keyboard;
@@ -109,6 +114,7 @@ private:
     bool draggingScrollbar = false, scrollbarHovered = false;
     float scrollGrabOffset = 0.0f;
     int lastSelectedIndex = -1;
+    std::vector<double> drawnLook, nextLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PartRangeStrip)
 };

@@ -24,6 +24,7 @@ VeskKeyboardComponent::VeskKeyboardComponent (Parts p, juce::MidiKeyboardState& 
     stripes.reserve (32);
     heldParts.reserve (16);
     cache.colours.reserve (16);
+    repainted.reserve (128);
     repaintTimer.startTimer (33);
 }
 
@@ -77,11 +78,68 @@ void VeskKeyboardComponent::collectTriggeredNotes()
 
 void VeskKeyboardComponent::RepaintTimer::timerCallback()
 {
-    auto& f = keyboard.flashes;
-    const auto t = keyboard.now();
-    f.erase (std::remove_if (f.begin(), f.end(), [t] (const KeyFlash& k) { return k.durationMs <= t - k.startMs; }),
-             f.end());
-    keyboard.repaint();
+    keyboard.updateLights();
+}
+
+VeskKeyboardComponent::DrawnLook VeskKeyboardComponent::currentLook() const
+{
+    DrawnLook look;
+    look.known = true;
+    look.partCount = parts.count ? std::max (0, parts.count()) : 0;
+    look.selected = parts.selected ? parts.selected() : 0;
+    look.hasRange = look.partCount > 0 && parts.selectedRange && parts.selectedRange (look.low, look.high);
+    if (! look.hasRange)
+        look.low = 0, look.high = -1;
+    for (int i = 0; i < std::min (look.partCount, (int) look.colours.size()); ++i)
+        look.colours[(size_t) i] = (parts.colour ? parts.colour (i) : Palette::dimText).getARGB();
+    return look;
+}
+
+std::uint32_t VeskKeyboardComponent::heldMask (int note, int partCount) const noexcept
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < std::min (partCount, 16); ++i)
+        if (keyboardState.isNoteOn (i + 1, note))
+            mask |= 1u << i;
+    return mask;
+}
+
+const std::vector<juce::Rectangle<int>>& VeskKeyboardComponent::updateLights()
+{
+    repainted.clear();
+    const auto t = now();
+    flashes.erase (std::remove_if (flashes.begin(), flashes.end(),
+                                   [t] (const KeyFlash& k) { return k.durationMs <= t - k.startMs; }),
+                   flashes.end());
+
+    const auto look = currentLook();
+    const auto whole = ! (look == drawnLook);
+    drawnLook = look;
+
+    std::array<bool, 128> fading {};
+    for (const auto& f : flashes)
+        if (juce::isPositiveAndBelow (f.note, 128))
+            fading[(size_t) f.note] = true;
+
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto held = heldMask (note, look.partCount);
+        // A fading key changes every tick; one that stopped fading is drawn once more without it.
+        const auto changed = held != drawnHeld[(size_t) note] || fading[(size_t) note] || drawnFading[(size_t) note];
+        drawnHeld[(size_t) note] = held;
+        drawnFading[(size_t) note] = fading[(size_t) note];
+        if (! changed || whole || note < getRangeStart() || note > getRangeEnd())
+            continue;
+        const auto area = getRectangleForKey (note).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        if (! area.isEmpty())
+            repainted.push_back (area);
+    }
+
+    if (whole)
+        repainted.assign (1, getLocalBounds());
+    for (const auto& area : repainted)
+        repaint (area);
+    return repainted;
 }
 
 void VeskKeyboardComponent::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -53,7 +55,13 @@ public:
 
     const std::vector<KeyFlash>& getFlashes() const noexcept { return flashes; }
 
-    // Drops finished flashes and repaints the whole keyboard (every 33 ms).
+    // Drops finished flashes and repaints what changed since the last call: the keys whose held
+    // parts changed, the keys that fade (and once more when their fade ends), and the whole keyboard
+    // when the parts' count, colours, selection or range changed. Returns the areas it repainted;
+    // nothing while nothing lights or changes. The timer calls it every 33 ms.
+    const std::vector<juce::Rectangle<int>>& updateLights();
+
+    // Calls updateLights.
     class RepaintTimer : public juce::Timer
     {
     public:
@@ -105,6 +113,30 @@ private:
     } cache;
     std::vector<Stripe> stripes;
     std::vector<int> heldParts;
+
+    // What the last updateLights saw drawn: the parts holding each key, the keys that fade and
+    // everything that is the same for all keys.
+    struct DrawnLook
+    {
+        bool known = false;
+        int partCount = 0, selected = 0;
+        bool hasRange = false;
+        int low = 0, high = -1;
+        std::array<juce::uint32, 16> colours {};
+
+        bool operator== (const DrawnLook& o) const noexcept
+        {
+            return known == o.known && partCount == o.partCount && selected == o.selected && hasRange == o.hasRange
+                && low == o.low && high == o.high && colours == o.colours;
+        }
+    };
+    DrawnLook currentLook() const;
+    std::uint32_t heldMask (int note, int partCount) const noexcept;
+
+    DrawnLook drawnLook;
+    std::array<std::uint32_t, 128> drawnHeld {};
+    std::array<bool, 128> drawnFading {};
+    std::vector<juce::Rectangle<int>> repainted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskKeyboardComponent)
 };

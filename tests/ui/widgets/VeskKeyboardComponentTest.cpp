@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace WidgetTest;
@@ -267,4 +268,79 @@ TEST (VeskKeyboardComponent, RangeWashAndHighlight)
     h.keyboard.setHighlightedNote (-1);
     drawn = snapshot (h.keyboard);
     EXPECT_EQ (at (drawn, black.x, black.y), at (before, black.x, black.y));
+}
+
+namespace
+{
+// The old picture with the areas a repaint asked for painted again, as the screen would show it.
+void repaintAreas (juce::Image& shown, VeskKeyboardComponent& keyboard, const std::vector<juce::Rectangle<int>>& areas)
+{
+    juce::RectangleList<int> dirty;
+    for (const auto& a : areas)
+        dirty.add (a);
+    if (dirty.isEmpty())
+        return;
+    juce::Graphics g (shown);
+    g.reduceClipRegion (dirty);
+    keyboard.paintEntireComponent (g, true);
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// Each tick repaints only what changed: nothing while nothing lights, a key's own bounds when its
+// parts or its fade change, the whole keyboard when what every key shares changes. The old
+// picture with those areas repainted is the picture a full paint gives.
+TEST (VeskKeyboardComponent, RepaintsOnlyTheKeysWhoseLightChanged)
+{
+    constexpr int whole = -1;
+    struct Step
+    {
+        const char* name;
+        std::function<void (Board&)> act;
+        std::vector<int> keys; // the keys repainted, or { whole }
+    };
+    const std::vector<Step> steps = {
+        { "idle", [] (Board&) {}, {} },
+        { "idle again", [] (Board& b) { b.nowMs += 33.0; }, {} },
+        { "part 2 holds a key", [] (Board& b) { b.state.noteOn (2, whiteNote, 1.0f); }, { whiteNote } },
+        { "still held", [] (Board& b) { b.nowMs += 33.0; }, {} },
+        { "part 3 joins", [] (Board& b) { b.state.noteOn (3, whiteNote, 1.0f); }, { whiteNote } },
+        { "a black key", [] (Board& b) { b.state.noteOn (1, blackNote, 1.0f); }, { blackNote } },
+        { "stop: the keys fade", [] (Board& b) { b.keyboard.collectTriggeredNotes(); }, { whiteNote, blackNote } },
+        { "fading", [] (Board& b) { b.nowMs += 100.0; }, { whiteNote, blackNote } },
+        { "the fades end", [] (Board& b) { b.nowMs += 1000.0; }, { whiteNote, blackNote } },
+        { "faded", [] (Board& b) { b.nowMs += 33.0; }, {} },
+        { "a range", [] (Board& b) { b.hasRange = true, b.low = 48, b.high = 60; }, { whole } },
+        { "the range steady", [] (Board&) {}, {} },
+        { "the range grows", [] (Board& b) { b.high = 72; }, { whole } },
+        { "another part selected", [] (Board& b) { b.selected = 2; }, { whole } },
+        { "a part fewer", [] (Board& b) { b.count = 3; }, { whole } },
+        { "idle at last", [] (Board& b) { b.nowMs += 33.0; }, {} },
+    };
+
+    Board b;
+    b.releaseOfChannel[2] = b.releaseOfChannel[3] = b.releaseOfChannel[1] = 0.5;
+    b.keyboard.updateLights();
+    auto shown = snapshot (b.keyboard);
+    for (const auto& step : steps)
+    {
+        step.act (b);
+        const auto areas = b.keyboard.updateLights();
+        std::vector<juce::Rectangle<int>> expected;
+        for (const auto key : step.keys)
+            expected.push_back (key == whole ? b.keyboard.getLocalBounds()
+                                             : b.keyboard.getRectangleForKey (key).getSmallestIntegerContainer());
+        EXPECT_EQ (areas, expected) << step.name;
+
+        repaintAreas (shown, b.keyboard, areas);
+        EXPECT_EQ (differingPixels (shown, snapshot (b.keyboard)), 0) << step.name;
+    }
 }
