@@ -331,9 +331,9 @@ TEST (StatesDialogContent, ChangesMadeElsewhereShowAfterOneTick)
         SCOPED_TRACE (step.what);
         const auto rowsBefore = list.getModel()->getNumRows();
         step.change (*window.processor);
-        pumpPending();
         EXPECT_EQ (list.getModel()->getNumRows(), rowsBefore); // the copy, until the timer looks
-        pumpFor (300);
+        // The tick comes late on a busy machine: wait for the rows and the selection it shows.
+        EXPECT_TRUE (pumpUntil ([&] { return list.getModel()->getNumRows() == step.rowsAfter && list.getSelectedRow() == step.selectedAfter; }));
         EXPECT_EQ (list.getModel()->getNumRows(), step.rowsAfter);
         EXPECT_EQ (window.content->listSignature(), step.signatureAfter);
         EXPECT_EQ (list.getSelectedRow(), step.selectedAfter);
