@@ -250,8 +250,11 @@ TEST (StatesDialogContent, ActionsReportTheirOutcomeInTheStatusLine)
             case Action::recall: window.click ("recallButton"); break;
             case Action::recallByDoubleClick: window.doubleClick (0); break;
             case Action::recallRemovedElsewhere:
+                // The press reaches the window at once, before its next tick could take the new
+                // list (a posted click can wait behind a tick on a slow machine).
                 window.processor->deleteState ("Calm");
-                window.click ("recallButton");
+                window.find<juce::Button> ("recallButton").onClick();
+                pumpPending();
                 break;
             case Action::remove: window.click ("deleteButton"); break;
         }
