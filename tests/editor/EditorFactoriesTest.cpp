@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "RecordingDialogSeam.h"
 
 #include "control/ExternalControlMappings.h"
 
@@ -76,10 +77,12 @@ TEST (EditorFactories, TheEnvelopeBubbleSitsBesideItsArc)
 }
 
 // A drag of a Volume ring shows its percentage in the knob it circles until a second after the
-// release; a second drag half a second later holds it until a second after that one.
+// release; a second drag half a second later holds it until a second after that one. The wait
+// runs on the window's clock, which here moves only when the test moves it.
 TEST (EditorFactories, ARingDragShowsItsPercentInTheKnob)
 {
-    Window w (demoProcessor());
+    TestSupport::RecordingDialogSeam seam;
+    Window w (demoProcessor(), seam);
     const auto rings = w.every<AutomationChanceRingSlider>();
     ASSERT_EQ (rings.size(), 6u);
     auto& ring = *rings[2]; // the Generative tab's Volume ring
@@ -97,24 +100,25 @@ TEST (EditorFactories, ARingDragShowsItsPercentInTheKnob)
 
     touch (0.35);
     EXPECT_EQ (shownText (knob), "35 %");
-    WidgetTest::pump (700);
+    seam.advance (700);
     EXPECT_EQ (shownText (knob), "35 %");
-    WidgetTest::pump (600);
+    seam.advance (600);
     EXPECT_EQ (shownText (knob), ownText);
 
     touch (0.35);
-    WidgetTest::pump (500);
+    seam.advance (500);
     touch (0.4);
     EXPECT_EQ (shownText (knob), "40 %");
-    WidgetTest::pump (700); // 1200 ms after the first release
+    seam.advance (700); // 1200 ms after the first release
     EXPECT_EQ (shownText (knob), "40 %");
-    WidgetTest::pump (600);
+    seam.advance (600);
     EXPECT_EQ (shownText (knob), ownText) << "the knob's own text, not the ring's, came back";
 
     // A ring touched just before the window closes restores nothing afterwards.
     touch (0.5);
+    EXPECT_GT (seam.pendingCalls(), 0);
     w.editor = nullptr;
-    WidgetTest::pump (1200);
+    seam.advance (1200);
 }
 
 // With MIDI learn on, the first touch of a knob makes its parameter the learn target before any

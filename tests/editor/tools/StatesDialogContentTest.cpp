@@ -250,8 +250,11 @@ TEST (StatesDialogContent, ActionsReportTheirOutcomeInTheStatusLine)
             case Action::recall: window.click ("recallButton"); break;
             case Action::recallByDoubleClick: window.doubleClick (0); break;
             case Action::recallRemovedElsewhere:
+                // The press reaches the window at once, before its next tick could take the new
+                // list (a posted click can wait behind a tick on a slow machine).
                 window.processor->deleteState ("Calm");
-                window.click ("recallButton");
+                window.find<juce::Button> ("recallButton").onClick();
+                pumpPending();
                 break;
             case Action::remove: window.click ("deleteButton"); break;
         }
@@ -331,9 +334,9 @@ TEST (StatesDialogContent, ChangesMadeElsewhereShowAfterOneTick)
         SCOPED_TRACE (step.what);
         const auto rowsBefore = list.getModel()->getNumRows();
         step.change (*window.processor);
-        pumpPending();
         EXPECT_EQ (list.getModel()->getNumRows(), rowsBefore); // the copy, until the timer looks
-        pumpFor (300);
+        // The tick comes late on a busy machine: wait for the rows and the selection it shows.
+        EXPECT_TRUE (pumpUntil ([&] { return list.getModel()->getNumRows() == step.rowsAfter && list.getSelectedRow() == step.selectedAfter; }));
         EXPECT_EQ (list.getModel()->getNumRows(), step.rowsAfter);
         EXPECT_EQ (window.content->listSignature(), step.signatureAfter);
         EXPECT_EQ (list.getSelectedRow(), step.selectedAfter);

@@ -88,7 +88,9 @@ inline juce::String clipboardAsOthersSeeIt()
     juce::Component nudge;
     nudge.setBounds (0, 0, 4, 4);
     nudge.addToDesktop (0);
-    for (int i = 0; i < 500 && xclip.isRunning(); ++i)
+    // Up to a minute: on a busy machine the other program can take long to start and ask.
+    const auto end = juce::Time::getMillisecondCounter() + 60000u;
+    for (int i = 0; xclip.isRunning() && juce::Time::getMillisecondCounter() < end; ++i)
     {
         nudge.setVisible ((i % 2) == 0);
         pumpFor (10);

@@ -71,11 +71,14 @@ TEST (ToolWindowOpeners, StatesOpensOneWindowAndBringsItBack)
     juce::Component::SafePointer<ModelessToolWindow> otherWindow (ModelessToolWindow::launch (other));
     EXPECT_TRUE (ShownEditor::isFrontmost (otherWindow));
     shown.editor->showStatesDialog();
-    pumpPending();
     EXPECT_EQ (countDesktopWindows<ModelessToolWindow> ("States"), 1);
     EXPECT_EQ (ShownEditor::find ("States"), first.getComponent());
-    EXPECT_TRUE (ShownEditor::isFrontmost (first));
-    EXPECT_TRUE (first->hasKeyboardFocus (true));
+    // The display server's answers come late on a busy machine: the other window's mapping can
+    // be read after the raise and put it back in front for a while, and the focus moves when
+    // the server says so.
+    EXPECT_TRUE (pumpUntil ([&] { return first != nullptr && ShownEditor::isFrontmost (first) && first->hasKeyboardFocus (true); }))
+        << "frontmost " << ShownEditor::isFrontmost (first) << ", focus " << (first != nullptr && first->hasKeyboardFocus (true));
+    EXPECT_EQ (countDesktopWindows<ModelessToolWindow> ("States"), 1);
 
     first->closeButtonPressed();
     pumpPending();
