@@ -101,18 +101,39 @@ juce::int64 findFlacMarker (juce::InputStream& in)
 {
     static constexpr juce::uint8 marker[] { 'f', 'L', 'a', 'C' };
     static constexpr juce::uint8 tag[] { 'I', 'D', '3' };
-    juce::BufferedInputStream scan (in, 1 << 16);
 
-    if (! scan.setPosition (0))
-        return -1;
+    // Read in blocks: most files are something else, and all of one may have to be passed over.
+    std::vector<juce::uint8> block (1 << 16);
+    juce::int64 blockStart = 0;
+    int blockSize = 0, at = 0;
 
-    const auto next = [&scan] (juce::uint8& byte) { return scan.read (&byte, 1) == 1; };
+    const auto next = [&] (juce::uint8& byte)
+    {
+        if (at == blockSize)
+        {
+            blockStart += blockSize;
+            at = 0;
+            blockSize = in.setPosition (blockStart) ? std::max (0, in.read (block.data(), (int) block.size())) : 0;
+
+            if (blockSize == 0)
+                return false;
+        }
+
+        byte = block[(size_t) at++];
+        return true;
+    };
+
     size_t matched = 0, tagMatched = 0;
     juce::uint8 x = 0;
     bool cached = false;
 
     while (matched < 4)
     {
+        // Nothing under way: the bytes that can begin nothing go by at once.
+        if (! cached && matched == 0 && tagMatched == 0)
+            while (at < blockSize && block[(size_t) at] != 'f' && block[(size_t) at] != 'I' && block[(size_t) at] != 0xff)
+                ++at;
+
         if (! cached && ! next (x))
             return -1;
 
@@ -131,19 +152,20 @@ juce::int64 findFlacMarker (juce::InputStream& in)
 
             if (++tagMatched == 3)
             {
+                // Version and flags, then the tag's size in four bytes of seven bits.
                 juce::uint8 header[7];
 
-                if (scan.read (header, 7) != 7)
-                    return -1;
+                for (auto& byte : header)
+                    if (! next (byte))
+                        return -1;
 
                 juce::int64 skip = 0;
 
                 for (int i = 3; i < 7; ++i)
                     skip = (skip << 7) | (header[i] & 0x7f);
 
-                if (! scan.setPosition (scan.getPosition() + skip))
-                    return -1;
-
+                blockStart += at + skip;
+                blockSize = at = 0;
                 tagMatched = 0;
             }
 
@@ -166,7 +188,7 @@ juce::int64 findFlacMarker (juce::InputStream& in)
         matched = 0;
     }
 
-    return scan.getPosition() - 4;
+    return blockStart + at - 4;
 }
 
 // Each STREAMINFO length claiming more than the stream's bytes plausibly hold becomes 0, "unknown".
