@@ -2,9 +2,9 @@
 // settings file (in a settings folder of this process), loads it and applies a controller
 // message of every number through what was loaded. Text that is no XML, or XML that gives no
 // tree, must give the defaults.
+#include "common/OutsideText.h"
 #include "control/ExternalControlMappings.h"
 #include "control/ExternalControlSettings.h"
-#include "control/OscPacket.h"
 
 #include "FuzzTarget.h"
 #include "../tests/BareProcessor.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static auto* parameters = new Parameters();
     juce::ignoreUnused (setup);
 
-    const auto text = osc::decodeUtf8 (data, size);
+    const auto text = OutsideText::decodeReplacing (data, size);
     {
         auto file = openExternalControlSettings();
         file->setValue ("mappings", text);

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to pitch detection: as an audio file whose reader detectRootNote reads
 // (every format the program reads samples in), and as raw floats for estimateFrequency at a few
-// sample rates. Notes stay in -1..127 and frequencies are 0 or a finite positive number.
+// sample rates. Notes stay in -1..127 and frequencies are 0 or a finite positive number. The
+// readers see the bytes through the same guard as the program's own readers.
 #include "library/AutoMapper.h"
+#include "sampler/SampleStreamGuard.h"
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
-        auto stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
+        auto stream = SampleStreamGuard::wrap (std::make_unique<juce::MemoryInputStream> (data, size, false));
         if (std::unique_ptr<juce::AudioFormatReader> reader { formats.getKnownFormat (i)->createReaderFor (stream.release(), true) })
         {
             const auto note = AutoMapper::detectRootNote (*reader);

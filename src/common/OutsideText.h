@@ -29,4 +29,12 @@ namespace OutsideText
     {
         return decode (bytes.getData(), bytes.getSize());
     }
+
+    /** For text that is shown rather than refused (a name, an OSC string): the text of the bytes
+        up to the first zero byte, where each byte that doesn't begin a well-formed sequence (a
+        stray continuation byte, C0, C1 or F5 to FF, a cut-off sequence, an overlong form, a
+        surrogate, a code point past U+10FFFF) becomes U+FFFD and the next byte is read afresh.
+        Nothing past `size` is read. `wellFormed`, when given, says whether nothing was replaced.
+    */
+    juce::String decodeReplacing (const void* data, size_t size, bool* wellFormed = nullptr);
 }

@@ -21,6 +21,8 @@ namespace
 
 void post (const juce::String& text)
 {
+    if (text.isEmpty())
+        return;
     auto& q = queue();
     const std::lock_guard<std::mutex> guard (q.lock);
     q.texts.addIfNotAlreadyThere (text);

@@ -4,7 +4,8 @@
 
 /*  Things the program had to decide on its own while starting (a settings file set aside, say),
     kept until a window can tell the user. Any thread may post; the editor takes them when it
-    shows and says each once. Posting the same text again while it waits adds nothing.
+    shows and says each once. Posting the same text again while it waits adds nothing, nor does
+    posting an empty text.
 */
 namespace StartupNotices
 {

@@ -1,5 +1,7 @@
 #include "control/OscPacket.h"
 
+#include "common/OutsideText.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,55 +46,6 @@ void writeInt64 (juce::MemoryBlock& block, std::uint64_t value)
 } // namespace
 
 //==================================================================================================
-juce::String decodeUtf8 (const std::uint8_t* bytes, std::size_t length)
-{
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (length + 1);
-
-    for (std::size_t i = 0; i < length;)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            chars.push_back ((juce::juce_wchar) lead);
-            ++i;
-            continue;
-        }
-
-        // The sequence length and the lowest code point it may encode (anything lower is an
-        // overlong form).
-        std::size_t count = 0;
-        std::uint32_t code = 0, lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)      { count = 2; code = lead & 0x1Fu; lowest = 0x80; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { count = 3; code = lead & 0x0Fu; lowest = 0x800; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { count = 4; code = lead & 0x07u; lowest = 0x10000; }
-
-        bool ok = count > 0 && length - i >= count;
-        for (std::size_t k = 1; ok && k < count; ++k)
-        {
-            const auto next = bytes[i + k];
-            ok = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        ok = ok && code >= lowest && code <= 0x10FFFF && ! (code >= 0xD800 && code <= 0xDFFF);
-
-        if (ok)
-        {
-            chars.push_back ((juce::juce_wchar) code);
-            i += count;
-        }
-        else
-        {
-            chars.push_back ((juce::juce_wchar) 0xFFFD);
-            ++i;
-        }
-    }
-
-    chars.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (chars.data()));
-}
-
-//==================================================================================================
 bool PacketReader::readString (juce::String& text)
 {
     if (position >= end)
@@ -108,7 +61,7 @@ bool PacketReader::readString (juce::String& text)
     if (padded > end - position)
         return false;
 
-    text = decodeUtf8 (start, length);
+    text = OutsideText::decodeReplacing (start, length);
     position += padded;
     return true;
 }

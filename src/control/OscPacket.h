@@ -53,6 +53,7 @@ public:
     // elementEnd, at nesting depth (0 for the packet itself); the position is elementEnd after.
     bool parseElement (std::size_t elementEnd, int depth, std::vector<Message>& out, juce::String& error);
 
+    // A string up to its zero byte; bytes that are not well-formed UTF-8 become U+FFFD.
     bool readString (juce::String& text);
     bool readInt32 (std::int32_t& value);
     bool readInt64 (std::int64_t& value);
@@ -81,11 +82,6 @@ bool parsePacket (const void* data, std::size_t size, std::vector<Message>& out,
 
 // Parses one message from a reader whose end is the message's end.
 bool parseMessage (PacketReader& reader, std::vector<Message>& out, juce::String& error);
-
-// Decodes bytes as UTF-8. A byte that does not start or continue a well-formed sequence (C0, FF, a
-// lone continuation byte, an overlong form, a surrogate) becomes U+FFFD; nothing past the given
-// length is read.
-juce::String decodeUtf8 (const std::uint8_t* bytes, std::size_t length);
 
 // The helpers the encoder appends with.
 struct OscWriter

@@ -73,7 +73,7 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
         lookAndFeel.setSkin (skinManager.currentSkin());
         repaint();
     };
-    startNotice.post ("Skin not used", skinManager.takeStartProblem());
+    StartupNotices::post (skinManager.takeStartProblem());
 
     // 3: which skin pictures the buttons wear
     for (auto* b : std::initializer_list<juce::Component*> { &soloButton, &muteButton, &addPartButton, &removePartButton,
@@ -131,14 +131,26 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     // The library's place as the logo's tooltip, or the question where it goes, a moment later.
     libraryFlow.scheduleLibraryCheck();
 
-    // What the program decided on its own while starting, said once, in the first window that
-    // shows: taken only when the alert can be shown, so a window closed at once leaves it waiting.
+    // What the program decided on its own while starting, said once, in the first window that shows.
+    sayStartupNotices();
+    installPartStripCallbacks (partRangeStrip, processor, dialogSeam, *this);
+}
+
+void VeskSamplerAudioProcessorEditor::sayStartupNotices()
+{
+    // Taken only when the alert can be shown over a window that shows, so a window not shown yet,
+    // or closed at once, leaves them waiting.
     dialogSeam.callAfter (0, [self = juce::Component::SafePointer<VeskSamplerAudioProcessorEditor> (this)]
     {
-        if (self != nullptr)
-            LoadReports::show (self->dialogSeam, LoadReports::startupNotices (StartupNotices::takeAll()), self.getComponent());
+        if (self == nullptr)
+            return;
+        if (! self->isShowing())
+        {
+            self->dialogSeam.callAfter (100, [self] { if (self != nullptr) self->sayStartupNotices(); });
+            return;
+        }
+        LoadReports::show (self->dialogSeam, LoadReports::startupNotices (StartupNotices::takeAll()), self.getComponent());
     });
-    installPartStripCallbacks (partRangeStrip, processor, dialogSeam, *this);
 }
 
 void VeskSamplerAudioProcessorEditor::buildHeader()

@@ -34,7 +34,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 #include "ui/look/VeskLookAndFeel.h"
 #include "ui/skins/SkinManager.h"
-#include "editor/StartNotice.h"
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobSliders.h"
@@ -94,6 +93,9 @@ public:
     // Opens a template file in the processor; problems are shown here. An empty path or a folder
     // is ignored.
     void loadTemplateFile (const juce::File& file, bool smooth);
+
+    // Says what waits in the start-up notices, once this window shows (the constructor asks too).
+    void sayStartupNotices();
 
     // The processor asks for a template file to be opened while this window is open.
     void onLoadTemplateRequest (const juce::File& file);
@@ -693,7 +695,6 @@ private:
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
-    StartNotice startNotice { dialogSeam, *this };
     // 39
     juce::Rectangle<int> panelFrame;
 

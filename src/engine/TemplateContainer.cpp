@@ -2,6 +2,7 @@
 
 #include "common/ContainerCipher.h"
 
+#include "common/OutsideText.h"
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
 #include <algorithm>
@@ -12,72 +13,12 @@ namespace TemplateContainer
 {
 namespace
 {
-    // Invalid UTF-8 is never let into a String: the framework's string walkers trust the encoding
-    // (and its own validity test does not look at continuation bytes), so a stray lead byte would
-    // send them past the terminator. Each malformed sequence becomes U+FFFD; `wasValid` tells
-    // whether the bytes were strict UTF-8 and so were taken exactly as they stand.
-    // Length of the well-formed UTF-8 sequence at data[i], or 0 when it is malformed.
-    size_t sequenceLength (const juce::uint8* data, size_t size, size_t i, juce::juce_wchar& c)
-    {
-        const auto lead = data[i];
-        const size_t count = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-        if (count == 0 || i + count > size)
-            return 0;
-
-        c = count == 1 ? lead : count == 2 ? (lead & 0x1f) : count == 3 ? (lead & 0x0f) : (lead & 0x07);
-        for (size_t k = 1; k < count; ++k)
-        {
-            if ((data[i + k] & 0xc0) != 0x80)
-                return 0;
-            c = (c << 6) | (data[i + k] & 0x3f);
-        }
-
-        static constexpr juce::juce_wchar smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        const bool valid = c >= smallest[count] && c <= 0x10ffff && ! (c >= 0xd800 && c <= 0xdfff);
-        return valid ? count : 0;
-    }
-
-    juce::String decodeUtf8 (const juce::uint8* data, size_t size, bool& wasValid)
-    {
-        juce::juce_wchar c = 0;
-        size_t i = 0;
-        while (i < size)
-        {
-            const auto n = sequenceLength (data, size, i, c);
-            if (n == 0)
-                break;
-            i += n;
-        }
-
-        wasValid = (i == size);
-        if (wasValid)
-            return juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (data)),
-                                 juce::CharPointer_UTF8 (reinterpret_cast<const char*> (data + size)));
-
-        juce::String result;
-        result.preallocateBytes (size + 16);
-        for (i = 0; i < size;)
-        {
-            const auto n = sequenceLength (data, size, i, c);
-            result += n > 0 ? c : (juce::juce_wchar) 0xfffd;
-            i += n > 0 ? n : 1;
-        }
-        return result;
-    }
-
-    size_t lengthToZero (const char* data, size_t size)
-    {
-        return (size_t) (std::find (data, data + size, '\0') - data);
-    }
-
-    // The text of the bytes up to the end or the first zero byte.
+    // Invalid UTF-8 is never let into a String: the framework's string walkers trust the encoding,
+    // so a stray lead byte would send them past the terminator. A plain file's text up to the end
+    // or the first zero byte, each malformed sequence made U+FFFD.
     juce::String textFromBytes (const char* data, size_t size)
     {
-        if (data == nullptr || size == 0)
-            return {};
-
-        bool wasValid = false;
-        return decodeUtf8 (reinterpret_cast<const juce::uint8*> (data), lengthToZero (data, size), wasValid);
+        return OutsideText::decodeReplacing (data, size);
     }
 
     std::optional<juce::String> templateTextFrom (const char* data, size_t size)
@@ -89,7 +30,7 @@ namespace
             return std::nullopt;
 
         bool strictlyValid = false;
-        auto text = decodeUtf8 (reinterpret_cast<const juce::uint8*> (data), lengthToZero (data, size), strictlyValid);
+        auto text = OutsideText::decodeReplacing (data, size, &strictlyValid);
 
         if (! strictlyValid)
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include "InstrumentContainer.h"
 
+#include "common/OutsideText.h"
 #include "common/RegularFile.h"
 #include "common/SaveTemporary.h"
 #include "common/JsonValues.h"
@@ -39,31 +40,7 @@ namespace
     // U+FFFD for every byte that doesn't start a valid sequence.
     juce::String nameFromBytes (const juce::MemoryBlock& block)
     {
-        const auto [data, size] = textBytes (block);
-
-        if (juce::CharPointer_UTF8::isValidString (data, size))
-            return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
-
-        juce::MemoryOutputStream valid;
-
-        for (int i = 0; i < size;)
-        {
-            const auto lead = (juce::uint8) data[i];
-            const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-
-            if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (data + i, length))
-            {
-                valid.write (data + i, (size_t) length);
-                i += length;
-            }
-            else
-            {
-                valid.write ("\xef\xbf\xbd", 3);
-                ++i;
-            }
-        }
-
-        return valid.toUTF8();
+        return OutsideText::decodeReplacing (block.getData(), block.getSize());
     }
 
     // The manifest as text, or nothing when it isn't valid UTF-8 (which no writer produces).

@@ -78,8 +78,10 @@ void holdAiffCounts (juce::InputStream& in, std::vector<Patch>& patches)
 
         if (std::memcmp (chunk, "COMT", 4) == 0 || std::memcmp (chunk, "MARK", 4) == 0)
         {
+            // The chunk holds no more than the file has after its header, whatever its length says.
+            const auto present = std::min (length, in.getTotalLength() - (pos + 8));
             const auto count = (juce::int64) ((chunk[8] << 8) | chunk[9]);
-            const auto room = length >= 2 ? (length - 2) / 8 : 0;
+            const auto room = present >= 2 ? (present - 2) / 8 : 0;
 
             if (count > room)
             {
@@ -92,23 +94,141 @@ void holdAiffCounts (juce::InputStream& in, std::vector<Patch>& patches)
     }
 }
 
-// A STREAMINFO length claiming more than the stream's bytes plausibly hold becomes 0, "unknown".
+// Where the FLAC decoder finds the stream's "fLaC" marker, or -1 when it finds a frame first or
+// nothing. Like the decoder, this passes over any bytes before the marker (an ID3v2 tag skipped
+// whole), so a file of something else can hold a FLAC stream after a few hundred bytes of it.
+juce::int64 findFlacMarker (juce::InputStream& in)
+{
+    static constexpr juce::uint8 marker[] { 'f', 'L', 'a', 'C' };
+    static constexpr juce::uint8 tag[] { 'I', 'D', '3' };
+
+    // Read in blocks: most files are something else, and all of one may have to be passed over.
+    std::vector<juce::uint8> block (1 << 16);
+    juce::int64 blockStart = 0;
+    int blockSize = 0, at = 0;
+
+    const auto next = [&] (juce::uint8& byte)
+    {
+        if (at == blockSize)
+        {
+            blockStart += blockSize;
+            at = 0;
+            blockSize = in.setPosition (blockStart) ? std::max (0, in.read (block.data(), (int) block.size())) : 0;
+
+            if (blockSize == 0)
+                return false;
+        }
+
+        byte = block[(size_t) at++];
+        return true;
+    };
+
+    size_t matched = 0, tagMatched = 0;
+    juce::uint8 x = 0;
+    bool cached = false;
+
+    while (matched < 4)
+    {
+        // Nothing under way: the bytes that can begin nothing go by at once.
+        if (! cached && matched == 0 && tagMatched == 0)
+            while (at < blockSize && block[(size_t) at] != 'f' && block[(size_t) at] != 'I' && block[(size_t) at] != 0xff)
+                ++at;
+
+        if (! cached && ! next (x))
+            return -1;
+
+        cached = false;
+
+        if (x == marker[matched])
+        {
+            ++matched;
+            tagMatched = 0;
+            continue;
+        }
+
+        if (x == tag[tagMatched])
+        {
+            matched = 0;
+
+            if (++tagMatched == 3)
+            {
+                // Version and flags, then the tag's size in four bytes of seven bits.
+                juce::uint8 header[7];
+
+                for (auto& byte : header)
+                    if (! next (byte))
+                        return -1;
+
+                juce::int64 skip = 0;
+
+                for (int i = 3; i < 7; ++i)
+                    skip = (skip << 7) | (header[i] & 0x7f);
+
+                blockStart += at + skip;
+                blockSize = at = 0;
+                tagMatched = 0;
+            }
+
+            continue;
+        }
+
+        tagMatched = 0;
+
+        if (x == 0xff)
+        {
+            if (! next (x))
+                return -1;
+
+            if (x == 0xff)
+                cached = true;
+            else if ((x >> 1) == 0x7c)
+                return -1;
+        }
+
+        matched = 0;
+    }
+
+    return blockStart + at - 4;
+}
+
+// Each STREAMINFO length claiming more than the stream's bytes plausibly hold becomes 0, "unknown".
 void holdFlacLength (juce::InputStream& in, std::vector<Patch>& patches)
 {
-    juce::uint8 head[26];
+    const auto marker = findFlacMarker (in);
 
-    if (! readAt (in, 0, head, 26) || std::memcmp (head, "fLaC", 4) != 0 || (head[4] & 0x7f) != 0)
+    if (marker < 0)
         return;
 
-    const auto claimed = ((juce::int64) (head[21] & 0x0f) << 32) | (juce::int64) bigEndian32 (head + 22);
+    const auto total = in.getTotalLength();
+    juce::BufferedInputStream walk (in, 1 << 16);
 
-    if (claimed <= in.getTotalLength() * SampleStreamGuard::countedFramesPerByte)
-        return;
+    // The metadata blocks follow the marker, each a 4-byte header (last-block flag, type, length).
+    for (auto pos = marker + 4; pos + 4 <= total;)
+    {
+        juce::uint8 block[22];
+        const auto got = walk.setPosition (pos) ? walk.read (block, 22) : 0;
 
-    patches.push_back ({ 21, (juce::uint8) (head[21] & 0xf0) });
+        if (got < 4)
+            return;
 
-    for (juce::int64 at = 22; at < 26; ++at)
-        patches.push_back ({ at, 0 });
+        if ((block[0] & 0x7f) == 0 && got == 22)
+        {
+            const auto claimed = ((juce::int64) (block[17] & 0x0f) << 32) | (juce::int64) bigEndian32 (block + 18);
+
+            if (claimed > total * SampleStreamGuard::countedFramesPerByte)
+            {
+                patches.push_back ({ pos + 17, (juce::uint8) (block[17] & 0xf0) });
+
+                for (juce::int64 at = pos + 18; at < pos + 22; ++at)
+                    patches.push_back ({ at, 0 });
+            }
+        }
+
+        if ((block[0] & 0x80) != 0)
+            return;
+
+        pos += 4 + (((juce::int64) block[1] << 16) | ((juce::int64) block[2] << 8) | block[3]);
+    }
 }
 } // namespace
 

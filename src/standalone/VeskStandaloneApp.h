@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/RegularFile.h"
 #include "common/SettingsFile.h"
+#include "common/StartupNotices.h"
 #include "common/SettingsFolder.h"
 #include "editor/VeskSamplerAudioProcessorEditor.h"
 #include "editor/instruments/AudioMidiSettingsContent.h"
@@ -104,10 +106,21 @@ public:
             return;
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-        // A FIFO named as a template still goes to the editor, which says why it can't be
-        // opened; folders and paths that name no template at all are passed over quietly.
-        if (! file.existsAsFile() || ! file.hasFileExtension (".vtp"))
+        if (! file.hasFileExtension (".vtp"))
+            return;   // names no template: passed over quietly
+
+        // A FIFO or a file without permission goes to the editor, which says why it can't be
+        // opened. What the editor passes over (a folder, a loop of links, a path through a file
+        // without permission) is said here, in the first window that shows; a path that names
+        // nothing is passed over quietly.
+        if (! file.existsAsFile())
+        {
+            const auto kind = RegularFile::classify (file, RegularFile::textCap);
+            if (kind != RegularFile::Kind::missing)
+                sayStartupNotice ("This template file " + RegularFile::problem (file, RegularFile::textCap) + ": "
+                                  + file.getFullPathName());
             return;
+        }
 
         if (auto* processor = mainWindow->getAudioProcessor())
             if (auto* editor = dynamic_cast<VeskSamplerAudioProcessorEditor*> (processor->getActiveEditor()))
@@ -115,6 +128,14 @@ public:
     }
 
 private:
+    void sayStartupNotice (const juce::String& text)
+    {
+        StartupNotices::post (text);
+        if (auto* processor = mainWindow->getAudioProcessor())
+            if (auto* editor = dynamic_cast<VeskSamplerAudioProcessorEditor*> (processor->getActiveEditor()))
+                editor->sayStartupNotices();
+    }
+
     // The one path a command line names: the text itself, or the text between a pair of the same
     // quotes. A lone quote, quotes that don't pair up and that quote again inside (two quoted
     // paths) name nothing, so nothing is opened on a guess at what was meant.

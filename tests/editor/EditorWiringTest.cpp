@@ -3,6 +3,8 @@
 #include "editor/tools/AutomationLaneEditor.h"
 #include "editor/tools/KeyScaleArrangementEditor.h"
 #include "editor/tools/ModelessToolWindow.h"
+#include "editor/tools/ToolWindowTestSupport.h"
+#include "common/StartupNotices.h"
 #include "processor/UndoHistory.h"
 #include "ui/widgets/AutomationChanceRingSlider.h"
 #include "instruments/InstrumentTestSupport.h"
@@ -334,4 +336,44 @@ TEST (EditorWiring, ClosingTheWindowWithAFlowOpenRunsNothingAfterwards)
         w.processor = nullptr;
         WidgetTest::pump (20);
     }
+}
+
+// What the program decided on its own while starting (a settings file set aside, a skin chosen
+// earlier that can't be used) waits until a window shows, is said there in one alert, and only once.
+TEST (EditorWiring, StartupNoticesWaitForAShownWindowAndAreSaidOnce)
+{
+    InstrumentTest::ScratchLibrary library;
+    StartupNotices::takeAll();
+    VeskLibrary::setSelectedSkin ("Gone");
+    StartupNotices::post ("A settings file was set aside.");
+    TestSupport::RecordingDialogSeam seam;
+    auto processor = ProcessorTest::withParts (1);
+    auto editor = std::make_unique<VeskSamplerAudioProcessorEditor> (*processor, seam);
+
+    seam.advance (2000);
+    EXPECT_TRUE (seam.alerts.empty()) << "an alert before the window shows";
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return editor->isShowing(); }));
+    seam.advance (2000);
+    ASSERT_EQ (seam.alerts.size(), 1u);
+    const auto message = seam.alerts[0].request.message;
+    EXPECT_TRUE (message.contains ("A settings file was set aside.")) << message;
+    EXPECT_TRUE (message.contains ("The skin 'Gone' chosen earlier couldn't be used, so the default look is shown")) << message;
+
+    // Nothing is said again, in this window or the next.
+    seam.answerAlert (0, 1);
+    seam.advance (2000);
+    editor = nullptr;
+    TestSupport::RecordingDialogSeam nextSeam;
+    auto next = std::make_unique<VeskSamplerAudioProcessorEditor> (*processor, nextSeam);
+    next->addToDesktop (0);
+    next->setVisible (true);
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return next->isShowing(); }));
+    nextSeam.advance (2000);
+    EXPECT_TRUE (nextSeam.alerts.empty());
+    EXPECT_EQ (seam.alerts.size(), 1u);
+    next = nullptr;
+    processor = nullptr;
 }

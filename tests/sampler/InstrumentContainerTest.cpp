@@ -324,7 +324,9 @@ TEST_F (InstrumentContainerTest, NameComesFromTheNameBlockOrElseTheManifest)
                            Case { "padding only", enciphered (""), "From manifest" },
                            Case { "stored plain (not whole blocks)", bytesOf ("Plain"), "Plain" },
                            Case { "enciphered", enciphered ("Block"), "Block" },
-                           Case { "damaged UTF-8", encipheredBytes ("\xff" "AB\xe2\x82" "C\xf0"), "\xef\xbf\xbd" "AB\xef\xbf\xbd\xef\xbf\xbd" "C\xef\xbf\xbd" } })
+                           Case { "damaged UTF-8", encipheredBytes ("\xff" "AB\xe2\x82" "C\xf0"), "\xef\xbf\xbd" "AB\xef\xbf\xbd\xef\xbf\xbd" "C\xef\xbf\xbd" },
+                           // An overlong form is no character either, not the "/" it would spell.
+                           Case { "an overlong slash", encipheredBytes ("A\xc0\xaf" "B"), "A\xef\xbf\xbd\xef\xbf\xbd" "B" } })
     {
         SCOPED_TRACE (c.what);
         // Bytes after the last audio block don't disturb reading.

@@ -7,6 +7,7 @@
 program="$1"
 template="$2"
 close_window="$3" # asks a window to close, as a window manager's close button does
+notice_check="$4" # the program's application object, printing the first alert it shows
 tools="$(cd "$(dirname "$0")" && pwd)"
 scratch=$(mktemp -d)
 "$close_window" --prepare > "$scratch/prepare.log" 2>&1 &
@@ -17,20 +18,29 @@ failures=0
 
 files="$scratch/My Templates"
 mkdir -p "$files/A Folder.vtp"
+ln -s "Loop.vtp" "$files/Loop.vtp" # a link to itself
 cp "$(dirname "$template")"/*.vin "$files/" # the instruments the template names beside it
 cp "$template" "$files/Night Drive.vtp"
 cp "$template" "$files/MYTEMPLATE.VTP"
 cp "$template" "$files/Night Drive.txt"
+
+# Makes a home, settings folder and library for one launch and prints its folder.
+new_home() {
+    local home
+    home=$(mktemp -d "$scratch/run.XXXXXX")
+    mkdir -p "$home/home" "$home/config/VESK Audio" "$home/VESK/Templates" "$home/VESK/VESK Sample Libraries/Instruments"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="veskLibraryRoot" val="%s"/>\n</PROPERTIES>\n' \
+        "$home/VESK" > "$home/config/VESK Audio/VESK Library.settings"
+    echo "$home"
+}
 
 # Runs the program with the given arguments; prints the "currentTemplateFile" of the saved state
 # (empty when it names none) or "no state" / "no window" / "more windows". With KEY set, the
 # program runs with that container key instead of its own, and the template the saved state
 # carries is unlocked with it: its name and part names are printed after the file.
 run() {
-    local home="$scratch/run$RANDOM"
-    mkdir -p "$home/home" "$home/config/VESK Audio" "$home/VESK/Templates" "$home/VESK/VESK Sample Libraries/Instruments"
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="veskLibraryRoot" val="%s"/>\n</PROPERTIES>\n' \
-        "$home/VESK" > "$home/config/VESK Audio/VESK Library.settings"
+    local home
+    home=$(new_home)
     if [ -n "$KEY" ]; then
         HOME="$home/home" XDG_CONFIG_HOME="$home/config" VESK_CONTAINER_KEY="$KEY" "$program" "$@" > /dev/null 2>&1 &
     else
@@ -74,26 +84,38 @@ PY
 }
 export TOOLS="$tools"
 
+# Compares what `run` (or the function named by `runner`) prints for the arguments.
 check() {
     local expected="$1"; shift
     local got
-    got=$(run "$@")
+    got=$("${runner:-run}" "$@")
     if [ "$got" != "$expected" ]; then
-        echo "FAILED: $* -> '$got', expected '$expected'"
+        echo "FAILED: ${runner:-run} $* -> '$got', expected '$expected'"
         failures=$((failures + 1))
     else
-        echo "ok: $* -> '$got'"
+        echo "ok: ${runner:-run} $* -> '$got'"
     fi
 }
 
 check "$files/Night Drive.vtp" "$files/Night Drive.vtp"   # one argument with blanks: quoted for the program
 check "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
-check "" "$files/A Folder.vtp"
+# A folder or a loop of links named as the template opens none, and an alert says why.
+check "more windows" "$files/A Folder.vtp"
+check "more windows" "$files/Loop.vtp"
 check "" "$files/Missing.vtp"
 check "" "$files/Night Drive.txt"
 check "" '"'
 check "" "\"$files/MYTEMPLATE.VTP'"
 check "" "$files/MYTEMPLATE.VTP" "$files/MYTEMPLATE.VTP"
+
+# What the alert says: the path and why it wasn't opened.
+notice() {
+    local home
+    home=$(new_home)
+    HOME="$home/home" XDG_CONFIG_HOME="$home/config" "$notice_check" "$@" 2> /dev/null
+}
+runner=notice check "VESK Sampler. This template file is a folder: $files/A Folder.vtp" "$files/A Folder.vtp"
+runner=notice check "VESK Sampler. This template file can't be read: too many levels of symbolic links: $files/Loop.vtp" "$files/Loop.vtp"
 
 # The template inside the saved state is the one opened: a template locked with a key of the
 # test's own, which the program is given in place of its built-in one, unlocks from the state.

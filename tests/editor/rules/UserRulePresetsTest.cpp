@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -109,6 +110,27 @@ TEST (UserRulePresets, LoadsOnlyTheFirstHundredAndNothingFromDamagedFiles)
     // Brackets nested past any real file are refused before the parser sees them.
     const auto deep = "{\"presets\": " + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "}";
     EXPECT_TRUE (UserRulePresets::parse (deep).empty());
+}
+
+// A preset file with one byte that isn't UTF-8 gives nothing, not the presets around it: the
+// framework's reader would walk past a stray lead byte.
+TEST (UserRulePresets, FilesThatAreNotUtf8GiveTheEmptyList)
+{
+    const TestSupport::TempFolder dir;
+    const auto file = dir / "p.json";
+    const std::string good = "{\"presets\": [{\"kind\": \"harmony\", \"name\": \"Warm\", \"harmony\": [1,1,1,1,1,1,1,1,1,1,1,1]}]}";
+    ASSERT_TRUE (file.replaceWithData (good.data(), good.size()));
+    ASSERT_EQ (UserRulePresets::load (file).size(), 1u);
+
+    struct Case { const char* what; std::string bytes; };
+    for (const auto& c : { Case { "a cut-off sequence in a name", std::string (good).replace (good.find ("Warm"), 4, "Wa\xc3\x28m") },
+                           Case { "a lone lead byte after the end", good + "\xe2" },
+                           Case { "FF FE before the text", "\xff\xfe" + good } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE (UserRulePresets::load (file).empty());
+    }
 }
 
 TEST (UserRulePresets, SpecialFilesGiveTheEmptyListWithoutBlocking)

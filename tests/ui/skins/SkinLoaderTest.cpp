@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +204,33 @@ TEST (SkinLoader, RefusesFoldersWithoutAUsableSkinJson)
     writeText (refused.getChildFile ("skin.json"), "{\"formatVersion\": 3}");
     EXPECT_EQ (Skin::loadFromFolder (refused, error), nullptr);
     EXPECT_EQ (error, "This skin was made for a newer version of VESK (skin format 3, this VESK reads format 1)");
+}
+
+// A skin.json whose bytes aren't UTF-8 is refused before the JSON reader sees them, wherever the
+// bad byte sits: the framework's reader would walk past a stray lead byte.
+TEST (SkinLoader, RefusesSkinJsonThatIsNotUtf8)
+{
+    const TestSupport::TempFolder dir;
+    const auto folder = dir / "Bytes";
+    folder.createDirectory();
+    const auto json = folder.getChildFile ("skin.json");
+
+    for (const std::string bytes : { std::string ("{ \"name\": \"Dark\xc3\x28\" }"), std::string ("{ \"name\": \"Dark\" }\xe2"),
+                                     std::string ("\xff\xfe{ \"name\": \"Dark\" }") })
+    {
+        SCOPED_TRACE (bytes);
+        ASSERT_TRUE (json.replaceWithData (bytes.data(), bytes.size()));
+        juce::String error;
+        EXPECT_EQ (Skin::loadFromFolder (folder, error), nullptr);
+        EXPECT_EQ (error, "skin.json isn't valid JSON: it isn't UTF-8 text");
+    }
+
+    const std::string named = "{ \"name\": \"D\xc3\xa9j\xc3\xa0\" }";
+    ASSERT_TRUE (json.replaceWithData (named.data(), named.size()));
+    juce::String error;
+    const auto skin = Skin::loadFromFolder (folder, error);
+    ASSERT_NE (skin, nullptr) << error;
+    EXPECT_EQ (skin->name, juce::String::fromUTF8 ("D\xc3\xa9j\xc3\xa0"));
 }
 
 TEST (SkinLoader, SkinJsonMayBeExactly256KB)
