@@ -83,7 +83,7 @@ shot_until_changed pattern start "$lanes" 3000
 echo "ok: the Drums part's pattern shows ($d pixels changed)"
 
 # The Snare lane's menu, its last item "Remove this drum".
-click_at $((panel_x + 30)) "$(row_y 1)" 3
+open_menu "$window" $((panel_x + 30)) "$(row_y 1)" 3
 shot_until_changed lane_menu pattern "400x400+860+500" 3000
 echo "ok: the Snare lane's menu opened ($d pixels changed)"
 for i in $(seq 11); do xdotool key Down; sleep 0.05; done

@@ -69,7 +69,7 @@ echo "ok: the second lane's bar dragged to its right end ($d pixels of its box c
 
 # A right click at x, y opens a menu over the grid; Escape closes it.
 menu_at() {
-    click_at "$2" "$3" 3
+    open_menu "$window" "$2" "$3" 3
     shot "$1_menu"
     d=$(differing bar "$1_menu" "400x400+860+500")
     [ "$d" -gt 3000 ] || fail "no $1 menu ($d pixels changed)"

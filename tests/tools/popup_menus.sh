@@ -5,7 +5,7 @@
 #   tallest_new_window BEFORE  the height of the tallest viewable one of them not in BEFORE (0: none)
 #   menu_after COMMAND...      runs the command (a click) and waits up to 20 s for a menu to show;
 #                              its height is then in $menu_height
-#   open_menu WINDOW X Y       clicks there and waits for a menu that stays (below)
+#   open_menu WINDOW X Y [BUTTON] clicks there and waits for a menu that stays (below)
 root_children() { xwininfo -root -children | awk '/^ +0x/ { print $1 }' | sort; }
 
 tallest_new_window() {
@@ -40,17 +40,18 @@ menu_after() {
     await_menu "$before" 100 || fail "no menu after: $*"
 }
 
-# open_menu WINDOW X Y: clicks there (a point of the window) as a person does, holding the button
+# open_menu WINDOW X Y [BUTTON]: clicks there (a point of the window; BUTTON 1 unless given, 3 for a
+# right click) as a person does, holding the button
 # down for a moment, and waits up to 10 s for a menu that stays. A press brings the window to the
 # front, and the window manager answers with a note of the window's place; the framework closes
 # its menus at such a note (as when the title bar is dragged). A person's click lets the note in
 # before the release opens the menu; xdotool's instant click opens the menu first. Should a menu
 # still close at once, the click is made again, up to three times.
 open_menu() {
-    local attempt before
+    local attempt before button=${4:-1}
     for ((attempt = 1; attempt <= 3; attempt++)); do
         before=$(root_children)
-        xdotool mousemove --window "$1" "$2" "$3" mousedown 1 sleep 0.15 mouseup 1
+        xdotool mousemove --window "$1" "$2" "$3" mousedown "$button" sleep 0.15 mouseup "$button"
         await_menu "$before" 50 && [ "$menu_height" -gt 20 ] && return 0
     done
     fail "no menu stayed open after three clicks at $2,$3"

@@ -84,10 +84,9 @@ late=$(differing before_help help "$tip")
 echo "ok: the Gain knob's help shows after a pause ($early pixels changed at 0.3 s, $late at 1 s)"
 
 # 3/4 has no fourth beat for the key change to sit on.
-xdotool mousemove --window "$window" 620 57 click 1
-sleep 1
+open_menu "$window" 620 57
 xdotool mousemove 620 113 click 1 # 3/4, the second item
-wait_for 10 "meter warning" window_named "Can't change the meter"
+wait_for 60 "meter warning" window_named "Can't change the meter"
 sleep 0.5
 shot meter_refused
 xdotool key Return
