@@ -10,6 +10,7 @@
 #include "processor/AutomationLanes.h"
 #include "processor/AutomationRecordingListener.h"
 #include "processor/DirtyDiffLog.h"
+#include "processor/HeapTrimmer.h"
 #include "processor/HostTransport.h"
 #include "processor/InstrumentLoader.h"
 #include "processor/MidiPartImporter.h"

@@ -30,6 +30,7 @@ class OscServer;
 class PartListOperations;
 class PartSync;
 class TemplatePreloadCache;
+class HeapTrimmer;
 class TemplatePreloader;
 class TemplateSession;
 class UndoHistory;
@@ -585,6 +586,7 @@ private:
     void setPartPitchRange (int partIndex, int low, int high);
     std::unique_ptr<TemplatePreloadCache> preloadCache;
     std::unique_ptr<TemplatePreloader> preloader;
+    std::unique_ptr<HeapTrimmer> heapTrimmer; // after a switch or a forgotten preload freed sample audio
     TemplateOpenOutcome lastTemplateOpen;
     juce::uint32 templateGeneration = 0; // message thread
     juce::uint32 automationTakeTemplateGeneration = 0; // the template an automation take was started on

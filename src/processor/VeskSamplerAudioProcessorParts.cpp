@@ -1,5 +1,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/HeapTrimmer.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
 #include "processor/PartListOperations.h"
@@ -15,6 +16,7 @@
 void VeskSamplerAudioProcessor::createPartCollaborators()
 {
     preloadCache = std::make_unique<TemplatePreloadCache>();
+    heapTrimmer = std::make_unique<HeapTrimmer>();
 
     TemplatePreloader::Hooks preloadHooks;
     preloadHooks.log = [this] (const juce::String& line, bool clearFirst) { appendDiagnosticLine (line, clearFirst); };
@@ -108,10 +110,17 @@ juce::String VeskSamplerAudioProcessor::preloadTemplate (const juce::File& templ
 
 bool VeskSamplerAudioProcessor::forgetPreloadedTemplate (const juce::File& templateFile)
 {
-    return preloader->forgetPreloadedTemplate (templateFile);
+    const auto removed = preloader->forgetPreloadedTemplate (templateFile);
+    if (removed)
+        heapTrimmer->request();
+    return removed;
 }
 
-void VeskSamplerAudioProcessor::forgetAllPreloadedTemplates() { preloader->forgetAll(); }
+void VeskSamplerAudioProcessor::forgetAllPreloadedTemplates()
+{
+    preloader->forgetAll();
+    heapTrimmer->request();
+}
 
 bool VeskSamplerAudioProcessor::isTemplatePreloading (const juce::File& templateFile) const
 {

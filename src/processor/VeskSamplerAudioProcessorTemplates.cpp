@@ -1,5 +1,6 @@
 #include "processor/VeskSamplerAudioProcessor.h"
 
+#include "processor/HeapTrimmer.h"
 #include "processor/HostTransport.h"
 #include "processor/NamedStates.h"
 #include "processor/ParameterIds.h"
@@ -61,6 +62,7 @@ bool VeskSamplerAudioProcessor::openTemplateFile (const juce::File& file, juce::
     }
 
     session->markGameAudioAnswered();
+    heapTrimmer->request(); // the old template's sounds are gone
     return true;
 }
 
