@@ -1,7 +1,8 @@
 # Shared by the scripts that need a desktop with a window manager: sourced after setting $scratch,
 # it starts openbox on an Xvfb of its own (1600x1200), points DISPLAY at it, stops both at the end
-# and removes $scratch; it gives `fail` (counted in $failures) and `waitfor NAME [SECONDS]`, which
-# prints the id of the first window of that exact name, or nothing when none came in time.
+# and removes $scratch; it gives `fail` (counted in $failures), `within SECONDS COMMAND...` and
+# `waitfor NAME [SECONDS]`, which prints the id of the first window of that exact name, or nothing
+# when none came in time (a minute unless SECONDS are given).
 exec 3> "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
@@ -18,9 +19,22 @@ await_window_manager
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
+# within SECONDS COMMAND...: true as soon as the command is, checked every tenth of a second; false
+# once SECONDS have passed (a bound that only catches a hang).
+within()
+{
+    local tenths=$(($1 * 10))
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 waitfor()
 {
-    local tenths=$((${2:-10} * 10))
+    local tenths=$((${2:-60} * 10))
     for _ in $(seq 1 "$tenths"); do
         local id
         id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)

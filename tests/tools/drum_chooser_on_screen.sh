@@ -111,11 +111,14 @@ hat=$(bright_pixels chooser "$(drum_row 2)")
 [ "$hat" -lt 5 ] || fail "Closed Hat is not dimmed as in the pattern ($hat light pixels in its row)"
 echo "ok: the chooser shows Snare choosable ($snare light pixels), Kick and Closed Hat dimmed ($kick, $hat)"
 
-xdotool mousemove "$((content_x + 60))" "$((content_y + 28 + 22 + 11))" click 1
+# Clicks in the chooser are held a moment, as a person's: an instant click could reach the
+# chooser's window before the window manager's answer to it, at which the chooser closes.
+xdotool mousemove "$((content_x + 60))" "$((content_y + 28 + 22 + 11))" mousedown 1 sleep 0.15 mouseup 1
 away
 shot_until_changed snare_clicked chooser "$(drum_row 1)" 1000
+call_out_sized 290 380 > /dev/null || fail "the chooser closed at the click on Snare"
 echo "ok: Snare selected ($d pixels of its row changed)"
-xdotool mousemove "$((content_x + 65))" "$((content_y + 318))" click 1
+xdotool mousemove "$((content_x + 65))" "$((content_y + 318))" mousedown 1 sleep 0.15 mouseup 1
 away
 shot_until_changed added removed "$lanes" 500
 call_out_sized 290 380 > /dev/null && fail "the chooser stayed open after Add"

@@ -24,12 +24,15 @@ stackedAbove() # window a, window b: true when a is above b in the window manage
     list=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
     local ia ib i=0
     for w in $list; do
+        [[ $w == 0x* ]] || continue # not yet set: the window manager's answer is still to come
         [ $((w)) -eq $(($1)) ] && ia=$i
         [ $((w)) -eq $(($2)) ] && ib=$i
         i=$((i + 1))
     done
     [ -n "${ia:-}" ] && [ -n "${ib:-}" ] && [ "$ia" -gt "$ib" ]
 }
+
+carriesAbove() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 
 for kind in vst3 standalone; do
     control="$scratch/$kind"
@@ -45,14 +48,13 @@ for kind in vst3 standalone; do
     fi
     sleep 0.5
 
-    above=$(xprop -id "$states" _NET_WM_STATE | grep -c _NET_WM_STATE_ABOVE)
     if [ "$kind" = vst3 ]; then
-        [ "$above" -eq 1 ] || fail "vst3: the States window carries no always-on-top hint"
+        within 30 carriesAbove "$states" || fail "vst3: the States window carries no always-on-top hint"
         clickat "$editor" 300 20
         sleep 0.5
-        stackedAbove "$states" "$editor" || fail "vst3: a click on the editor put it above the States window"
+        within 30 stackedAbove "$states" "$editor" || fail "vst3: a click on the editor put it above the States window"
     else
-        [ "$above" -eq 0 ] || fail "standalone: the States window carries the always-on-top hint"
+        ! carriesAbove "$states" || fail "standalone: the States window carries the always-on-top hint"
     fi
 
     # The name field, then Danger and Return. The editor takes the keyboard focus once it is on the
@@ -68,14 +70,14 @@ for kind in vst3 standalone; do
     [ -n "$shots" ] && import -window root "$shots/states-$kind.png"
 
     touch "$control/open"
-    for _ in $(seq 1 50); do [ -e "$control/opened" ] && break; sleep 0.1; done
+    within 60 test -e "$control/opened"
     sleep 0.3
     [ "$(count States)" -eq 1 ] || fail "$kind: a second open gave $(count States) States windows"
 
     # By id: the framework names its windows only in a WM_NAME of type UTF8_STRING, which wmctrl
     # does not read, so "wmctrl -c States" finds no window of that title.
     wmctrl -i -c "$(xdotool search --name '^States$' | head -1)"
-    for _ in $(seq 1 30); do [ "$(count States)" -eq 0 ] && break; sleep 0.1; done
+    within 60 test "$(count States)" -eq 0
     [ "$(count States)" -eq 0 ] || fail "$kind: the title-bar close left the States window"
     [ -n "$shots" ] && import -window root "$shots/closed-$kind.png"
 
