@@ -95,6 +95,9 @@ echo "ok: \"Remove this drum\" took the Snare lane away ($d pixels changed)"
 
 # "+" opens the chooser beside it. Its content (250 x 340) starts 20 px inside the box: a hint
 # line, then the drums in rows of 22 px from y 28, the Add button at the bottom left.
+# The window is made the active one first: a press that makes the window manager raise it could
+# otherwise raise it over the chooser just opened, on a slow machine after the chooser shows.
+xdotool windowactivate --sync "$window" 2> /dev/null
 click_at $((panel_x + 360 - 12)) $((panel_y + 13))
 wait_for 20 "drum chooser" call_out_sized 290 380
 read -r box_x box_y <<< "$(call_out_sized 290 380)"
@@ -111,14 +114,12 @@ hat=$(bright_pixels chooser "$(drum_row 2)")
 [ "$hat" -lt 5 ] || fail "Closed Hat is not dimmed as in the pattern ($hat light pixels in its row)"
 echo "ok: the chooser shows Snare choosable ($snare light pixels), Kick and Closed Hat dimmed ($kick, $hat)"
 
-# Clicks in the chooser are held a moment, as a person's: an instant click could reach the
-# chooser's window before the window manager's answer to it, at which the chooser closes.
-xdotool mousemove "$((content_x + 60))" "$((content_y + 28 + 22 + 11))" mousedown 1 sleep 0.15 mouseup 1
+xdotool mousemove "$((content_x + 60))" "$((content_y + 28 + 22 + 11))" click 1
 away
 shot_until_changed snare_clicked chooser "$(drum_row 1)" 1000
 call_out_sized 290 380 > /dev/null || fail "the chooser closed at the click on Snare"
 echo "ok: Snare selected ($d pixels of its row changed)"
-xdotool mousemove "$((content_x + 65))" "$((content_y + 318))" mousedown 1 sleep 0.15 mouseup 1
+xdotool mousemove "$((content_x + 65))" "$((content_y + 318))" click 1
 away
 shot_until_changed added removed "$lanes" 500
 call_out_sized 290 380 > /dev/null && fail "the chooser stayed open after Add"
