@@ -1,5 +1,7 @@
 #include "DialogSeam.h"
 
+#include "editor/WindowPlaceHints.h"
+
 namespace vesk
 {
 
@@ -50,13 +52,18 @@ public:
     {
         juce::Component::SafePointer<juce::AlertWindow> shown (alert.get());
         // Over a window kept above the others (the import results window), or it opens under it.
-        if (anyWindowKeptAbove())
-            alert->setAlwaysOnTop (true);
+        // Asked for once the alert shows: setting the framework's own flag first would make the
+        // window anew, without the place it was centred at, and the window manager would put it
+        // where it liked.
+        WindowPlaceHints::keepUntilManaged();
+        const auto keepAbove = anyWindowKeptAbove();
         alert.release()->enterModalState (true, juce::ModalCallbackFunction::create ([done = std::move (done)] (int result)
         {
             if (done)
                 done (result);
         }), true);
+        if (keepAbove && shown != nullptr)
+            keepAboveWhileOurs (*shown, ForegroundOwner::ours);
         return shown;
     }
 

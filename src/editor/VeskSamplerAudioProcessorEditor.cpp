@@ -3,6 +3,7 @@
 #include "common/StartupNotices.h"
 #include "editor/LibrarySkinAccess.h"
 #include "editor/LoadReports.h"
+#include "editor/WindowPlaceHints.h"
 #include "editor/tools/StatesDialogContent.h"
 #include "library/VeskLibrary.h"
 #include "processor/TemplateSession.h"
@@ -65,6 +66,8 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
       partRangeStrip (partRangeModel, keyboard),
       skinManager (makeLibrarySkinAccess())
 {
+    vesk::WindowPlaceHints::keepUntilManaged();
+
     // 2: the look, with the skin the manager holds
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.setSkin (skinManager.currentSkin());

@@ -8,13 +8,11 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 1 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$scratch/display")"
-openbox > /dev/null 2>&1 &
-wm=$!
-cleanup() { kill "$wm" "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
+wm_pid=
+cleanup() { kill $wm_pid "$xvfb" 2> /dev/null; wait 2> /dev/null; rm -rf "$scratch"; }
 trap cleanup EXIT
-# A window mapped before the window manager runs gets no frame and no place in its stacking.
 source "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
-await_window_manager
+start_window_manager || echo "no window manager after two minutes" >&2
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }

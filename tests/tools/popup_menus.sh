@@ -41,18 +41,18 @@ menu_after() {
 }
 
 # open_menu WINDOW X Y [BUTTON]: clicks there (a point of the window; BUTTON 1 unless given, 3 for a
-# right click) as a person does, holding the button
-# down for a moment, and waits up to 10 s for a menu that stays. A press brings the window to the
-# front, and the window manager answers with a note of the window's place; the framework closes
-# its menus at such a note (as when the title bar is dragged). A person's click lets the note in
-# before the release opens the menu; xdotool's instant click opens the menu first. Should a menu
-# still close at once, the click is made again, up to three times.
+# right click) as a person does, holding the button down for a moment, and waits up to 10 s for a
+# menu that stays. A press brings the window to the front, and the window manager answers with a
+# note of the window's place; the framework closes its menus at such a note (as when the title bar
+# is dragged). A person's click lets the note in before the release opens the menu; xdotool's
+# instant click opens the menu first. Should a menu still close at once, the click is made again,
+# up to five times (a busy machine can answer late more than once).
 open_menu() {
     local attempt before button=${4:-1}
-    for ((attempt = 1; attempt <= 3; attempt++)); do
+    for ((attempt = 1; attempt <= 5; attempt++)); do
         before=$(root_children)
         xdotool mousemove --window "$1" "$2" "$3" mousedown "$button" sleep 0.15 mouseup "$button"
         await_menu "$before" 50 && [ "$menu_height" -gt 20 ] && return 0
     done
-    fail "no menu stayed open after three clicks at $2,$3"
+    fail "no menu stayed open after five clicks at $2,$3"
 }

@@ -24,10 +24,11 @@ if [ -z "${no_library:-}" ]; then
 fi
 
 start_display 1600x1200
-openbox > /dev/null 2>&1 &
-pids+=($!)
 source "$tools/window_manager.sh"
-await_window_manager || fail "no window manager after 20 s"
+start_window_manager
+wm_started=$?
+pids+=("$wm_pid")
+[ "$wm_started" = 0 ] || fail "no window manager after two minutes"
 
 shot() { import -window root "$shots/${shot_prefix}$1.png" || fail "no screenshot $1"; }
 

@@ -220,15 +220,11 @@ void AutoMapImportFlow::showImportResultsWindow (const juce::File& folder)
     options.escapeKeyTriggersCloseButton = false;
     options.useNativeTitleBar = true;
     options.resizable = true;
-    auto* window = ModelessToolWindow::launch (options);
+    auto* window = ModelessToolWindow::launch (options, DialogSizeLimits { 720, 320, 1400, 1000 });
     parts.resultsWindow = window;
 
     if (window != nullptr)
-    {
-        window->setResizeLimits (720, 320, 1400, 1000);
-        window->setBounds (window->getBounds());
         host.keepImportWindowInFront();
-    }
 }
 
 void AutoMapImportFlow::closeImportResultsWindow()

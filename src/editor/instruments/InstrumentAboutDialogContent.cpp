@@ -59,8 +59,7 @@ void InstrumentAboutWindows::showInstrumentAboutWindow (VeskSamplerAudioProcesso
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
 
-    auto* window = ModelessToolWindow::launch (options);
-    window->setResizeLimits (360, 240, 1200, 900);
+    auto* window = ModelessToolWindow::launch (options, DialogSizeLimits { 360, 240, 1200, 900 });
 
     windows.erase (std::remove_if (windows.begin(), windows.end(), [] (const auto& w) { return w == nullptr; }), windows.end());
     windows.emplace_back (window);

@@ -2,6 +2,7 @@
 
 #include "control/ExternalControlMappings.h"
 #include "editor/instruments/AudioMidiSettingsContent.h"
+#include "editor/tools/ModalDialogWindow.h"
 #include "library/VeskLibrary.h"
 #include "processor/HostTransport.h"
 #include "processor/ParameterIds.h"
@@ -235,5 +236,5 @@ void SettingsMenuFlow::showAudioMidiSettingsWindow()
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
     audioMidiWindows.erase (std::remove (audioMidiWindows.begin(), audioMidiWindows.end(), nullptr), audioMidiWindows.end());
-    audioMidiWindows.emplace_back (options.launchAsync());
+    audioMidiWindows.emplace_back (ModalDialogWindow::launch (options));
 }

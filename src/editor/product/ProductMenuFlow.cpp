@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "OwningAlertWindow.h"
 #include "VstLogoPanel.h"
+#include "editor/tools/ModalDialogWindow.h"
 
 #include "ui/look/Palette.h"
 
@@ -117,7 +118,7 @@ void ProductMenuFlow::showInstrumentCreditsWindow()
     options.useNativeTitleBar = true;
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
-    creditsWindow = options.launchAsync();
+    creditsWindow = ModalDialogWindow::launch (options);
 }
 
 void ProductMenuFlow::closeAll()

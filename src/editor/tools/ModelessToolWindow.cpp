@@ -1,6 +1,7 @@
 #include "editor/tools/ModelessToolWindow.h"
 
 #include "editor/VeskSamplerAudioProcessorEditor.h"
+#include "editor/tools/DialogWindowSetUp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,24 +58,19 @@ ModelessToolWindow::~ModelessToolWindow()
     OpenToolWindows::remove (this);
 }
 
-ModelessToolWindow* ModelessToolWindow::launch (juce::DialogWindow::LaunchOptions& options)
+ModelessToolWindow* ModelessToolWindow::launch (juce::DialogWindow::LaunchOptions& options,
+                                               std::optional<DialogSizeLimits> limits)
 {
     auto* window = new ModelessToolWindow (options.dialogTitle, options.dialogBackgroundColour,
                                            options.escapeKeyTriggersCloseButton);
 
-    // The borders and title bar first: the window is fitted around the content with them, and
-    // centred at that size.
-    window->setResizable (options.resizable, options.useBottomRightCornerResizer);
-    window->setUsingNativeTitleBar (options.useNativeTitleBar);
-
-    // The content is the window's whether or not the options owned it, and lives as long.
-    window->setContentOwned (options.content.release(), true);
-    VeskSamplerAudioProcessorEditor::disableScrollWheelRecursively (*window);
-    window->centreAroundComponent (options.componentToCentreAround, window->getWidth(), window->getHeight());
-
-    // Inside a host the window would otherwise vanish behind the host's own windows.
+    // Inside a host the window would otherwise vanish behind the host's own windows. Before the
+    // set-up: a change of this state makes the window anew.
     if (! runsAsStandalone())
         window->setAlwaysOnTop (true);
+
+    setUpDialogWindow (*window, options, limits);
+    VeskSamplerAudioProcessorEditor::disableScrollWheelRecursively (*window);
 
     window->setVisible (true);
     window->toFront (true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/tools/DialogWindowSetUp.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A tool window beside the editor: a dialog window on the desktop with no modal state, which
@@ -16,8 +18,9 @@ public:
     // Creates, configures and shows a window from the options' title, background colour,
     // content (always taken over, whether or not the options own it: the options' content is
     // empty afterwards), componentToCentreAround, escapeKeyTriggersCloseButton,
-    // useNativeTitleBar, resizable and useBottomRightCornerResizer.
-    static ModelessToolWindow* launch (juce::DialogWindow::LaunchOptions& options);
+    // useNativeTitleBar, resizable and useBottomRightCornerResizer, and the size limits when given.
+    static ModelessToolWindow* launch (juce::DialogWindow::LaunchOptions& options,
+                                       std::optional<DialogSizeLimits> limits = std::nullopt);
 
     ~ModelessToolWindow() override;
 
