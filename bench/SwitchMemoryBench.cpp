@@ -2,13 +2,16 @@
 // one, then the demo again, each switch made as the editor makes it (preload, open, and the preload
 // forgotten when the template was not cached before). After each step it reports the resident set
 // and the preload cache's decoded bytes; with the argument 1 also the resident set after
-// malloc_trim, trimming before the next step. Run each argument in a process of its own
+// malloc_trim, trimming before the next step. The bytes held in allocations tell live objects from
+// freed memory the allocator keeps resident, and the decoded-audio keys count the shared audio
+// cache's entries (dead ones stay until it prunes them). Run each argument in a process of its own
 // (--benchmark_filter=memoryAfterSwitches/0): the figures are the point, not the time.
 #include <benchmark/benchmark.h>
 
 #include "SwitchFixture.h"
 #include "processor/TemplatePreloadCache.h"
 #include "processor/VeskSamplerAudioProcessor.h"
+#include "sampler/DecodedAudioCache.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,6 +39,18 @@ double statusMiB (const std::string& field)
 }
 
 double residentMiB() { return statusMiB ("VmRSS:"); }
+
+// Bytes the program holds in allocations (all arenas, mapped blocks included) in MiB: what stays
+// here after a switch is live objects; RSS above it is freed memory the allocator keeps.
+double heapInUseMiB()
+{
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0.0;
+#endif
+}
 
 bool switchLikeTheEditor (VeskSamplerAudioProcessor& p, const juce::File& file, juce::String& error)
 {
@@ -90,13 +105,15 @@ void memoryAfterSwitches (benchmark::State& state)
                 malloc_trim (0);
 #endif
             const auto trimmed = residentMiB();
-            std::printf ("%-10s  RSS %7.1f MiB  after trim %7.1f MiB (anonymous %7.1f, files %6.1f)  cache %7.1f MiB  (%d entries)\n",
-                         name, rss, trimmed, statusMiB ("RssAnon:"), statusMiB ("RssFile:"), cacheMiB,
-                         p.getTemplatePreloadCache().size());
+            const auto inUse = heapInUseMiB();
+            std::printf ("%-10s  RSS %7.1f MiB  after trim %7.1f MiB (anonymous %7.1f, files %6.1f)  heap in use %7.1f MiB  cache %7.1f MiB  (%d entries)  decoded-audio keys %zu\n",
+                         name, rss, trimmed, statusMiB ("RssAnon:"), statusMiB ("RssFile:"), inUse, cacheMiB,
+                         p.getTemplatePreloadCache().size(), DecodedAudioCache::shared().size());
             const auto prefix = std::to_string (step++) + "_";
             state.counters[prefix + "rssMiB"] = rss;
             state.counters[prefix + "trimmedMiB"] = trimmed;
             state.counters[prefix + "cacheMiB"] = cacheMiB;
+            state.counters[prefix + "heapInUseMiB"] = inUse;
         }
         p.releaseResources();
     }

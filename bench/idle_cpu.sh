@@ -13,7 +13,8 @@
 # a minute and its growth per second from the first minute on.
 # --no-audio starts the program without a device (no JACK), for comparing its memory.
 # --memory-map prints, stopped, where the RSS is: per mapping (from /proc/PID/smaps), the largest
-# first, and how much of it is locked.
+# first, with its proportional share (a segment shared with the JACK server or the X server counts
+# half when two processes map it) and how much of it is locked.
 #
 # Usage: bench/idle_cpu.sh [--seconds S] [--rounds R] [--play-minutes M] [--no-audio] TEMPLATE PROGRAM...
 set -u
@@ -70,14 +71,16 @@ rss_kib() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
 }
 
-# The RSS by mapping, in KiB, the largest first; anonymous mappings are summed by kind.
+# The RSS by mapping, in KiB, the largest first, with the proportional set and the locked part of
+# each; anonymous mappings are summed by kind.
 memory_map_of() {
     awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 ? $6 : "[anonymous]") }
          /^Rss:/ { rss[name] += $2; total += $2 }
-         /^Locked:/ { locked += $2 }
+         /^Pss:/ { pss[name] += $2; totalPss += $2 }
+         /^Locked:/ { locked[name] += $2; totalLocked += $2 }
          END {
-             for (n in rss) if (rss[n] >= 1024) printf "  %8d KiB  %s\n", rss[n], n
-             printf "  %8d KiB  total, %d KiB of it locked\n", total, locked
+             for (n in rss) if (rss[n] >= 1024) printf "  %8d KiB  (proportional %8d, locked %8d)  %s\n", rss[n], pss[n], locked[n], n
+             printf "  %8d KiB  (proportional %8d, locked %8d)  total\n", total, totalPss, totalLocked
          }' "/proc/$1/smaps" | sort -rn | head -n 25
 }
 
