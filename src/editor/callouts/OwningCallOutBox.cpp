@@ -42,8 +42,10 @@ void OwningCallOutBox::dismissHolding (juce::Component& content)
 
 bool OwningCallOutBox::pointedWindowOnlyRestacked() const
 {
-    // A click outside comes with its button down; the window manager's note without one.
-    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    // A click outside comes with its button down and the pointer outside the box; the window
+    // manager's note without either (a drag inside the box holds a button down).
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() && ! getScreenBounds().contains (pointer))
         return false;
     auto* window = pointedWindow.getComponent();
     return window != nullptr && window->isShowing() && window->getScreenBounds() == pointedWindowBounds;

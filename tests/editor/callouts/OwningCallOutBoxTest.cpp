@@ -27,12 +27,28 @@ std::unique_ptr<juce::Component> contentOfSize (int w, int h)
     c->setSize (w, h);
     return c;
 }
+juce::ModifierKeys held() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
+
+// A mouse event at a point of the window, as its display delivers it.
+void sendMouse (juce::Component& window, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    const juce::ScopedValueSetter<juce::ModifierKeys> current (juce::ModifierKeys::currentModifiers, mods);
+    window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
+}
+
+void pressAndRelease (juce::Component& window, juce::Point<float> at)
+{
+    sendMouse (window, at, held());
+    sendMouse (window, at, {});
+}
 } // namespace
 
 // What the framework reports to an open box as an attempt to reach a window it blocks: the
 // window manager's note of the pointed window's place (which comes after a click's raise, on a
-// busy machine after the box opened), a click outside, Escape. Only a note of a window that
-// neither moved nor went closes nothing.
+// busy machine after the box opened, perhaps while a slider in the box is dragged), a click
+// outside, Escape. Only a note of a window that neither moved nor went closes nothing.
 TEST (OwningCallOutBox, ClosesAtInputButNotWhenItsWindowIsOnlyRestacked)
 {
     struct Case
@@ -53,13 +69,17 @@ TEST (OwningCallOutBox, ClosesAtInputButNotWhenItsWindowIsOnlyRestacked)
               w.setVisible (false);
               box.inputAttemptWhenModal();
           }, false },
-        { "a click outside", [] (PointedWindow&, vesk::OwningCallOutBox& box)
-          {
-              const juce::ScopedValueSetter<juce::ModifierKeys> pressed (juce::ModifierKeys::currentModifiers,
-                                                                          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-              box.inputAttemptWhenModal();
-          }, false },
+        { "a click outside", [] (PointedWindow& w, vesk::OwningCallOutBox&) { pressAndRelease (w, { 50.0f, 300.0f }); }, false },
         { "Escape", [] (PointedWindow&, vesk::OwningCallOutBox& box) { box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }, false },
+        { "a note during a drag inside the box", [] (PointedWindow&, vesk::OwningCallOutBox& box)
+          {
+              const auto inside = box.getLocalBounds().getCentre().toFloat();
+              juce::Desktop::setMousePosition (box.localPointToGlobal (inside).roundToInt());
+              sendMouse (box, inside, held());
+              const juce::ScopedValueSetter<juce::ModifierKeys> pressed (juce::ModifierKeys::currentModifiers, held());
+              box.inputAttemptWhenModal();
+              sendMouse (box, inside, {});
+          }, true },
     };
 
     for (const auto& c : cases)
