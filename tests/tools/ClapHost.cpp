@@ -944,7 +944,10 @@ std::string gui (const Module& module, const char* imagePath)
     const auto screen = DefaultScreen (display);
     const Window parent = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, width, height, 0, 0, 0);
     XMapWindow (display, parent);
-    XFlush (display);
+    // A round trip, not a flush: the plug-in makes its window inside this one through its own
+    // connection, which the server may serve first; a parent it does not know yet fails there, and
+    // on a busy machine the editor's window never appeared.
+    XSync (display, False);
     clap_window window {};
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = parent;
