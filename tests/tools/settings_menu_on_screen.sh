@@ -19,6 +19,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 source "$(dirname "$0")/scratch_library.sh"
 use_scratch_library "$scratch"
 source "$(dirname "$0")/desktop.sh"
+source "$(dirname "$0")/popup_menus.sh"
 
 source "$(dirname "$0")/dummy_jack.sh"
 start_dummy_jack settings
@@ -51,8 +52,7 @@ xdotool windowmove "$window" 0 0
 sleep 1
 
 # The gear, then the first enabled item: Audio/MIDI Settings...
-clickat "$window" 1197 50
-sleep 1
+open_menu "$window" 1197 50
 shot menu
 xdotool key Down Return
 dialog=$(waitfor "Audio/MIDI Settings" 10)
@@ -62,37 +62,59 @@ shot audio_midi
 grep -q . <(xdotool search --name '^Audio/MIDI Settings$') && echo "ok: the gear's first item opens Audio/MIDI Settings"
 
 # The device type box: the type above JACK, then JACK again, so that the choice is the user's
-# own and is saved; then Escape closes the dialog.
-combo() { xdotool mousemove 693 252 click 1; sleep 1; xdotool key "$1" Return; sleep 2; }
+# own and is saved; then Escape closes the dialog. Each list is awaited open, and closed after
+# its key, before the next step: a key sent while a list is still open goes to the list.
+no_new_menu() { [ "$(tallest_new_window "$1")" -le 20 ]; }
+# The box opens its list at the press, and a release over the list picks the item there, so the
+# click is an instant one; a list the window manager's late note closed is opened again.
+combo() {
+    local before attempt
+    before=$(root_children)
+    for ((attempt = 1; attempt <= 5; attempt++)); do
+        xdotool mousemove 693 252 click 1
+        await_menu "$before" 50 && [ "$menu_height" -gt 20 ] && break
+    done
+    [ "$menu_height" -gt 20 ] || fail "the device type list did not open"
+    xdotool key "$1" Return
+    within 60 no_new_menu "$before" || fail "the device type list stayed open"
+}
+dialog_closed() { [ -z "$(xdotool search --onlyvisible --name '^Audio/MIDI Settings$' 2> /dev/null)" ]; }
 combo Up
 combo Down
 shot jack
+xdotool windowactivate --sync "$dialog" 2> /dev/null
 xdotool key Escape
-sleep 1
-[ -z "$(xdotool search --onlyvisible --name '^Audio/MIDI Settings$' 2> /dev/null)" ] || fail "Escape left the dialog open"
+within 60 dialog_closed || fail "Escape left the dialog open"
 shot closed
 
 # Help: a hovered knob shows its text after half a second; with help off, nothing comes.
 region="360x120+1000+780"
-hover_shot() # name
+hover_shot() # name, tries
 {
     xdotool mousemove 1590 1190
     sleep 1
     shot "$1_away"
     movein "$window" 1165 825
-    sleep 1.5
-    shot "$1"
-    convert "$shots/settings_$1_away.png" -crop "$region" +repage "$scratch/a.png"
-    convert "$shots/settings_$1.png" -crop "$region" +repage "$scratch/b.png"
-    compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }'
+    local changed=0 _
+    # With help on, the text is awaited (a minute bounds a hang); with it off, 1.5 s show nothing.
+    for _ in $(seq 1 "$2"); do
+        sleep 1.5
+        shot "$1"
+        convert "$shots/settings_$1_away.png" -crop "$region" +repage "$scratch/a.png"
+        convert "$shots/settings_$1.png" -crop "$region" +repage "$scratch/b.png"
+        changed=$(compare -metric AE "$scratch/a.png" "$scratch/b.png" null: 2>&1 | awk '{ print int($1) }')
+        [ "$changed" -gt 500 ] && break
+    done
+    echo "$changed"
 }
-on=$(hover_shot help_on)
+on=$(hover_shot help_on 40)
 echo "pixels that change when the knob is hovered, help on: $on"
-clickat "$window" 1197 50
-sleep 1
+gear_before=$(root_children)
+open_menu "$window" 1197 50
 xdotool key Down Down Return
+within 60 no_new_menu "$gear_before" || fail "the gear's menu stayed open"
 sleep 1
-off=$(hover_shot help_off)
+off=$(hover_shot help_off 1)
 echo "pixels that change when the knob is hovered, help off: $off"
 [ "$on" -gt $((off + 500)) ] || fail "the help tooltip did not show, or still shows with help off ($on / $off)"
 
