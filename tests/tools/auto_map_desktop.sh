@@ -15,6 +15,7 @@ use_scratch_library "$scratch"
 instruments="$library/VESK Sample Libraries/Instruments"
 
 source "$(dirname "$0")/desktop.sh"
+source "$(dirname "$0")/popup_menus.sh"
 
 shot() { [ -n "$shots" ] && import -window root "$shots/auto-map-$1.png"; }
 
@@ -67,8 +68,7 @@ shot banner
 
 # The banner's "Confirm & Save", then the menu's first item.
 xdotool windowactivate --sync "$editor" 2> /dev/null
-clickat "$editor" 1056 33
-sleep 0.7
+open_menu "$editor" 1056 33
 shot save-menu
 xdotool key Down Return
 dialog=$(waitfor "Name This Instrument")

@@ -105,7 +105,7 @@ played=$(lit_key playing)
 sleep 2.5
 shot played
 # C4 from the row's note list: its "C4 to B4" submenu, then across and up to "C4   MIDI 60".
-menu_after xdotool mousemove --window "$results" 649 145 click 1
+open_menu "$results" 649 145
 xdotool mousemove --window "$results" 607 315
 sleep 0.8
 xdotool mousemove --window "$results" 822 315
@@ -122,7 +122,7 @@ picked=$(lit_key picked)
 echo "ok: Play lights the misnamed file's key (x $played); C4 picked moves it to x $picked"
 
 # Saved from the window's "Save..." button.
-menu_after xdotool mousemove --window "$results" 681 490 click 1
+open_menu "$results" 681 490
 shot results_save_menu
 save_as_new "Desk Lead" results
 wait_for 30 "first saved instrument" holds_instruments 1

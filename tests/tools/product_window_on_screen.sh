@@ -46,8 +46,7 @@ sleep 0.5
 shot start
 
 # The About box, from the one item of the logo's menu.
-xdotool mousemove --window "$window" 41 52 click 1
-sleep 1
+open_menu "$window" 41 52
 xdotool mousemove 1590 1190 key Down Return
 wait_for 10 "About box" other_window
 about=$(other_window)

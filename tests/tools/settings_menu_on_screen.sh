@@ -71,7 +71,7 @@ combo() {
     local before attempt
     before=$(root_children)
     for ((attempt = 1; attempt <= 5; attempt++)); do
-        xdotool mousemove 693 252 click 1
+        xdotool mousemove --window "$dialog" 321 38 click 1
         await_menu "$before" 50 && [ "$menu_height" -gt 20 ] && break
     done
     [ "$menu_height" -gt 20 ] || fail "the device type list did not open"
@@ -137,8 +137,7 @@ sleep 4
 window=$(xdotool search --onlyvisible --name '^VESK Sampler$' | head -n 1)
 xdotool windowmove "$window" 0 0
 sleep 1
-clickat "$window" 1197 50
-sleep 1
+open_menu "$window" 1197 50
 xdotool key Down Return
 [ -n "$(waitfor "Audio/MIDI Settings" 10)" ] || fail "no Audio/MIDI Settings the second time"
 kill -INT "$program_pid"
