@@ -1,7 +1,7 @@
 // Runs the standalone program's application object with a modal dialog open and asks it to quit,
 // as the desktop does when the window's close button or the session ends. Prints what happened
 // and exits with 0 when the quit went as it should: the state saved on each attempt, the dialog
-// dismissed by the first, and the quit completed by the next, about 100 ms later.
+// dismissed by the first, and the quit completed by the next, on a later turn of the loop.
 #include "standalone/VeskStandaloneApp.h"
 
 #include <iostream>
@@ -23,8 +23,8 @@ public:
             firstAttempt = juce::Time::getMillisecondCounterHiRes();
             systemRequestedQuit();
         });
-        // A quit that never comes ends the check as a failure.
-        juce::Timer::callAfterDelay (10000, [this] { report (false); });
+        // A quit that never comes ends the check as a failure (a bound that only catches a hang).
+        juce::Timer::callAfterDelay (60000, [this] { report (false); });
     }
 
     void saveState() override
@@ -52,8 +52,11 @@ private:
                   << "state saves: " << saves.size() << "\n"
                   << "quit after: " << juce::roundToInt (delay) << " ms\n";
 
-        const auto savedBeforeEachAttempt = saves.size() == 2 && saves[0] >= firstAttempt && saves[1] >= saves[0] + 90.0;
-        const auto ok = quitCame && dialogWasModal && dialog == nullptr && savedBeforeEachAttempt && delay >= 90.0 && delay < 1000.0;
+        // Two attempts, each saving first: the first dismissed the dialog, the quit came with the
+        // second, on a later turn of the loop. (The retry waits about 100 ms, but the framework's
+        // timers may run a little early or, on a busy machine, much later: no time is asked of it.)
+        const auto savedBeforeEachAttempt = saves.size() == 2 && saves[0] >= firstAttempt && saves[1] > saves[0];
+        const auto ok = quitCame && dialogWasModal && dialog == nullptr && savedBeforeEachAttempt;
         std::cout << (ok ? "ok" : "FAILED") << std::endl;
         setApplicationReturnValue (ok ? 0 : 1);
         if (! quitCame)
