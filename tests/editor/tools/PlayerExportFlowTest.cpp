@@ -290,9 +290,12 @@ TEST (PlayerExportFlow, TheProgressWindowAndALargeExport)
         const auto image = bar->createComponentSnapshot (bar->getLocalBounds(), true, 1.0f);
         const auto y = image.getHeight() / 2;
         const auto empty = image.getPixelAt (image.getWidth() - 4, y);
+        // The filled run from the left: the percentage text drawn over the middle would otherwise
+        // count too, and a figure with fewer lit pixels than the one before looked like a bar
+        // going back.
         int columns = 0;
-        for (int x = 4; x < image.getWidth() - 4; ++x)
-            columns += image.getPixelAt (x, y) != empty ? 1 : 0;
+        for (int x = 4; x < image.getWidth() - 4 && image.getPixelAt (x, y) != empty; ++x)
+            ++columns;
         filled.push_back (columns);
         pumpFor (30);
     }
