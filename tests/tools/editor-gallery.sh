@@ -118,6 +118,23 @@ changed_picture() {
         absent "$1" "not reached: $2"
     fi
 }
+# A list a click opens in the main window: its picture, the click made again (up to five times)
+# while the screen shows no change. The window manager's answer to the press, late on a busy
+# machine, closes a list the framework has just opened: clicked_picture NAME X Y.
+clicked_picture() {
+    local before="$last" attempt
+    for ((attempt = 1; attempt <= 5; attempt++)); do
+        click "$2" "$3"
+        picture "$1"
+        { [ -z "$before" ] || [ "$(differing "$before" "$last")" -gt 20 ]; } && return 0
+        [ "$attempt" = 5 ] && return 0 # the last picture stays, for the check to report
+        rm -f "$last"
+        sed -i '$ d' "$index"
+        count=$((count - 1))
+        last="$before"
+        tidy
+    done
+}
 # A view with no picture: absent NAME WHY.
 absent() {
     count=$((count + 1))
@@ -329,8 +346,7 @@ tidy
 click 917 444; park; picture tab-generative
 
 # The part row's menus and dialogs.
-click 620 647
-picture part-list-menu
+clicked_picture part-list-menu 620 647
 # The demo's third part is its drum part.
 menu_item 3
 park
@@ -462,8 +478,7 @@ picture parts-1
 for _ in $(seq 1 14); do add_generative; done
 park
 picture parts-15
-click 620 647
-picture part-list-menu-15
+clicked_picture part-list-menu-15 620 647
 tidy
 
 # Closed as the window manager's close button does: the program ends by itself.
