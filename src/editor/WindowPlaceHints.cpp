@@ -48,24 +48,26 @@ void writeHints (::Display* display, ::Window window, XSizeHints* hints)
 {
     constexpr long placeFlags = USPosition | USSize | PPosition | PSize;
     auto& places = askedPlaces();
+    const auto asksPlace = hints != nullptr && (hints->flags & (USPosition | PPosition)) != 0;
+    const auto asked = places.find (window);
 
-    if (hints == nullptr || takenIn (display, window))
+    // Nothing to keep, so no trip to the server (the framework writes at every geometry note).
+    if (hints == nullptr || (! asksPlace && asked == places.end()))
+    {
+        frameworkWriteHints (display, window, hints);
+        return;
+    }
+
+    if (takenIn (display, window))
     {
         places.erase (window);
         frameworkWriteHints (display, window, hints);
         return;
     }
 
-    if ((hints->flags & (USPosition | PPosition)) != 0)
+    if (asksPlace)
     {
         places[window] = { hints->flags & placeFlags, hints->x, hints->y, hints->width, hints->height };
-        frameworkWriteHints (display, window, hints);
-        return;
-    }
-
-    const auto asked = places.find (window);
-    if (asked == places.end())
-    {
         frameworkWriteHints (display, window, hints);
         return;
     }
