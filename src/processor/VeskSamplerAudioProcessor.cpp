@@ -110,6 +110,7 @@ void VeskSamplerAudioProcessor::beginEngineEdit()
     const juce::ScopedLock lock (getCallbackLock());
     if (engineEditDepth++ == 0)
         suspendProcessing (true);
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::endEngineEdit()
@@ -118,6 +119,14 @@ void VeskSamplerAudioProcessor::endEngineEdit()
     // Only the outermost scope resumes, so an edit that calls another edit keeps audio held off.
     if (engineEditDepth > 0 && --engineEditDepth == 0)
         suspendProcessing (false);
+    noteTemplateChanged();
+}
+
+// The block reapplies the template to the sampler and the strips, and the title compares again.
+void VeskSamplerAudioProcessor::noteTemplateChanged() noexcept
+{
+    if (partSync != nullptr)
+        partSync->noteTemplateChanged();
 }
 
 //==================================================================================================
@@ -149,6 +158,7 @@ void VeskSamplerAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
 
     masterStrip.prepare ({ sampleRate, (juce::uint32) std::max (samplesPerBlock, 1), (juce::uint32) std::max (channels, 1) });
     applyParametersToEngine();
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::releaseResources() {}
@@ -194,6 +204,7 @@ const HostTransport& VeskSamplerAudioProcessor::getHostTransport() const noexcep
 
 //==================================================================================================
 void VeskSamplerAudioProcessor::applyParametersToEngine()             { partSync->applyParametersToEngine(); }
+void VeskSamplerAudioProcessor::applyParametersInBlock (bool quiet)  { partSync->applyParametersInBlock (quiet); }
 void VeskSamplerAudioProcessor::pushSelectedPartToParameters()        { partSync->pushSelectedPartToParameters(); }
 void VeskSamplerAudioProcessor::selectPart (int index)                { partSync->selectPart (index); }
 int VeskSamplerAudioProcessor::getSelectedPartIndex() const           { return partSync->getSelectedPartIndex(); }

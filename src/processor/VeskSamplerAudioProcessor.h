@@ -80,6 +80,8 @@ public:
     // finishes first and the host gets silence until the outermost scope closes.
     void beginEngineEdit();
     void endEngineEdit();
+    // For a change of the template outside the edit scope (any thread, no lock).
+    void noteTemplateChanged() noexcept;
 
     struct EngineEditScope
     {
@@ -516,6 +518,7 @@ private:
     void applyControllerMappings (juce::MidiBuffer& midi); // learns or applies each controller message
     bool isRecording() const noexcept;
     void feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept; // hands a block to the recorder
+    void applyParametersInBlock (bool quiet); // the block's form of applyParametersToEngine
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples, bool preFx);
     void prepareOutputStage (double sampleRate, int samplesPerBlock, int numChannels);
     void resetMetronome (double sampleRate, juce::int64 counter);
@@ -541,6 +544,7 @@ private:
     std::atomic<bool> preFxRecording { false };
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
+    bool lastBlockSilent = false; // audio thread: the last block's output was exact silence before the metronome
 
     // The block's own parameters, found once.
     const std::atomic<float>* metronomeEnabledValue = nullptr;

@@ -117,6 +117,7 @@ bool VeskSamplerAudioProcessor::setTemplateGainDb (float dB)
         return true;
     const auto tenths = std::round ((double) dB * 10.0); // halves away from zero
     engine.tmpl->loudnessTrimDb = (float) juce::jlimit (-24.0, 24.0, tenths / 10.0);
+    noteTemplateChanged();
     return true;
 }
 
