@@ -284,6 +284,41 @@ bool VeskSamplerAudioProcessor::isTemplateModified() const
     return session->isModified (snapshotTemplate());
 }
 
+VeskSamplerAudioProcessor::ModifiedInputs VeskSamplerAudioProcessor::modifiedInputs() const
+{
+    ModifiedInputs inputs;
+    inputs.loaded = engine.tmpl.has_value();
+    inputs.templateRevision = partSync->getTemplateRevision();
+    inputs.sessionRevision = session->getRevision();
+    for (size_t i = 0; i < engine.partMuted.size(); ++i)
+        inputs.muted |= engine.partMuted[i].get() ? 1u << i : 0u;
+    inputs.hostTempoUsed = transport->isHostTempoUsed();
+    inputs.tempoParameter = partSync->getTempoParameter();
+    if (inputs.loaded)
+    {
+        // The block writes the host's tempo and meter into the template.
+        inputs.tempo = engine.tmpl->tempoBpm;
+        inputs.meterNumerator = engine.tmpl->meterNumerator;
+        inputs.meterDenominator = engine.tmpl->meterDenominator;
+    }
+    return inputs;
+}
+
+bool VeskSamplerAudioProcessor::pollTemplateModified() const
+{
+    // Read before the comparison, so that a change made meanwhile makes the next call compare.
+    const auto inputs = modifiedInputs();
+    if (pollsSinceComparison < 0 || pollsSinceComparison >= 7 || ! (inputs == polledInputs))
+    {
+        polledModified = isTemplateModified();
+        polledInputs = inputs;
+        pollsSinceComparison = 0;
+    }
+    else
+        ++pollsSinceComparison;
+    return polledModified;
+}
+
 void VeskSamplerAudioProcessor::writeDirtyDiffLog()
 {
     if (session->isDirtyDiffLogged() || ! dirtyDiffLog->isMarkerSet() || ! isTemplateModified())

@@ -82,6 +82,7 @@ void VeskSamplerAudioProcessor::setPartName (int index, const juce::String& name
     if (cleaned.isEmpty())
         cleaned = "Part " + juce::String (part.midiChannel);
     part.name = cleaned;
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::snapMidiPartsToScale()

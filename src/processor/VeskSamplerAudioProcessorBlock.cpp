@@ -6,7 +6,6 @@
 #include "processor/HostTransport.h"
 
 #include <cmath>
-#include <utility>
 
 // The audio block: the only code of the program that runs on the audio thread. It consumes the
 // requests other threads leave in atomic flags, follows the host's transport, lets the engine
@@ -65,14 +64,7 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     // Lanes that moves off the message thread took over are marked here, where no edit runs.
     automationListener->blockStarted();
     if (engineRuns)
-    {
-        // A key change of the schedule's is a change of the template.
-        auto keyAndMode = [this] { return engine.tmpl.has_value() ? std::make_pair (engine.tmpl->key.get(), engine.tmpl->mode.get()) : std::make_pair (-1, -1); };
-        const auto before = keyAndMode();
         transport->runEngineBlock (midi, n);
-        if (keyAndMode() != before)
-            noteTemplateChanged();
-    }
 
     // The keyboard state takes its own lock, which the message thread holds only briefly.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
