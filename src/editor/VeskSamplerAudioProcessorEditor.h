@@ -26,6 +26,7 @@
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
+#include "editor/ScrollWheelGuard.h"
 #include "editor/TapTempoGesture.h"
 #include "editor/UiPoll.h"
 #include "editor/tools/ModelessToolWindow.h"
@@ -407,7 +408,7 @@ private:
     // UiPoll::Host (EditorTimers.cpp)
     UiPoll::Reading pollRead() override;
     void pollImportWindow() override { keepImportWindowInFront(); }
-    void pollScrollWheel() override { disableScrollWheelRecursively (*this); }
+    void pollScrollWheel() override { scrollWheelGuard.update(); }
     void pollKeyboardFocus() override;
     void pollWindowTitle() override { updateWindowTitle(); }
     void pollTapGesture() override { tapTempoGesture.endIfIdle(); }
@@ -715,6 +716,7 @@ private:
     InstrumentSaveFlow instrumentSaveFlow { processor, dialogSeam, *this };
     TapTempoGesture tapTempoGesture { dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter ("generativeTempo")),
                                       [this] { return followingHostTempo(); }, [this] { return dialogSeam.nowMilliseconds(); } };
+    ScrollWheelGuard scrollWheelGuard { *this };
     UiPoll uiPoll { *this };
     PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
     MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };
