@@ -23,7 +23,7 @@ void VeskSamplerAudioProcessorEditor::updateWindowTitle()
     PartRow::TitleState state;
     state.loaded = engine.tmpl.has_value();
     state.name = processor.getTemplateName();
-    state.modified = state.loaded && processor.isTemplateModified();
+    state.modified = state.loaded && processor.pollTemplateModified();
     state.pendingName = templateFlow.getPendingTemplateName();
     state.hasStates = state.loaded && ! engine.tmpl->states.empty();
     state.currentStateName = processor.getCurrentStateName();

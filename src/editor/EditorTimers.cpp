@@ -6,6 +6,7 @@
 #include "control/ExternalControlMappings.h"
 #include "editor/KnobAnimation.h"
 #include "editor/KnobValueTexts.h"
+#include "editor/QueuedInputDispatcher.h"
 #include "editor/tools/LaneTurnOff.h"
 #include "processor/HostTransport.h"
 
@@ -110,6 +111,36 @@ void VeskSamplerAudioProcessorEditor::AutomationRightClickListener::mouseDown (c
         return;
     if (const auto entry = targets.find (e.eventComponent); entry != targets.end())
         editor->showControlMenu (*e.eventComponent, entry->second);
+}
+
+//==================================================================================================
+// The frame.
+
+bool VeskSamplerAudioProcessorEditor::SlowerPass::due (double now) noexcept
+{
+    // Half a frame early counts: a pass of 66 ms runs every second frame, not every third.
+    if (now - last < periodMs - frameMs / 2.0)
+        return false;
+    last = now;
+    return true;
+}
+
+void VeskSamplerAudioProcessorEditor::frameTick()
+{
+    // Keys and clicks that a reply from the display left in its queue reach the window too.
+    vesk::QueuedInputDispatcher::dispatchQueued();
+    animateKnobs();
+    keyboard.updateLights();
+    drumPatternPanel.timerCallback();
+    // By the clock, not by a count of frames: a late frame is not made up, and a count would
+    // slow the poll on a busy machine.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (rangeStripPass.due (now))
+        partRangeStrip.refresh();
+    if (ruleTablePass.due (now))
+        ruleTablePanel.tick();
+    if (pollPass.due (now))
+        pollProcessor();
 }
 
 //==================================================================================================

@@ -98,8 +98,11 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     buildBottom();              // 17
 
     // 18
-    uiPollTimer.startTimer (250);
-    knobAnimationTimer.startTimer (33);
+    keyboard.takeTicksFromOwner();
+    partRangeStrip.takeTicksFromOwner();
+    drumPatternPanel.takeTicksFromOwner();
+    ruleTablePanel.takeTicksFromOwner();
+    frameTimer.startTimer (frameMs);
 
     // 19, 20
     refreshTabButtons();
@@ -383,7 +386,7 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
     callOutEditors.closeAll();
     dialogSeam.dismissAlert (nameInstrumentAlert);
     instrumentSaveFlow.closeAll();
-    uiPollTimer.stopTimer();
+    frameTimer.stopTimer();
 
     // Nothing the window opened outlives it: the six tool windows, then the import results window
     // (the save's progress window goes with the save flow, above).

@@ -26,7 +26,7 @@
 #include "editor/templates/TemplateFileFlow.h"
 #include "editor/tools/PlayerExportFlow.h"
 #include "editor/ProcessorPartBindings.h"
-#include "editor/QueuedInputDispatcher.h"
+#include "editor/ScrollWheelGuard.h"
 #include "editor/TapTempoGesture.h"
 #include "editor/UiPoll.h"
 #include "editor/tools/ModelessToolWindow.h"
@@ -208,28 +208,14 @@ private:
         VeskSamplerAudioProcessorEditor* editor;
     };
 
-    // The 250 ms poll of the processor.
-    class NonFiniteDiagnosticTimer : public juce::Timer
+    // The window's one periodic timer, every 33 ms (see frameTick). Each juce::Timer firing at its
+    // own moment wakes the framework's timer thread and the message thread, so the widgets' passes
+    // share this one instead of running timers of their own.
+    class FrameTimer : public juce::Timer
     {
     public:
-        explicit NonFiniteDiagnosticTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        void timerCallback() override { editor.pollProcessor(); }
-
-    private:
-        VeskSamplerAudioProcessorEditor& editor;
-    };
-
-    // The 33 ms animation of automated knobs and the metronome flash.
-    class AutomationKnobAnimationTimer : public juce::Timer
-    {
-    public:
-        explicit AutomationKnobAnimationTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        void timerCallback() override
-        {
-            // Keys and clicks that a reply from the display left in its queue reach the window too.
-            vesk::QueuedInputDispatcher::dispatchQueued();
-            editor.animateKnobs();
-        }
+        explicit FrameTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.frameTick(); }
 
     private:
         VeskSamplerAudioProcessorEditor& editor;
@@ -340,6 +326,10 @@ private:
     void setControlHelpShown (bool shown);
     void installKnobValueTexts();
     void tapTempoClicked();
+    // Every frame: the display's queued input, the knobs' animation and the metronome flash, the
+    // keyboard's lights and the drum pattern; every 66 ms the range strip, every 125 ms the rule
+    // table and every 250 ms the poll of the processor (each on the first frame after).
+    void frameTick();
     void pollProcessor();
     void animateKnobs();
     bool followingHostTempo() const;
@@ -418,7 +408,7 @@ private:
     // UiPoll::Host (EditorTimers.cpp)
     UiPoll::Reading pollRead() override;
     void pollImportWindow() override { keepImportWindowInFront(); }
-    void pollScrollWheel() override { disableScrollWheelRecursively (*this); }
+    void pollScrollWheel() override { scrollWheelGuard.update(); }
     void pollKeyboardFocus() override;
     void pollWindowTitle() override { updateWindowTitle(); }
     void pollTapGesture() override { tapTempoGesture.endIfIdle(); }
@@ -690,8 +680,16 @@ private:
     };
     MeterGestureWatch meterGestureWatch { processor.parameters.getParameter ("generativeMeter") };
     // 37
-    NonFiniteDiagnosticTimer uiPollTimer { *this };
-    AutomationKnobAnimationTimer knobAnimationTimer { *this };
+    static constexpr int frameMs = 33;
+    // A pass the frame runs less often, once its period has gone by.
+    struct SlowerPass
+    {
+        double periodMs;
+        double last = -1.0e9;
+        bool due (double now) noexcept;
+    };
+    SlowerPass rangeStripPass { 66.0 }, ruleTablePass { (double) RuleTablePanel::refreshMilliseconds }, pollPass { 250.0 };
+    FrameTimer frameTimer { *this };
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;
@@ -718,6 +716,7 @@ private:
     InstrumentSaveFlow instrumentSaveFlow { processor, dialogSeam, *this };
     TapTempoGesture tapTempoGesture { dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter ("generativeTempo")),
                                       [this] { return followingHostTempo(); }, [this] { return dialogSeam.nowMilliseconds(); } };
+    ScrollWheelGuard scrollWheelGuard { *this };
     UiPoll uiPoll { *this };
     PartActionsFlow partActionsFlow { processor, dialogSeam, *this };
     MidiImportFlow midiImportFlow { processor, dialogSeam, *this, { fileChooser, midiImportOptions, midiKeyTaken, lastReplacedMidiFile } };

@@ -73,7 +73,11 @@ void NamedStates::setPartVolumeForRamp (int part, float db)
     if (part == hooks.selectedPartIndex())
         hooks.setParameter (ParamIds::partGain, db);
     else if (part >= 0 && part < partCount())
+    {
         engine.tmpl->parts[(size_t) part].gainDb = db;
+        if (hooks.templateChanged)
+            hooks.templateChanged();
+    }
 }
 
 void NamedStates::setMuted (int part, bool muted)

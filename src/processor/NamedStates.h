@@ -48,6 +48,7 @@ public:
         std::function<bool()> isPlaying;
         std::function<void (int measure)> restartAtMeasure;
         std::function<double()> millisecondsNow;
+        std::function<void()> templateChanged; // a part's gain was written outside an edit
     };
 
     NamedStates (GenerativeEngine& engine, Hooks hooks);

@@ -272,30 +272,74 @@ void PartSync::applyParametersToEngine()
 {
     if (! engine.tmpl.has_value())
         return;
+    applyParametersToTemplate();
+    applyTemplateToSamplerAndStrips();
+}
+
+void PartSync::applyParametersInBlock (bool quiet)
+{
+    if (! engine.tmpl.has_value())
+    {
+        lastBlockQuiet = false;
+        return;
+    }
+    applyParametersToTemplate();
+
+    const auto& t = *engine.tmpl;
+    const BlockInputs inputs { templateRevision.load(), getSelectedPartIndex(), masterReverbFreeze.load(),
+                               (double) t.tempoBpm.get(), t.meterNumerator.get(), t.meterDenominator.get() };
+    if (quiet && lastBlockQuiet && inputs == lastBlockInputs)
+        return;
+
+    applyTemplateToSamplerAndStrips();
+    lastBlockInputs = inputs;
+    lastBlockQuiet = quiet;
+}
+
+bool PartSync::applyParametersToTemplate()
+{
     auto& t = *engine.tmpl;
 
     sampler.masterGain.store (decibelsToGain (masterGainParam.get()));
     sampler.templateGain.store (decibelsToGain (t.loudnessTrimDb));
 
-    const juce::ScopedTryLock tryLock (partSyncLock);
-    if (tryLock.isLocked() && ! pushingParameters.load())
-        copyMovedPartParameters (t, getSelectedPartIndex(), true);
+    bool changed = false;
+    {
+        const juce::ScopedTryLock tryLock (partSyncLock);
+        if (tryLock.isLocked() && ! pushingParameters.load())
+            changed = copyMovedPartParameters (t, getSelectedPartIndex(), true);
+    }
 
     if (! t.keyScaleScheduleEnabled)
+    {
+        const auto key = t.key, mode = t.mode;
         engine.applyKeyScaleParameters (toInt (keyRootParam.get()), toInt (keyModeParam.get()));
+        changed = changed || t.key != key || t.mode != mode;
+    }
 
     const auto tempo = juce::jlimit (20.0, 300.0, transport.isHostTempoUsed() ? transport.getHostTempo() : (double) tempoParam.get());
     if (t.tempoBpm != tempo)
+    {
         t.tempoBpm = tempo;
+        changed = true;
+    }
 
     const auto [numerator, denominator] = meterToApply();
     if (t.meterNumerator != numerator || t.meterDenominator != denominator)
     {
         t.meterNumerator = numerator;
         t.meterDenominator = denominator;
+        changed = true;
     }
 
-    for (int i = 0; i < (int) t.parts.size(); ++i)
+    if (changed)
+        noteTemplateChanged();
+    return changed;
+}
+
+void PartSync::applyTemplateToSamplerAndStrips()
+{
+    for (int i = 0; i < (int) engine.tmpl->parts.size(); ++i)
         applyPartToSampler (i);
 
     applyMasterStrip();
@@ -349,10 +393,11 @@ GenerativeTemplate PartSync::templateWithParameters()
 // while arpeggio is off, a tempo multiplier between the five choices), and a part the parameters
 // do not show yet is never overwritten with another part's values. Into the engine's template
 // (commit) the moves count as copied; into a copy they stay to be copied by the next block.
-void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit)
+bool PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit)
 {
     if (index >= (int) t.parts.size() || index != shownPartIndex)
-        return;
+        return false;
+    bool copied = false;
 
     auto& part = t.parts[(size_t) index];
     PartContext context { part, index, (int) t.parts.size() };
@@ -367,6 +412,7 @@ void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool c
             if (commit)
                 bound.lastSeen = v;
             fields[i].store (context, v);
+            copied = true;
         }
     }
 
@@ -379,6 +425,7 @@ void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool c
     }
     if (lookAheadMoved)
     {
+        copied = true;
         const auto measuresMoved = lookAhead[4] != lookAheadBindings[4].lastSeen;
         const auto watchMoved = lookAhead[1] != lookAheadBindings[1].lastSeen;
         if (commit)
@@ -407,6 +454,7 @@ void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool c
     const auto editingMaster = shownMaster;
     if (anyEffectMoved)
     {
+        copied = true;
         auto store = [&] (size_t i, auto& member) { if (moved[i]) storeMember (member, effects[i]); };
         if (editingMaster)
             forEachEffect (t, store);
@@ -420,11 +468,13 @@ void PartSync::copyMovedPartParameters (GenerativeTemplate& t, int index, bool c
     if (commit && freezeValue != freeze.lastSeen)
     {
         freeze.lastSeen = freezeValue;
+        copied = true;
         if (editingMaster)
             masterReverbFreeze.store (toBool (freezeValue));
         else if (index < GenerativeEngine::flagCount)
             engine.partReverbFreeze[(size_t) index] = toBool (freezeValue);
     }
+    return copied;
 }
 
 void PartSync::applyPartToSampler (int index)

@@ -21,10 +21,11 @@ class SamplerEngine;
 // that part; the global parameters drive the key, tempo, meter and gains; every part's settings
 // reach the sampler and its strips.
 //
-// Threads: applyParametersToEngine runs on the audio thread every block (and on the message thread
-// before the template is read); it only tries the part-sync lock and copies nothing into a part
-// while the lock is held or the parameters are being pushed. Everything else runs on the message
-// thread, except that a host may move the selected-part parameter from any thread.
+// Threads: applyParametersInBlock runs on the audio thread every block, applyParametersToEngine on
+// the message thread before the template is read; both only try the part-sync lock and copy
+// nothing into a part while the lock is held or the parameters are being pushed. Everything else
+// runs on the message thread, except that a host may move the selected-part parameter from any
+// thread.
 class PartSync : private juce::AudioProcessorValueTreeState::Listener,
                  private juce::AsyncUpdater
 {
@@ -38,6 +39,18 @@ public:
     // only when the part-sync lock is free at once), the template's tempo, meter and key, and
     // every part's settings into the sampler and the strips.
     void applyParametersToEngine();
+
+    // The block's form of the above. In a quiet block (the transport stopped and the last block's
+    // output silent) the sampler and the strips keep what the last quiet block gave them when
+    // nothing they are made from moved since: no parameter, no edit of the template, not the
+    // selected part, the master freeze, the tempo or the meter. The first quiet block after a
+    // sounding or playing one gives them everything.
+    void applyParametersInBlock (bool quiet);
+
+    // Counts the changes of the engine's template: those the parameters make here (on either
+    // thread) and those the owner reports (its edits, which hold processing off). Any thread.
+    void noteTemplateChanged() noexcept { templateRevision.fetch_add (1); }
+    juce::uint32 getTemplateRevision() const noexcept { return templateRevision.load(); }
 
     // A copy of the template holding what the parameters say, as the next block would copy it
     // into the engine's template (which this leaves alone). Message thread.
@@ -104,7 +117,11 @@ private:
     static void setParameterValue (const ParameterRef& ref, float plainValue);
 
     void bindParameters();
-    void copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit);
+    // Copies what moved into the template (the lock tried) and reports whether the template changed.
+    bool applyParametersToTemplate();
+    void applyTemplateToSamplerAndStrips();
+    // Whether anything was copied.
+    bool copyMovedPartParameters (GenerativeTemplate& t, int index, bool commit);
     std::pair<int, int> meterToApply() const;
     void applyPartToSampler (int index);
     void applyMasterStrip();
@@ -137,6 +154,26 @@ private:
     bool shownMaster = false; // the effect parameters show the master effects
 
     std::function<void()> beforeShowingAnotherPart;
+
+    std::atomic<juce::uint32> templateRevision { 0 };
+
+    // What the sampler and the strips were last given from in a block. Audio thread only.
+    struct BlockInputs
+    {
+        juce::uint32 revision = 0;
+        int selectedPart = -1;
+        bool masterFreeze = false;
+        double tempo = 0.0;
+        int meterNumerator = 0, meterDenominator = 0;
+
+        bool operator== (const BlockInputs& o) const noexcept
+        {
+            return revision == o.revision && selectedPart == o.selectedPart && masterFreeze == o.masterFreeze
+                   && tempo == o.tempo && meterNumerator == o.meterNumerator && meterDenominator == o.meterDenominator;
+        }
+    };
+    BlockInputs lastBlockInputs;
+    bool lastBlockQuiet = false; // the last block was quiet and gave the sampler and strips everything
 
     ParameterRef masterGainParam, keyRootParam, keyModeParam, tempoParam, meterParam, selectedPartParam;
 

@@ -38,11 +38,13 @@ void TemplateSession::commit (const GenerativeTemplate& snapshot)
 {
     savedTemplateText = GenerativeTemplate::toJsonString (snapshot);
     dirtyDiffLogged = false;
+    ++revision;
 }
 
 void TemplateSession::setStartingForm (const GenerativeTemplate& snapshot)
 {
     startingTemplateText = GenerativeTemplate::toJsonString (snapshot);
+    ++revision;
 }
 
 bool TemplateSession::isModified (const GenerativeTemplate& snapshot) const
@@ -159,6 +161,7 @@ void TemplateSession::setChannelInstrumentPath (int channel, const juce::String&
 {
     jassert (juce::isPositiveAndBelow (channel, SamplerEngine::numChannelSlots));
     channelInstrumentPaths[(size_t) channel] = path;
+    ++revision;
 }
 
 void TemplateSession::setMissingInstrumentPath (int channel, const juce::String& path)

@@ -40,6 +40,9 @@ public:
     // Whether snapshot differs from the committed form (before the first commit: the starting
     // form) in more than the last digits of a number.
     bool isModified (const GenerativeTemplate& snapshot) const;
+    // Moves with each commit, starting form and channel instrument: what isModified compares
+    // besides the template.
+    juce::uint32 getRevision() const noexcept { return revision; }
 
     // Whether the dirty-diff log has had its entry since the last commit.
     bool isDirtyDiffLogged() const noexcept { return dirtyDiffLogged; }
@@ -108,6 +111,7 @@ private:
     juce::String savedTemplateText;
     juce::String startingTemplateText;
     bool dirtyDiffLogged = false;
+    juce::uint32 revision = 0;
     bool gameAudioAnswered = false;
 
     juce::StringArray recentTemplates;

@@ -110,6 +110,7 @@ void VeskSamplerAudioProcessor::beginEngineEdit()
     const juce::ScopedLock lock (getCallbackLock());
     if (engineEditDepth++ == 0)
         suspendProcessing (true);
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::endEngineEdit()
@@ -118,6 +119,14 @@ void VeskSamplerAudioProcessor::endEngineEdit()
     // Only the outermost scope resumes, so an edit that calls another edit keeps audio held off.
     if (engineEditDepth > 0 && --engineEditDepth == 0)
         suspendProcessing (false);
+    noteTemplateChanged();
+}
+
+// The block reapplies the template to the sampler and the strips, and the title compares again.
+void VeskSamplerAudioProcessor::noteTemplateChanged() noexcept
+{
+    if (partSync != nullptr)
+        partSync->noteTemplateChanged();
 }
 
 //==================================================================================================
@@ -149,6 +158,7 @@ void VeskSamplerAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
 
     masterStrip.prepare ({ sampleRate, (juce::uint32) std::max (samplesPerBlock, 1), (juce::uint32) std::max (channels, 1) });
     applyParametersToEngine();
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::releaseResources() {}
@@ -194,6 +204,7 @@ const HostTransport& VeskSamplerAudioProcessor::getHostTransport() const noexcep
 
 //==================================================================================================
 void VeskSamplerAudioProcessor::applyParametersToEngine()             { partSync->applyParametersToEngine(); }
+void VeskSamplerAudioProcessor::applyParametersInBlock (bool quiet)  { partSync->applyParametersInBlock (quiet); }
 void VeskSamplerAudioProcessor::pushSelectedPartToParameters()        { partSync->pushSelectedPartToParameters(); }
 void VeskSamplerAudioProcessor::selectPart (int index)                { partSync->selectPart (index); }
 int VeskSamplerAudioProcessor::getSelectedPartIndex() const           { return partSync->getSelectedPartIndex(); }
@@ -271,6 +282,41 @@ bool VeskSamplerAudioProcessor::isTemplateModified() const
     if (! engine.tmpl.has_value())
         return false;
     return session->isModified (snapshotTemplate());
+}
+
+VeskSamplerAudioProcessor::ModifiedInputs VeskSamplerAudioProcessor::modifiedInputs() const
+{
+    ModifiedInputs inputs;
+    inputs.loaded = engine.tmpl.has_value();
+    inputs.templateRevision = partSync->getTemplateRevision();
+    inputs.sessionRevision = session->getRevision();
+    for (size_t i = 0; i < engine.partMuted.size(); ++i)
+        inputs.muted |= engine.partMuted[i].get() ? 1u << i : 0u;
+    inputs.hostTempoUsed = transport->isHostTempoUsed();
+    inputs.tempoParameter = partSync->getTempoParameter();
+    if (inputs.loaded)
+    {
+        // The block writes the host's tempo and meter into the template.
+        inputs.tempo = engine.tmpl->tempoBpm;
+        inputs.meterNumerator = engine.tmpl->meterNumerator;
+        inputs.meterDenominator = engine.tmpl->meterDenominator;
+    }
+    return inputs;
+}
+
+bool VeskSamplerAudioProcessor::pollTemplateModified() const
+{
+    // Read before the comparison, so that a change made meanwhile makes the next call compare.
+    const auto inputs = modifiedInputs();
+    if (pollsSinceComparison < 0 || pollsSinceComparison >= 7 || ! (inputs == polledInputs))
+    {
+        polledModified = isTemplateModified();
+        polledInputs = inputs;
+        pollsSinceComparison = 0;
+    }
+    else
+        ++pollsSinceComparison;
+    return polledModified;
 }
 
 void VeskSamplerAudioProcessor::writeDirtyDiffLog()

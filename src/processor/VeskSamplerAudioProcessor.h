@@ -80,6 +80,8 @@ public:
     // finishes first and the host gets silence until the outermost scope closes.
     void beginEngineEdit();
     void endEngineEdit();
+    // For a change of the template outside the edit scope (any thread, no lock).
+    void noteTemplateChanged() noexcept;
 
     struct EngineEditScope
     {
@@ -221,6 +223,11 @@ public:
     void markTemplateSaved();
     void commitEdit() { markTemplateSaved(); }
     bool isTemplateModified() const;
+    // isTemplateModified for a caller that asks it over and over (the window title, four times a
+    // second): it compares again only when something the answer depends on was reported changed
+    // (an edit, a move of the parameters, a commit, an instrument, a mute, the host's tempo or
+    // meter), and at least every eighth call for a change made past the reports. Message thread.
+    bool pollTemplateModified() const;
     // While the marker file exists, appends once per saved form how the template came to differ
     // from it (a timer calls this every 30 seconds).
     void writeDirtyDiffLog();
@@ -516,6 +523,7 @@ private:
     void applyControllerMappings (juce::MidiBuffer& midi); // learns or applies each controller message
     bool isRecording() const noexcept;
     void feedRecorder (const juce::AudioBuffer<float>& block, int numSamples) noexcept; // hands a block to the recorder
+    void applyParametersInBlock (bool quiet); // the block's form of applyParametersToEngine
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples, bool preFx);
     void prepareOutputStage (double sampleRate, int samplesPerBlock, int numChannels);
     void resetMetronome (double sampleRate, juce::int64 counter);
@@ -541,6 +549,28 @@ private:
     std::atomic<bool> preFxRecording { false };
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
+    // What pollTemplateModified's last comparison saw.
+    struct ModifiedInputs
+    {
+        bool loaded = false;
+        juce::uint32 templateRevision = 0, sessionRevision = 0, muted = 0;
+        bool hostTempoUsed = false;
+        float tempoParameter = 0.0f;
+        double tempo = 0.0;
+        int meterNumerator = 0, meterDenominator = 0;
+
+        bool operator== (const ModifiedInputs& o) const noexcept
+        {
+            return loaded == o.loaded && templateRevision == o.templateRevision && sessionRevision == o.sessionRevision
+                   && muted == o.muted && hostTempoUsed == o.hostTempoUsed && tempoParameter == o.tempoParameter
+                   && tempo == o.tempo && meterNumerator == o.meterNumerator && meterDenominator == o.meterDenominator;
+        }
+    };
+    ModifiedInputs modifiedInputs() const;
+    mutable ModifiedInputs polledInputs;
+    mutable bool polledModified = false;
+    mutable int pollsSinceComparison = -1; // -1 before the first comparison
+    bool lastBlockSilent = false; // audio thread: the last block's output was exact silence before the metronome
 
     // The block's own parameters, found once.
     const std::atomic<float>* metronomeEnabledValue = nullptr;

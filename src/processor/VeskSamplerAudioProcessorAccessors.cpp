@@ -82,6 +82,7 @@ void VeskSamplerAudioProcessor::setPartName (int index, const juce::String& name
     if (cleaned.isEmpty())
         cleaned = "Part " + juce::String (part.midiChannel);
     part.name = cleaned;
+    noteTemplateChanged();
 }
 
 void VeskSamplerAudioProcessor::snapMidiPartsToScale()
@@ -117,6 +118,7 @@ bool VeskSamplerAudioProcessor::setTemplateGainDb (float dB)
         return true;
     const auto tenths = std::round ((double) dB * 10.0); // halves away from zero
     engine.tmpl->loudnessTrimDb = (float) juce::jlimit (-24.0, 24.0, tenths / 10.0);
+    noteTemplateChanged();
     return true;
 }
 

@@ -71,7 +71,8 @@ void VeskSamplerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     testVoice.route (midi);
     applyControllerMappings (midi);
-    applyParametersToEngine();
+    // Stopped with the output silent, the sampler and the strips are given again only what moved.
+    applyParametersInBlock (! engineRuns && lastBlockSilent);
 
     const auto preFx = preFxRecording.load() && isRecording();
     sampler.renderNextBlock (buffer, midi, n, preFx ? &preFxBuffer : nullptr);
@@ -95,6 +96,7 @@ void VeskSamplerAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, i
     // No part sounded and the master effects' tails have died out: the block stays silent and
     // the effects only move on. Asked before the write pointers are taken, which mark it sounding.
     const auto masterSilent = buffer.hasBeenCleared() && masterStrip.skipIfSilent (n);
+    lastBlockSilent = masterSilent;
     auto* const* channels = buffer.getArrayOfWritePointers();
     const auto numChannels = buffer.getNumChannels();
 

@@ -53,6 +53,7 @@ void VeskSamplerAudioProcessor::createCollaborators()
     states.parameterValue = [this] (const juce::String& id) { return partSync->parameterValue (id); };
     states.setParameter = [this] (const juce::String& id, float value) { partSync->writeOwnParameter (id, value, true); };
     states.applyParametersToEngine = [this] { applyParametersToEngine(); };
+    states.templateChanged = [this] { noteTemplateChanged(); };
     states.pushSelectedPartToParameters = [this] { pushSelectedPartToParameters(); };
     states.setKeyScaleSchedule = [this] (KeyScaleList schedule) { setKeyScaleSchedule (std::move (schedule)); };
     states.setKey = [this] (int root, int mode) { setKey (root, mode); };

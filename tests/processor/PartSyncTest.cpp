@@ -2,10 +2,13 @@
 #include "ProcessorTestSupport.h"
 
 #include "processor/HostTransport.h"
+#include "processor/ParameterSync.h"
 #include "processor/PartSync.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace ProcessorTest;
@@ -305,4 +308,64 @@ TEST (PartSync, ABlockWhileTheMessageThreadHoldsThePartsStillMovesTempoAndStrips
 
     rig.sync.applyParametersToEngine();
     EXPECT_EQ (rig.part (0).pitchRangeLow, 10);
+}
+
+// Stopped with the output silent, a block gives the sampler and the strips only what moved; each
+// kind of move still reaches them in the next such block. Part 2 has its reverb on and part 1 a
+// glide, so that the selected part and the tempo show in the channels.
+TEST (PartSync, AQuietBlockStillGivesTheSamplerAndStripsWhatMovedSinceTheLastOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rig&)> move;
+        std::function<bool (Rig&)> reached;
+    };
+    const auto glideAt60 = (float) ParameterSync::glideSeconds (0.5, 60.0, 4, 4);
+    const Case cases[] = {
+        { "a part's effect parameter", [] (Rig& r) { r.set (ParamIds::reverbEnabled, 1.0f); },
+          [] (Rig& r) { return r.sampler.getStrip (1).getReverb().isEnabled(); } },
+        { "a part's gain parameter", [] (Rig& r) { r.set (ParamIds::partGain, -12.0f); },
+          [] (Rig& r) { return r.sampler.getSynth().channelGainDb[1] == -12.0f; } },
+        { "the tempo parameter", [] (Rig& r) { r.set (ParamIds::tempo, 60.0f); },
+          [glideAt60] (Rig& r) { return std::abs (r.sampler.getSynth().channelGlideSeconds[1] - glideAt60) < 1.0e-6f; } },
+        { "the selected part", [] (Rig& r) { r.sync.selectPart (1); },
+          [] (Rig& r) { return r.sampler.getStrip (16).getReverb().isEnabled(); } },
+        { "the master freeze", [] (Rig& r) { r.sync.setMasterReverbFreeze (true); },
+          [] (Rig& r) { return r.masterStrip.getReverb().isFreezeOn(); } },
+        { "an edit of the template that is reported", [] (Rig& r) { r.tmpl().masterDelayEnabled = true; r.sync.noteTemplateChanged(); },
+          [] (Rig& r) { return r.masterStrip.getDelay().isEnabled(); } },
+        { "a move while the message thread held the parts, copied by the block after",
+          [] (Rig& r)
+          {
+              r.set (ParamIds::delayEnabled, 1.0f);
+              const juce::ScopedLock lock (r.sync.getPartSyncLock());
+              std::thread audio ([&] { r.sync.applyParametersInBlock (true); });
+              audio.join();
+          },
+          [] (Rig& r) { return r.sampler.getStrip (1).getDelay().isEnabled(); } },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig (2);
+        rig.part (1).reverbEnabled = true;
+        rig.part (0).glideAmount = 0.5f;
+        rig.sync.applyParametersInBlock (true); // gives everything
+        rig.sync.applyParametersInBlock (true); // gives nothing
+        ASSERT_FALSE (c.reached (rig)) << c.what;
+
+        c.move (rig);
+        rig.sync.applyParametersInBlock (true);
+        EXPECT_TRUE (c.reached (rig)) << c.what;
+    }
+
+    // What nobody reports waits for a block that is not quiet.
+    Rig rig (1);
+    rig.sync.applyParametersInBlock (true);
+    rig.sync.applyParametersInBlock (true);
+    rig.tmpl().masterDelayEnabled = true;
+    rig.sync.applyParametersInBlock (true);
+    EXPECT_FALSE (rig.masterStrip.getDelay().isEnabled());
+    rig.sync.applyParametersInBlock (false);
+    EXPECT_TRUE (rig.masterStrip.getDelay().isEnabled());
 }

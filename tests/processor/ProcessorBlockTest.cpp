@@ -1,10 +1,13 @@
 #include "ProcessorTestSupport.h"
 
 #include "AllocationCounter.h"
+#include "SineInstruments.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -402,4 +405,82 @@ TEST (ProcessorOutput, StoppedOutputIsExactSilenceOnceTheTailsEnd)
     // sample for sample: round robins and the effects' modulation have moved on.)
     const auto again = play();
     EXPECT_GT (again.getRMSLevel (0, 0, again.getNumSamples()), 1.0e-3f);
+}
+
+// Stopped with the output silent, a block gives the sampler and the strips only what moved since
+// the last one. Notes played while stopped after moves of every kind sound sample for sample as
+// they do when every block gives them everything.
+TEST (ProcessorOutput, StoppedBlocksSoundAsIfEveryBlockGaveEverything)
+{
+    SineInstruments instruments (1);
+    using Move = std::function<void (VeskSamplerAudioProcessor&)>;
+    const std::vector<Move> moves {
+        [] (VeskSamplerAudioProcessor&) {},
+        [] (VeskSamplerAudioProcessor& p) { setPlain (p, ParamIds::partGain, -9.0f); },
+        [] (VeskSamplerAudioProcessor& p) { setPlain (p, ParamIds::filterCutoff, 800.0f); },
+        [] (VeskSamplerAudioProcessor& p)
+        {
+            setPlain (p, ParamIds::reverbEnabled, 1.0f);
+            setPlain (p, ParamIds::reverbMix, 0.6f);
+        },
+        [] (VeskSamplerAudioProcessor& p)
+        {
+            const VeskSamplerAudioProcessor::EngineEditScope scope (p);
+            part (p, 0).pan = -0.5f;
+            p.getEngine().tmpl->masterChorusEnabled = true;
+        },
+        [] (VeskSamplerAudioProcessor& p) { setPlain (p, ParamIds::masterGain, -6.0f); },
+        [] (VeskSamplerAudioProcessor& p)
+        {
+            setPlain (p, ParamIds::reverbEnabled, 0.0f);
+            setPlain (p, ParamIds::delayEnabled, 1.0f);
+            setPlain (p, ParamIds::delaySyncEnabled, 1.0f);
+        },
+        [] (VeskSamplerAudioProcessor& p) { setPlain (p, ParamIds::tempo, 70.0f); },
+    };
+
+    const auto run = [&] (bool everythingEachBlock)
+    {
+        auto p = withParts (1);
+        EXPECT_TRUE (p->loadInstrumentPathOnChannel (instruments.paths[0], 1));
+        p->prepareToPlay (48000.0, 512);
+        std::vector<float> out;
+        const auto block = [&] (const juce::MidiBuffer& midi)
+        {
+            if (everythingEachBlock)
+                p->applyParametersToEngine();
+            const auto b = render (*p, 512, midi);
+            bool silent = true;
+            for (int i = 0; i < 512; ++i)
+            {
+                out.push_back (b.audio.getSample (0, i));
+                out.push_back (b.audio.getSample (1, i));
+                silent = silent && b.audio.getSample (0, i) == 0.0f && b.audio.getSample (1, i) == 0.0f;
+            }
+            return silent;
+        };
+        for (const auto& move : moves)
+        {
+            move (*p);
+            juce::MidiBuffer on, off;
+            on.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+            off.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+            block (on);
+            for (int i = 0; i < 8; ++i)
+                block ({});
+            block (off);
+            // The tails die out: three seconds of silence (longer than any echo's gap), within a minute.
+            int silentBlocks = 0;
+            for (int i = 0; i < 94 * 60 && silentBlocks < 3 * 94; ++i)
+                silentBlocks = block ({}) ? silentBlocks + 1 : 0;
+            EXPECT_EQ (silentBlocks, 3 * 94);
+        }
+        return out;
+    };
+
+    const auto skipping = run (false), everything = run (true);
+    ASSERT_GT (skipping.size(), (size_t) 8 * 12 * 1024);
+    const auto difference = std::mismatch (skipping.begin(), skipping.end(), everything.begin(), everything.end());
+    EXPECT_TRUE (difference.first == skipping.end() && difference.second == everything.end())
+        << "first difference at sample " << (difference.first - skipping.begin()) / 2 << " of " << skipping.size() / 2;
 }

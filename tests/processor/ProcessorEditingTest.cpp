@@ -3,9 +3,13 @@
 #include "library/AutoMapper.h"
 #include "processor/DrumLanes.h"
 #include "processor/TemplateSession.h"
+#include "processor/UndoHistory.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace ProcessorTest;
 
@@ -36,6 +40,58 @@ TEST (ProcessorEditing, TemplateCountsAsModifiedAgainstItsSavedForm)
     EXPECT_FALSE (p->isTemplateModified());
     part (*p, 1).attack = 2.5f;
     EXPECT_TRUE (p->isTemplateModified());
+}
+
+// The title's question, asked four times a second, compares only when something was reported
+// changed: every kind of edit is reported, so each shows at the first call after it, and an undo
+// back to the saved form shows as unmodified again.
+TEST (ProcessorEditing, PolledModifiedSeesEveryKindOfEditAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (VeskSamplerAudioProcessor&, ScriptedPlayHead&)> edit;
+    };
+    const auto block = [] (VeskSamplerAudioProcessor& p)
+    {
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        p.processBlock (audio, midi);
+    };
+    const Case cases[] = {
+        { "a part's parameter, copied by a stopped block", [&] (auto& p, auto&) { setPlain (p, ParamIds::partGain, -7.0f); block (p); } },
+        { "a part's name", [] (auto& p, auto&) { p.setPartName (1, "Lead"); } },
+        { "an edit in the edit scope", [] (auto& p, auto&) { p.setTemplateMoods ({ "Calm" }); } },
+        { "the template's gain", [] (auto& p, auto&) { p.setTemplateGainDb (-3.0f); } },
+        { "a part's mute", [] (auto& p, auto&) { p.getEngine().partMuted[1] = true; } },
+        { "a channel's instrument", [] (auto& p, auto&) { p.getTemplateSession().setChannelInstrumentPath (2, "/nowhere/B.json"); } },
+        { "the host's meter", [&] (auto& p, auto& head) { head.set (100.0, 0.0, false, std::nullopt, 3, 4); p.setPlayHead (&head); block (p); } },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = withParts (2);
+        p->prepareToPlay (48000.0, 512);
+        ScriptedPlayHead head;
+        block (*p);
+        p->commitEdit();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE (p->pollTemplateModified()) << c.what;
+
+        c.edit (*p, head);
+        EXPECT_TRUE (p->pollTemplateModified()) << c.what;
+        EXPECT_TRUE (p->isTemplateModified()) << c.what;
+        p->setPlayHead (nullptr);
+    }
+
+    auto p = withParts (2);
+    p->commitEdit();
+    EXPECT_FALSE (p->pollTemplateModified());
+    const auto before = part (*p, 0).name;
+    p->setPartName (0, "Bass");
+    p->getUndoHistory().perform ("Rename", [&] { p->setPartName (0, before); }, [&] { p->setPartName (0, "Bass"); });
+    EXPECT_TRUE (p->pollTemplateModified());
+    ASSERT_TRUE (p->getUndoHistory().undo());
+    EXPECT_FALSE (p->pollTemplateModified());
 }
 
 TEST (ProcessorEditing, SetKeyWritesBothParametersInsideTheEditScope)

@@ -94,6 +94,9 @@ public:
 
     // Timer: the 33 ms pass over the part and the playhead.
     void timerCallback() override;
+    // Stops the panel's own timer: its owner calls timerCallback from a tick of its own, so that
+    // one wake-up a frame serves all the owner's widgets.
+    void takeTicksFromOwner() { stopTimer(); }
 
 private:
     // A lane as it was when a gesture or a menu started on it; it is acted on only while that

@@ -49,6 +49,11 @@ public:
 
     // Called by the editor.
     void refreshFromPart();
+    // The pass over the part its timer makes every refreshMilliseconds. takeTicksFromOwner stops
+    // that timer: the owner calls tick from a tick of its own, so that one wake-up a frame serves
+    // all the owner's widgets.
+    void tick() { timerCallback(); }
+    void takeTicksFromOwner() { stopTimer(); }
     void setAccentColour (juce::Colour colour);
     juce::Colour getAccentColour() const noexcept { return accentColour; }
 

@@ -84,6 +84,9 @@ public:
     // whether it repainted.
     bool refresh();
     void timerCallback() override;
+    // Stops the strip's own 66 ms timer: its owner calls refresh from a tick of its own, so that
+    // one wake-up a frame serves all the owner's widgets.
+    void takeTicksFromOwner() { stopTimer(); }
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -61,6 +61,10 @@ public:
     // nothing while nothing lights or changes. The timer calls it every 33 ms.
     const std::vector<juce::Rectangle<int>>& updateLights();
 
+    // Stops the keyboard's own 33 ms timer: its owner calls updateLights from a tick of its own,
+    // so that one wake-up a frame serves all the owner's widgets.
+    void takeTicksFromOwner() { repaintTimer.stopTimer(); }
+
     // Calls updateLights.
     class RepaintTimer : public juce::Timer
     {

@@ -251,7 +251,7 @@ TEST (EditorPartRow, TitleFollowsTheTemplateOnThePoll)
     w.proc().markTemplateSaved();
     WidgetTest::pump (300);
     EXPECT_NE (w.view.label ("Dawn"), nullptr);
-    w.part (0).name = "Changed";
+    w.proc().setPartName (0, "Changed");
     WidgetTest::pump (300);
     EXPECT_NE (w.view.label ("**Dawn**"), nullptr);
 }

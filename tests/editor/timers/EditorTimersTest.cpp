@@ -418,6 +418,24 @@ TEST (EditorTimers, StopWhileStoppedOnlyFadesTheKeys)
     EXPECT_FALSE (w.processor->isPlaying());
 }
 
+TEST (EditorTimers, TheWindowsFrameFadesTheKeysOut)
+{
+    // The keyboard runs no timer of its own in the window: the window's frame ends its flashes.
+    TimedWindow w;
+    auto* keyboard = w.find<VeskKeyboardComponent> ([] (VeskKeyboardComponent&) { return true; });
+    auto* play = w.find<WordmarkImageButton> ([] (WordmarkImageButton&) { return true; });
+    ASSERT_NE (keyboard, nullptr);
+    w.processor->keyboardState.noteOn (2, 64, 1.0f);
+    play->setToggleState (false, juce::dontSendNotification);
+    play->onClick(); // Stop while stopped turns the held key into a flash
+    ASSERT_EQ (keyboard->getFlashes().size(), 1u);
+
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000; // only a hang gets there
+    while (! keyboard->getFlashes().empty() && juce::Time::getMillisecondCounter() < giveUp)
+        WidgetTest::pump (20);
+    EXPECT_TRUE (keyboard->getFlashes().empty());
+}
+
 TEST (EditorTimers, MasterFxShowsTheMasterValues)
 {
     TimedWindow w (1, [] (VeskSamplerAudioProcessor& p)
