@@ -302,18 +302,22 @@ TEST (ReverbUnit, OutputDoesNotDependOnTheBlockSize)
 
 // The block form against the one-sample definition of the reverb (processSample), over a second
 // so that every comb and allpass ring wraps many times; also with an input loud enough for the
-// combs' level guards to pull back.
+// combs' level guards to pull back, and in the largest room, where a comb's delay comes within a
+// few samples of its ring's length and a run writes slots that its own reads use.
 TEST (ReverbUnit, BlockFormFollowsTheSampleBySampleDefinition)
 {
-    struct Case { int type; float level; };
+    struct Case { int type; float size; float level; };
 
-    for (const auto& c : { Case { ReverbUnit::room, 0.4f }, Case { ReverbUnit::hall, 0.4f }, Case { ReverbUnit::room, 6.0f } })
+    for (const auto& c : { Case { ReverbUnit::room, 0.5f, 0.4f }, Case { ReverbUnit::hall, 0.5f, 0.4f },
+                           Case { ReverbUnit::room, 0.5f, 6.0f }, Case { ReverbUnit::hall, 1.0f, 0.4f },
+                           Case { ReverbUnit::room, 1.0f, 6.0f } })
     {
         const auto type = c.type;
-        SCOPED_TRACE ("type " + std::to_string (type) + " level " + std::to_string (c.level));
+        SCOPED_TRACE ("type " + std::to_string (type) + " size " + std::to_string (c.size) + " level " + std::to_string (c.level));
         constexpr float mix = 0.6f;
         ReverbUnit reverb;
-        prepareReverb (reverb, type, 0.5f, 48000.0, mix);
+        prepareReverb (reverb, type, c.size, 48000.0, mix);
+        settle (reverb);
 
         auto s = TestSignal::noise (2, 48000 + 512, c.level);
         runInBlocks (reverb, s, 512, 0, 512);
