@@ -150,6 +150,7 @@ void VeskSamplerAudioProcessorEditor::pollProcessor()
 {
     uiPoll.run();
     syncKeyboardToSelectedPart();
+    hoverOnlyTooltips.check();
 }
 
 UiPoll::Reading VeskSamplerAudioProcessorEditor::pollRead()

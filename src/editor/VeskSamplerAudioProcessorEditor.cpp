@@ -102,7 +102,7 @@ VeskSamplerAudioProcessorEditor::VeskSamplerAudioProcessorEditor (VeskSamplerAud
     partRangeStrip.takeTicksFromOwner();
     drumPatternPanel.takeTicksFromOwner();
     ruleTablePanel.takeTicksFromOwner();
-    frameTimer.startTimer (frameMs);
+    frameClock.start();
 
     // 19, 20
     refreshTabButtons();
@@ -386,7 +386,7 @@ VeskSamplerAudioProcessorEditor::~VeskSamplerAudioProcessorEditor()
     callOutEditors.closeAll();
     dialogSeam.dismissAlert (nameInstrumentAlert);
     instrumentSaveFlow.closeAll();
-    frameTimer.stopTimer();
+    frameClock.stop();
 
     // Nothing the window opened outlives it: the six tool windows, then the import results window
     // (the save's progress window goes with the save flow, above).

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/DialogSeam.h"
+#include "editor/FrameClock.h"
+#include "editor/HoverOnlyTooltips.h"
 #include "editor/OneShotCall.h"
 #include "editor/callouts/CallOutEditors.h"
 #include "editor/instruments/AudioDeviceBanner.h"
@@ -206,19 +208,6 @@ private:
 
     private:
         VeskSamplerAudioProcessorEditor* editor;
-    };
-
-    // The window's one periodic timer, every 33 ms (see frameTick). Each juce::Timer firing at its
-    // own moment wakes the framework's timer thread and the message thread, so the widgets' passes
-    // share this one instead of running timers of their own.
-    class FrameTimer : public juce::Timer
-    {
-    public:
-        explicit FrameTimer (VeskSamplerAudioProcessorEditor& e) : editor (e) {}
-        void timerCallback() override { editor.frameTick(); }
-
-    private:
-        VeskSamplerAudioProcessorEditor& editor;
     };
 
     //==============================================================================================
@@ -461,6 +450,7 @@ private:
     vesk::DialogSeam& dialogSeam;
     // 2
     juce::TooltipWindow tooltipWindow { this, 500 };
+    HoverOnlyTooltips hoverOnlyTooltips { *this, tooltipWindow };
     // 3
     InfoIconButton instrumentInfoButton;
     // 4
@@ -689,7 +679,9 @@ private:
         bool due (double now) noexcept;
     };
     SlowerPass rangeStripPass { 66.0 }, ruleTablePass { (double) RuleTablePanel::refreshMilliseconds }, pollPass { 250.0 };
-    FrameTimer frameTimer { *this };
+    // The window's one periodic pass (frameTick): the widgets' passes share it instead of running
+    // timers of their own.
+    FrameClock frameClock { *this, frameMs, [this] { frameTick(); } };
     // 38: the skin manager goes first, then the look, after the window has dropped it
     VeskLookAndFeel lookAndFeel;
     SkinManager skinManager;

@@ -25,6 +25,7 @@ VeskKeyboardComponent::VeskKeyboardComponent (Parts p, juce::MidiKeyboardState& 
     heldParts.reserve (16);
     cache.colours.reserve (16);
     repainted.reserve (128);
+    frameworkKeyCheck().stopTimer();
     repaintTimer.startTimer (33);
 }
 
@@ -104,8 +105,16 @@ std::uint32_t VeskKeyboardComponent::heldMask (int note, int partCount) const no
     return mask;
 }
 
+juce::Timer& VeskKeyboardComponent::frameworkKeyCheck() noexcept
+{
+    // The framework's keyboard is a juce::Timer privately; a C-style cast is the conversion the
+    // language allows to such a base.
+    return *(juce::Timer*) static_cast<juce::MidiKeyboardComponent*> (this);
+}
+
 const std::vector<juce::Rectangle<int>>& VeskKeyboardComponent::updateLights()
 {
+    frameworkKeyCheck().timerCallback();
     repainted.clear();
     const auto t = now();
     flashes.erase (std::remove_if (flashes.begin(), flashes.end(),

@@ -65,6 +65,10 @@ public:
     // so that one wake-up a frame serves all the owner's widgets.
     void takeTicksFromOwner() { repaintTimer.stopTimer(); }
 
+    // The framework's keyboard runs a 50 ms timer of its own to redraw the keys its state turned on
+    // or off; updateLights runs that check instead, so the keyboard wakes nothing by itself.
+    juce::Timer& frameworkKeyCheck() noexcept;
+
     // Calls updateLights.
     class RepaintTimer : public juce::Timer
     {

@@ -1,0 +1,80 @@
+// The tooltip window's asking for the pointer stops while the pointer is away from its window and
+// starts again when the pointer comes back; tips still show over the window.
+#include <gtest/gtest.h>
+
+#include "editor/HoverOnlyTooltips.h"
+#include "editor/tools/ToolWindowTestSupport.h"
+
+namespace
+{
+struct TipWindow : juce::Component
+{
+    TipWindow()
+    {
+        setSize (200, 120);
+        button.setBounds (20, 20, 80, 30);
+        button.setTooltip ("a tip");
+        addAndMakeVisible (button);
+    }
+    juce::TextButton button { "button" };
+};
+
+bool tipTimerRuns (juce::TooltipWindow& tips)
+{
+    return ((juce::Timer*) &tips)->isTimerRunning();
+}
+
+// The pointer moved to a point of the window's peer (outside the window when off its bounds), as
+// the display would report it.
+void movePointer (juce::Component& window, juce::Point<float> at)
+{
+    static juce::int64 time = 0;
+    window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, ++time);
+    ToolWindowTest::pumpPending();
+}
+} // namespace
+
+TEST (HoverOnlyTooltips, TheTipsAskForThePointerOnlyWhileItIsOverTheWindow)
+{
+    TipWindow window;
+    juce::TooltipWindow tips (&window, 50);
+    HoverOnlyTooltips guard (window, tips);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // Tips show only for the program in front.
+    window.toFront (true);
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 60000));
+
+    movePointer (window, { 40.0f, 30.0f });
+    EXPECT_FALSE (guard.isPaused());
+    EXPECT_TRUE (tipTimerRuns (tips));
+    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return tips.isShowing(); }, 60000)) << "the tip over the button";
+
+    movePointer (window, { 150.0f, 90.0f }); // another place inside: still over the window
+    EXPECT_FALSE (guard.isPaused());
+
+    movePointer (window, { -40.0f, -40.0f });
+    EXPECT_TRUE (guard.isPaused()) << "the pointer left the window";
+    EXPECT_FALSE (tipTimerRuns (tips));
+    EXPECT_FALSE (tips.isShowing()) << "a tip shown goes with the pointer";
+
+    movePointer (window, { 40.0f, 30.0f });
+    EXPECT_FALSE (guard.isPaused()) << "the pointer came back";
+    EXPECT_TRUE (tipTimerRuns (tips));
+    EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return tips.isShowing(); }, 60000)) << "tips show again";
+}
+
+TEST (HoverOnlyTooltips, APointerThatNeverCameIsAwayAtTheFirstCheck)
+{
+    TipWindow window;
+    juce::TooltipWindow tips (&window, 50);
+    HoverOnlyTooltips guard (window, tips);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    movePointer (window, { -40.0f, -40.0f }); // somewhere else on the screen, before any enter
+    guard.check();
+    EXPECT_TRUE (guard.isPaused());
+    EXPECT_FALSE (tipTimerRuns (tips));
+}
