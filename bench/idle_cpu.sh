@@ -133,6 +133,9 @@ measure() {
     local stopped playing rss_stopped rss_playing
     rss_stopped=$(rss_kib "$program_pid")
     [ "$memory_map" = 1 ] && memory_map_of "$program_pid"
+    # The pointer off the window, as for the playing figure: an idle window is one nobody points at.
+    xdotool mousemove 1200 1000
+    sleep 1
     stopped=$(percent_of_core "$program_pid" "$seconds")
     xdotool mousemove "$play_x" "$play_y" click 1
     xdotool mousemove 1200 1000 # off the window, so no hover is drawn
