@@ -38,23 +38,25 @@ void movePointer (juce::Component& window, juce::Point<float> at)
 
 TEST (HoverOnlyTooltips, TheTipsAskForThePointerOnlyWhileItIsOverTheWindow)
 {
+    // Whether a tip then shows is the framework's: it also wants the program in front, which a
+    // display shared with other programs does not promise. What is checked is that its asking runs.
     TipWindow window;
     juce::TooltipWindow tips (&window, 50);
     HoverOnlyTooltips guard (window, tips);
     window.addToDesktop (0);
     window.setVisible (true);
-    // Tips show only for the program in front.
-    window.toFront (true);
-    ASSERT_TRUE (ToolWindowTest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 60000));
+    ToolWindowTest::pumpPending();
 
     movePointer (window, { 40.0f, 30.0f });
     EXPECT_FALSE (guard.isPaused());
     EXPECT_TRUE (tipTimerRuns (tips));
-    ASSERT_TRUE (ToolWindowTest::pumpUntil ([&] { return tips.isShowing(); }, 60000)) << "the tip over the button";
 
     movePointer (window, { 150.0f, 90.0f }); // another place inside: still over the window
     EXPECT_FALSE (guard.isPaused());
+    EXPECT_TRUE (tipTimerRuns (tips));
 
+    tips.displayTip (window.button.getScreenBounds().getCentre(), "a tip");
+    ASSERT_TRUE (tips.isShowing());
     movePointer (window, { -40.0f, -40.0f });
     EXPECT_TRUE (guard.isPaused()) << "the pointer left the window";
     EXPECT_FALSE (tipTimerRuns (tips));
@@ -63,7 +65,6 @@ TEST (HoverOnlyTooltips, TheTipsAskForThePointerOnlyWhileItIsOverTheWindow)
     movePointer (window, { 40.0f, 30.0f });
     EXPECT_FALSE (guard.isPaused()) << "the pointer came back";
     EXPECT_TRUE (tipTimerRuns (tips));
-    EXPECT_TRUE (ToolWindowTest::pumpUntil ([&] { return tips.isShowing(); }, 60000)) << "tips show again";
 }
 
 TEST (HoverOnlyTooltips, APointerThatNeverCameIsAwayAtTheFirstCheck)
