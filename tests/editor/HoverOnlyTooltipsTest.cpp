@@ -19,6 +19,20 @@ struct TipWindow : juce::Component
     juce::TextButton button { "button" };
 };
 
+// The window on the screen, its tooltip window and the guard over them.
+struct GuardedWindow
+{
+    GuardedWindow()
+    {
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ToolWindowTest::pumpPending();
+    }
+    TipWindow window;
+    juce::TooltipWindow tips { &window, 50 };
+    HoverOnlyTooltips guard { window, tips };
+};
+
 bool tipTimerRuns (juce::TooltipWindow& tips)
 {
     return ((juce::Timer*) &tips)->isTimerRunning();
@@ -40,12 +54,8 @@ TEST (HoverOnlyTooltips, TheTipsAskForThePointerOnlyWhileItIsOverTheWindow)
 {
     // Whether a tip then shows is the framework's: it also wants the program in front, which a
     // display shared with other programs does not promise. What is checked is that its asking runs.
-    TipWindow window;
-    juce::TooltipWindow tips (&window, 50);
-    HoverOnlyTooltips guard (window, tips);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    ToolWindowTest::pumpPending();
+    GuardedWindow g;
+    auto& [window, tips, guard] = g;
 
     movePointer (window, { 40.0f, 30.0f });
     EXPECT_FALSE (guard.isPaused());
@@ -69,11 +79,8 @@ TEST (HoverOnlyTooltips, TheTipsAskForThePointerOnlyWhileItIsOverTheWindow)
 
 TEST (HoverOnlyTooltips, APointerThatNeverCameIsAwayAtTheFirstCheck)
 {
-    TipWindow window;
-    juce::TooltipWindow tips (&window, 50);
-    HoverOnlyTooltips guard (window, tips);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    GuardedWindow g;
+    auto& [window, tips, guard] = g;
     movePointer (window, { -40.0f, -40.0f }); // somewhere else on the screen, before any enter
     guard.check();
     EXPECT_TRUE (guard.isPaused());
